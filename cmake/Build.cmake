@@ -1,0 +1,41 @@
+# Compiler settings shared by every build, and helpers for targets.
+
+# Floating point: SSE2 scalar everywhere, no contraction into fused operations,
+# so that every build computes the same bits.
+add_compile_options(-msse2 -mfpmath=sse -ffp-contract=off -fno-fast-math
+                    -Wall -Wextra -Wno-unused-parameter)
+
+if(TW_SANITIZE)
+  add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=undefined
+                      -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
+if(WIN32)
+  # Nothing beside our own files may be needed at run time: link the C++ and
+  # thread run times in.
+  add_link_options(-static -static-libgcc -static-libstdc++)
+  add_compile_definitions(WIN32_LEAN_AND_MEAN NOMINMAX UNICODE _UNICODE)
+  if(CMAKE_SIZEOF_VOID_P EQUAL 4)
+    set(TW_I686 ON)
+  endif()
+endif()
+
+# Processor builds live in files named for their instruction set; only those
+# files are compiled for it, so the generic code never uses newer instructions.
+function(tw_processor_flags)
+  foreach(src IN LISTS ARGN)
+    if(src MATCHES "_sse41\\.cpp$")
+      set_source_files_properties(${src} PROPERTIES COMPILE_OPTIONS "-msse4.1")
+    elseif(src MATCHES "_ssse3\\.cpp$")
+      set_source_files_properties(${src} PROPERTIES COMPILE_OPTIONS "-mssse3")
+    endif()
+  endforeach()
+endfunction()
+
+# tw_add_family(<name> SOURCES ...): adds a family's sources to the primitives library.
+function(tw_add_family name)
+  cmake_parse_arguments(A "" "" "SOURCES" ${ARGN})
+  tw_processor_flags(${A_SOURCES})
+  target_sources(tw_primitives PRIVATE ${A_SOURCES})
+endfunction()

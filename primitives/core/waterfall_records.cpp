@@ -1,0 +1,24 @@
+// One record per forwarded entry, in the order of their slots. A family that
+// adds a forwarded entry adds its record here.
+#include "primitives/core/waterfall_records.h"
+
+#include "primitives/core/memory.h"
+
+namespace prim {
+
+namespace {
+// A record whose every column holds the generic build.
+template <class Signature>
+WaterfallRecord GenericOnly(Forwarded<Signature>& entry, RawBuild generic) {
+  return {SlotOf(entry), {generic, generic, generic, generic}};
+}
+}  // namespace
+
+const WaterfallRecord WaterfallRecords[] = {
+    GenericOnly(AlignedMallocFloats, Raw(&generic::AlignedMallocFloats)),
+    GenericOnly(AlignedFree, Raw(&generic::AlignedFree)),
+};
+
+const int WaterfallRecordCount = sizeof(WaterfallRecords) / sizeof(WaterfallRecords[0]);
+
+}  // namespace prim
