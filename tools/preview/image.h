@@ -1,6 +1,7 @@
 // A plain RGBA picture in memory: the preview tool's currency between PNG
 // files, the built-in pictures, the effect's frames and the contact sheet.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
