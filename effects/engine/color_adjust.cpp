@@ -1,0 +1,104 @@
+#include "effects/engine/color_adjust.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "effects/engine/format_conversions.h"
+#include "effects/engine/pixel_copies.h"
+#include "primitives/color/color_matrix.h"
+
+namespace tw {
+
+namespace {
+
+bool IsFloatFormat(int32_t format) { return format == kFormatBgraFloat || format == kFormatArgbFloat; }
+
+// Applies the 8-bit or float colour-matrix primitive between two images of one
+// component type over their common rectangle.
+void ApplyMatrix(const ImageBuffer* src, ImageBuffer* dst, const ChannelMatrix& matrix, bool floats) {
+  const prim::ImageSize size = {std::min(src->width, dst->width), std::min(src->height, dst->height)};
+  if (floats)
+    prim::ColorMatrix_32f_AC4(reinterpret_cast<const float*>(src->data), src->rowBytes,
+                              reinterpret_cast<float*>(dst->data), dst->rowBytes, size, &matrix.m[0][0]);
+  else
+    prim::ColorMatrix_8u_AC4(src->data, src->rowBytes, dst->data, dst->rowBytes, size, &matrix.m[0][0]);
+}
+
+// Formats 1 and 4: reverse into format 0 or 3, adjust there, reverse back.
+void AdjustThroughReversal(const ImageBuffer* src, ImageBuffer* dst, const ChannelMatrix& matrix,
+                           bool floats, MemoryAllocator* allocator) {
+  const int32_t w = std::min(src->width, dst->width), h = std::min(src->height, dst->height);
+  const int32_t bpp = floats ? 16 : 4, format = floats ? kFormatBgraFloat : kFormatBgra8;
+  ImageBuffer first, second;
+  first.Allocate(w, h, bpp, allocator, format, src->bottomUp);
+  second.Allocate(w, h, bpp, allocator, format, src->bottomUp);
+  if (HasPixels(&first) && HasPixels(src)) ReverseChannels(src, &first);
+  if (HasPixels(&first) && HasPixels(&second)) ApplyMatrix(&first, &second, matrix, floats);
+  if (floats) ClampFloatImage(&second);
+  if (HasPixels(dst) && HasPixels(&second)) ReverseChannels(&second, dst);
+}
+
+}  // namespace
+
+ChannelMatrix ColorAdjustMatrix(float contrast, float brightness, float color, float colorShift,
+                                int32_t format) {
+  const float cc = static_cast<float>(static_cast<double>(contrast) * contrast);
+  const float gain = static_cast<float>(static_cast<double>(cc) * 3.8f + 0.2f);
+  const float power = static_cast<float>(std::pow(static_cast<double>(color), static_cast<double>(1.58496f)));
+  const float saturation = static_cast<float>(3.0 * power);
+  const float hue = static_cast<float>(180.0 - static_cast<double>(colorShift) * 360.0);
+  const float offset = IsFloatFormat(format) ? static_cast<float>(static_cast<double>(brightness) * 2 - 1)
+                                             : static_cast<float>(static_cast<double>(brightness) * 512 - 256);
+  ColorMatrix5 m = IdentityColorMatrix();
+  ScaleColorMatrix(&m, gain, gain, gain, 1.0f);
+  TranslateColorMatrix(&m, offset, offset, offset, 0.0f);
+  SaturateColorMatrix(&m, saturation);
+  RotateHueColorMatrix(&m, hue);
+  ChannelMatrix out;
+  for (int j = 0; j < 3; ++j) {
+    out.m[j][0] = m.m[0][j];
+    out.m[j][1] = m.m[1][j];
+    out.m[j][2] = m.m[2][j];
+    out.m[j][3] = m.m[4][j];
+  }
+  return out;
+}
+
+bool ColorAdjust(const ImageBuffer* src, ImageBuffer* dst, float contrast, float brightness,
+                 float color, float colorShift, MemoryAllocator* allocator) {
+  const ChannelMatrix matrix = ColorAdjustMatrix(contrast, brightness, color, colorShift, src->format);
+  switch (src->format) {
+    case kFormatBgra8:
+      ApplyMatrix(src, dst, matrix, false);
+      break;
+    case kFormatArgb8:
+      AdjustThroughReversal(src, dst, matrix, false, allocator);
+      break;
+    case kFormatBgraFloat:
+      ApplyMatrix(src, dst, matrix, true);
+      ClampFloatImage(dst);
+      break;
+    case kFormatArgbFloat:
+      AdjustThroughReversal(src, dst, matrix, true, allocator);
+      break;
+    default:
+      CopyImage(src, dst);
+      break;
+  }
+  return true;
+}
+
+bool ClampFloatImage(ImageBuffer* image) {
+  if (image->format != kFormatBgraFloat) return false;
+  if (!HasPixels(image)) return true;
+  for (int32_t y = 0; y < image->height; ++y) {
+    float* row = reinterpret_cast<float*>(image->data + static_cast<int64_t>(y) * image->rowBytes);
+    for (int32_t i = 0; i < image->width * 4; ++i) {
+      if (row[i] < 0.0f) row[i] = 0.0f;
+      else if (row[i] > 1.0f) row[i] = 1.0f;  // NaN fails both tests and stays
+    }
+  }
+  return true;
+}
+
+}  // namespace tw

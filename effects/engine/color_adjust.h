@@ -1,0 +1,36 @@
+// ColorAdjust: an effect's "Contrast", "Brightness", "Color" and "Color Shift"
+// composed into one colour matrix and applied to a work image in one pass.
+#pragma once
+#include <cstdint>
+
+#include "effects/engine/color_matrix.h"
+#include "effects/engine/image_buffer.h"
+#include "effects/engine/memory_allocator.h"
+
+namespace tw {
+
+// The colour-matrix primitives' 3 x 4 form: row j is output channel j, with the
+// weights of input channels 0, 1, 2 and the constant.
+struct ChannelMatrix {
+  float m[3][4];
+};
+
+// The matrix of the four controls (each 0..1; 0.5 is neutral but for
+// contrast) for a source of pixel format `format`: hue rotation, then
+// saturation, then the offset (in 8-bit units unless the format is float),
+// then the gain.
+ChannelMatrix ColorAdjustMatrix(float contrast, float brightness, float color, float colorShift,
+                                int32_t format);
+
+// Applies the controls from src into dst over their common top-left rectangle
+// (src and dst may be one image); dst is taken to have src's format. Float
+// results are clamped to 0..1; formats other than 0, 1, 3 and 4 are copied
+// unchanged. Temporaries come from `allocator`. Always true.
+bool ColorAdjust(const ImageBuffer* src, ImageBuffer* dst, float contrast, float brightness,
+                 float color, float colorShift, MemoryAllocator* allocator);
+
+// Clamps every component of a format-3 image to 0..1 (NaN stays); false and
+// nothing done for any other format.
+bool ClampFloatImage(ImageBuffer* image);
+
+}  // namespace tw

@@ -1,0 +1,51 @@
+#include "effects/engine/median_sharpen.h"
+
+#include <algorithm>
+
+#include "effects/engine/pixel_copies.h"
+#include "primitives/copy/copy.h"
+#include "primitives/filter/neighbourhood_filters.h"
+
+namespace tw {
+
+void MakePaddedCopy(const ImageBuffer* src, ImageBuffer* out, int32_t padX, int32_t padY) {
+  out->Release();
+  const int64_t width = static_cast<int64_t>(src->width) + 2 * static_cast<int64_t>(padX);
+  const int64_t height = static_cast<int64_t>(src->height) + 2 * static_cast<int64_t>(padY);
+  if (width > INT32_MAX || height > INT32_MAX) return;  // cannot be allocated; leaves no pixels
+  const int32_t format = src->bytesPerPixel == 1 ? kFormatGray8 : kFormatBgra8;
+  if (!out->Allocate(static_cast<int32_t>(width), static_cast<int32_t>(height), src->bytesPerPixel,
+                     nullptr, format, false))
+    return;
+  const prim::ImageSize srcSize = {src->width, src->height}, outSize = {out->width, out->height};
+  if (src->bytesPerPixel == 1)
+    prim::CopyWithEdgePadding_8u_C1(src->data, src->rowBytes, srcSize, out->data, out->rowBytes, outSize,
+                                    padY, padX);
+  else if (src->bytesPerPixel == 4)
+    prim::CopyWithEdgePadding_8u_C4(src->data, src->rowBytes, srcSize, out->data, out->rowBytes, outSize,
+                                    padY, padX);
+}
+
+bool MedianFilter(const ImageBuffer* src, ImageBuffer* dst, int32_t radiusX, int32_t radiusY) {
+  // A window whose size does not fit in 32 bits cannot be filtered.
+  if (radiusX < 0 || radiusY < 0 || radiusX > INT32_MAX / 2 - 1 || radiusY > INT32_MAX / 2 - 1) return false;
+  const prim::ImageSize roi = {std::min(src->width, dst->width), std::min(src->height, dst->height)};
+  ImageBuffer padded;
+  MakePaddedCopy(src, &padded, radiusX, radiusY);
+  if (src->bytesPerPixel != 4) return true;
+  const uint8_t* from = PixelAddress(&padded, radiusX, radiusY, 0);
+  const prim::ImageSize mask = {2 * radiusX + 1, 2 * radiusY + 1};
+  return prim::FilterMedian_8u_C4(from, padded.rowBytes, dst->data, dst->rowBytes, roi, mask,
+                                  prim::ImagePoint{radiusX, radiusY}) == prim::StatusOk;
+}
+
+bool Sharpen3x3(const ImageBuffer* src, ImageBuffer* dst) {
+  const prim::ImageSize roi = {std::min(src->width, dst->width), std::min(src->height, dst->height)};
+  ImageBuffer padded;
+  MakePaddedCopy(src, &padded, 1, 1);
+  if (src->bytesPerPixel != 4) return true;
+  return prim::FilterSharpen_8u_AC4(PixelAddress(&padded, 1, 1, 0), padded.rowBytes, dst->data,
+                                    dst->rowBytes, roi) == prim::StatusOk;
+}
+
+}  // namespace tw

@@ -1,0 +1,25 @@
+// Neighbourhood filters over whole work images, reading from an edge-padded
+// copy so that borders need no special case and source and destination may be
+// one image.
+#pragma once
+#include <cstdint>
+
+#include "effects/engine/image_buffer.h"
+
+namespace tw {
+
+// Makes `out` a new top-down image of src's pixel size, padX columns and padY
+// rows larger on every side, filled with src's pixels and their replicated
+// edges (1 and 4 bytes per pixel; other sizes stay unfilled). Its pixels come
+// from the library's own allocators whatever the render uses.
+void MakePaddedCopy(const ImageBuffer* src, ImageBuffer* out, int32_t padX, int32_t padY);
+
+// Median of the (2 radiusX + 1) x (2 radiusY + 1) window centred on every pixel
+// of the common rectangle, colour channels only. True on success and for
+// images other than four bytes per pixel (left alone).
+bool MedianFilter(const ImageBuffer* src, ImageBuffer* dst, int32_t radiusX, int32_t radiusY);
+
+// The 3 x 3 sharpen of the colour channels; as MedianFilter otherwise.
+bool Sharpen3x3(const ImageBuffer* src, ImageBuffer* dst);
+
+}  // namespace tw

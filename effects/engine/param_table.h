@@ -1,0 +1,50 @@
+// Parameter tables and built-in presets as data: each effect lists its
+// parameters and presets in constant tables and answers GetParamInfo,
+// GetPresetName and GetPresetValue from them.
+#pragma once
+#include <cstdint>
+
+#include "effects/engine/contracts.h"
+
+namespace tw {
+
+struct ParamSpec {
+  int32_t kind;  // ParamKind
+  const char* name;
+  ParamValue defaultValue;
+  float minimum;  // sliders: the range shown to the user
+  float maximum;
+  int32_t decimals;
+  const char* const* choices;  // choices: the labels
+  int32_t choiceCount;
+  uint8_t groupStyle;  // groups: 0 heading line, 1 frame
+  int32_t x, y, w, h;  // layout hint
+};
+
+// A slider's value as presets and defaults hold it: the float and four zero bytes.
+constexpr ParamValue SliderValue(float value) { return ParamValue{{value, 0.0f}}; }
+
+constexpr ParamSpec SliderSpec(const char* name, float defaultValue, float minimum, float maximum,
+                               int32_t decimals, int32_t x, int32_t y, int32_t w = 48, int32_t h = 30) {
+  return ParamSpec{kParamSlider, name, SliderValue(defaultValue), minimum, maximum, decimals,
+                   nullptr, 0, 0, x, y, w, h};
+}
+
+// Fills `out` (zeroed by the caller) with the fields of parameter `index`'s
+// kind; false for an index outside the table.
+bool DescribeParam(const ParamSpec* table, int32_t count, int32_t index, ParamDescriptor* out);
+
+// Built-in presets: `presetCount` names and a row of `paramCount` values each.
+struct PresetTable {
+  const char* const* names;
+  const ParamValue* values;  // presetCount rows of paramCount values
+  int32_t presetCount;
+  int32_t paramCount;
+
+  // Null when the index is not below the preset count.
+  const char* Name(int32_t preset) const;
+  // False for a null out pointer or an index not below its count (unsigned).
+  bool Value(int32_t preset, int32_t param, ParamValue* out) const;
+};
+
+}  // namespace tw

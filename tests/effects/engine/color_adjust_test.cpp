@@ -1,0 +1,139 @@
+#include "effects/engine/color_adjust.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+namespace tw {
+namespace {
+
+struct WorkedMatrix {
+  float color, colorShift;
+  float rows[3][4];
+};
+
+// Matrices worked out by hand for contrast = brightness = 0.5 (gain 1.15, no
+// offset), to four decimals.
+TEST(ColorAdjustMatrix, MatchesWorkedMatrices) {
+  const WorkedMatrix cases[] = {
+      {0.5f, 0.5f, {{1.15f, 0, 0, 0}, {0, 1.15f, 0, 0}, {0, 0, 1.15f, 0}}},
+      {0.0f, 0.5f, {{0.3549f, 0.7008f, 0.0943f, 0}, {0.3549f, 0.7008f, 0.0943f, 0}, {0.3549f, 0.7008f, 0.0943f, 0}}},
+      {0.5f, 0.25f,
+       {{-0.8714f, 0.0669f, 1.9737f, 0}, {-0.2118f, 0.7265f, 0.6415f, 0}, {-1.5290f, 1.3855f, 1.2949f, 0}}},
+  };
+  for (const WorkedMatrix& c : cases) {
+    const ChannelMatrix m = ColorAdjustMatrix(0.5f, 0.5f, c.color, c.colorShift, kFormatBgra8);
+    for (int j = 0; j < 3; ++j)
+      for (int k = 0; k < 4; ++k)
+        EXPECT_NEAR(m.m[j][k], c.rows[j][k], 0.00015) << "s " << c.color << " h " << c.colorShift << " [" << j << "][" << k << "]";
+  }
+}
+
+TEST(ColorAdjustMatrix, HalfTurnEitherWayIsTheSame) {
+  const ChannelMatrix a = ColorAdjustMatrix(0.5f, 0.5f, 0.5f, 0.0f, kFormatBgra8);
+  const ChannelMatrix b = ColorAdjustMatrix(0.5f, 0.5f, 0.5f, 1.0f, kFormatBgra8);
+  for (int j = 0; j < 3; ++j)
+    for (int k = 0; k < 4; ++k) EXPECT_NEAR(a.m[j][k], b.m[j][k], 1e-5);
+}
+
+TEST(ColorAdjustMatrix, OffsetFollowsTheUnitsOfTheFormat) {
+  // Brightness 1 adds 256 (8-bit) or 1 (float) before the gain.
+  EXPECT_NEAR(ColorAdjustMatrix(0.5f, 1.0f, 0.5f, 0.5f, kFormatBgra8).m[0][3], 256 * 1.15, 0.01);
+  EXPECT_NEAR(ColorAdjustMatrix(0.5f, 1.0f, 0.5f, 0.5f, kFormatArgb8).m[1][3], 256 * 1.15, 0.01);
+  EXPECT_NEAR(ColorAdjustMatrix(0.5f, 1.0f, 0.5f, 0.5f, kFormatBgraFloat).m[2][3], 1.15, 1e-5);
+  EXPECT_NEAR(ColorAdjustMatrix(0.5f, 0.0f, 0.5f, 0.5f, kFormatArgbFloat).m[0][3], -1.15, 1e-5);
+}
+
+// A small owning image filled with one pixel value.
+ImageBuffer Uniform(int32_t format, const float value[4], int32_t width = 3, int32_t height = 2) {
+  ImageBuffer image;
+  const int32_t bpp = format == kFormatBgraFloat || format == kFormatArgbFloat ? 16 : format == kFormatGray8 ? 1 : 4;
+  EXPECT_TRUE(image.Allocate(width, height, bpp, nullptr, format, false));
+  for (int32_t y = 0; y < height; ++y)
+    for (int32_t x = 0; x < width; ++x) {
+      uint8_t* p = image.data + y * image.rowBytes + x * bpp;
+      for (int k = 0; k < bpp / (bpp == 16 ? 4 : 1) && k < 4; ++k) {
+        if (bpp == 16) reinterpret_cast<float*>(p)[k] = value[k];
+        else p[k] = static_cast<uint8_t>(value[k]);
+      }
+    }
+  return image;
+}
+
+TEST(ColorAdjust, GainSaturatesAndRoundsEightBitPixels) {
+  const float pixel[4] = {100, 200, 221, 7};
+  ImageBuffer src = Uniform(kFormatBgra8, pixel), dst = Uniform(kFormatBgra8, pixel);
+  dst.data[3] = 99;  // the destination keeps its own alpha
+  EXPECT_TRUE(ColorAdjust(&src, &dst, 0.5f, 0.5f, 0.5f, 0.5f, nullptr));
+  EXPECT_EQ(dst.data[0], 115);  // 100 x 1.15
+  EXPECT_EQ(dst.data[1], 230);  // 200 x 1.15
+  EXPECT_EQ(dst.data[2], 254);  // 221 x 1.15 = 254.15
+  EXPECT_EQ(dst.data[3], 99);
+}
+
+TEST(ColorAdjust, BrightnessEndsDriveEveryChannelToTheLimits) {
+  const float pixel[4] = {10, 128, 250, 255};
+  for (const auto& [brightness, expected] : {std::pair{1.0f, 255}, std::pair{0.0f, 0}}) {
+    ImageBuffer image = Uniform(kFormatBgra8, pixel);
+    ColorAdjust(&image, &image, 0.5f, brightness, 0.5f, 0.5f, nullptr);
+    for (int k = 0; k < 3; ++k) EXPECT_EQ(image.data[k], expected) << "brightness " << brightness;
+  }
+}
+
+TEST(ColorAdjust, NoSaturationGivesTheWeightedGrey) {
+  const float pixel[4] = {40, 80, 120, 255};
+  ImageBuffer image = Uniform(kFormatBgra8, pixel);
+  ColorAdjust(&image, &image, 0.5f, 0.5f, 0.0f, 0.5f, nullptr);
+  const double grey = (0.3086 * 40 + 0.6094 * 80 + 0.082 * 120) * 1.15;
+  for (int k = 0; k < 3; ++k) EXPECT_NEAR(image.data[k], grey, 1.0);
+}
+
+TEST(ColorAdjust, ReversedOrderFormatMatchesTheAdaptersOrder) {
+  // The same colours in format 1 (alpha first, colour order reversed) give the
+  // same colours as in format 0.
+  const float bgra[4] = {30, 90, 200, 255}, argb[4] = {255, 200, 90, 30};
+  ImageBuffer plain = Uniform(kFormatBgra8, bgra), reversed = Uniform(kFormatArgb8, argb);
+  ColorAdjust(&plain, &plain, 0.7f, 0.55f, 0.8f, 0.3f, nullptr);
+  ColorAdjust(&reversed, &reversed, 0.7f, 0.55f, 0.8f, 0.3f, nullptr);
+  for (int k = 0; k < 3; ++k) EXPECT_EQ(reversed.data[3 - k], plain.data[k]) << "channel " << k;
+}
+
+TEST(ColorAdjust, FloatResultsAreClampedAlphaIncluded) {
+  const float pixel[4] = {0.9f, 0.5f, 0.1f, 1.5f};
+  for (int32_t format : {kFormatBgraFloat, kFormatArgbFloat}) {
+    ImageBuffer image = Uniform(format, pixel);
+    ColorAdjust(&image, &image, 0.5f, 0.9f, 0.5f, 0.5f, nullptr);
+    const float* p = reinterpret_cast<const float*>(image.data);
+    for (int k = 0; k < 4; ++k) {
+      EXPECT_GE(p[k], 0.0f) << "format " << format << " channel " << k;
+      EXPECT_LE(p[k], 1.0f) << "format " << format << " channel " << k;
+    }
+  }
+}
+
+TEST(ColorAdjust, OtherFormatsAreCopiedUnchanged) {
+  const float grey[4] = {77, 0, 0, 0}, zero[4] = {0, 0, 0, 0};
+  ImageBuffer src = Uniform(kFormatGray8, grey), dst = Uniform(kFormatGray8, zero);
+  EXPECT_TRUE(ColorAdjust(&src, &dst, 1.0f, 1.0f, 1.0f, 0.0f, nullptr));
+  EXPECT_EQ(dst.data[0], 77);
+  EXPECT_EQ(dst.data[dst.rowBytes + 2], 77);
+}
+
+TEST(ClampFloatImage, ClampsFloatsKeepsNanAndRefusesOtherFormats) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float pixel[4] = {-0.5f, 2.0f, nan, 0.25f};
+  ImageBuffer image = Uniform(kFormatBgraFloat, pixel);
+  EXPECT_TRUE(ClampFloatImage(&image));
+  const float* p = reinterpret_cast<const float*>(image.data);
+  EXPECT_EQ(p[0], 0.0f);
+  EXPECT_EQ(p[1], 1.0f);
+  EXPECT_TRUE(std::isnan(p[2]));
+  EXPECT_EQ(p[3], 0.25f);
+  const float bytes[4] = {1, 2, 3, 4};
+  ImageBuffer eight = Uniform(kFormatBgra8, bytes);
+  EXPECT_FALSE(ClampFloatImage(&eight));
+}
+
+}  // namespace
+}  // namespace tw

@@ -1,0 +1,110 @@
+#include "effects/engine/median_sharpen.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+#include <vector>
+
+namespace tw {
+namespace {
+
+ImageBuffer RandomImage(int32_t width, int32_t height, uint32_t seed) {
+  ImageBuffer image;
+  EXPECT_TRUE(image.Allocate(width, height, 4, nullptr, kFormatBgra8, false));
+  std::mt19937 rng(seed);
+  for (int32_t y = 0; y < height; ++y)
+    for (int32_t i = 0; i < width * 4; ++i) image.data[y * image.rowBytes + i] = static_cast<uint8_t>(rng());
+  return image;
+}
+
+uint8_t At(const ImageBuffer& image, int32_t x, int32_t y, int c) {
+  x = std::clamp(x, 0, image.width - 1);
+  y = std::clamp(y, 0, image.height - 1);
+  return image.data[y * image.rowBytes + x * 4 + c];
+}
+
+// The window's median with the picture's edges replicated, written plainly.
+uint8_t BruteMedian(const ImageBuffer& image, int32_t x, int32_t y, int c, int32_t rx, int32_t ry) {
+  std::vector<uint8_t> values;
+  for (int32_t dy = -ry; dy <= ry; ++dy)
+    for (int32_t dx = -rx; dx <= rx; ++dx) values.push_back(At(image, x + dx, y + dy, c));
+  std::nth_element(values.begin(), values.begin() + values.size() / 2, values.end());
+  return values[values.size() / 2];
+}
+
+uint8_t BruteSharpen(const ImageBuffer& image, int32_t x, int32_t y, int c) {
+  int sum = 0;
+  for (int dy = -1; dy <= 1; ++dy)
+    for (int dx = -1; dx <= 1; ++dx) sum += At(image, x + dx, y + dy, c);
+  const int a = 17 * At(image, x, y, c) - sum;
+  // a / 8 to nearest, ties to even, saturated.
+  const double q = a / 8.0;
+  const int r = static_cast<int>(std::nearbyint(q));
+  return static_cast<uint8_t>(std::clamp(r, 0, 255));
+}
+
+TEST(MedianFilter, MatchesTheReplicatedBorderMedianInPlaceAndApart) {
+  const struct { int32_t w, h, rx, ry; } cases[] = {{9, 7, 1, 1}, {13, 5, 3, 2}, {6, 11, 0, 4}, {1, 1, 3, 3}, {4, 3, 5, 1}};
+  for (const auto& c : cases) {
+    const ImageBuffer src = RandomImage(c.w, c.h, 17u * c.w + c.rx);
+    ImageBuffer apart = RandomImage(c.w, c.h, 99), inPlace = RandomImage(c.w, c.h, 17u * c.w + c.rx);
+    ASSERT_TRUE(MedianFilter(&src, &apart, c.rx, c.ry));
+    ASSERT_TRUE(MedianFilter(&inPlace, &inPlace, c.rx, c.ry));
+    for (int32_t y = 0; y < c.h; ++y)
+      for (int32_t x = 0; x < c.w; ++x)
+        for (int k = 0; k < 3; ++k) {
+          const uint8_t expected = BruteMedian(src, x, y, k, c.rx, c.ry);
+          ASSERT_EQ(apart.data[y * apart.rowBytes + x * 4 + k], expected) << c.w << "x" << c.h << " at " << x << "," << y;
+          ASSERT_EQ(inPlace.data[y * inPlace.rowBytes + x * 4 + k], expected);
+        }
+  }
+}
+
+TEST(MedianFilter, WritesOnlyTheSmallerDestinationAndReadsBeyondIt) {
+  const ImageBuffer src = RandomImage(8, 6, 5);
+  ImageBuffer dst = RandomImage(5, 4, 6);
+  ASSERT_TRUE(MedianFilter(&src, &dst, 2, 2));
+  for (int32_t y = 0; y < 4; ++y)
+    for (int32_t x = 0; x < 5; ++x)
+      for (int k = 0; k < 3; ++k) ASSERT_EQ(dst.data[y * dst.rowBytes + x * 4 + k], BruteMedian(src, x, y, k, 2, 2));
+}
+
+TEST(MedianFilter, OtherPixelSizesAreLeftAloneAndHugeWindowsRefused) {
+  ImageBuffer grey;
+  ASSERT_TRUE(grey.Allocate(3, 3, 1, nullptr, kFormatGray8, false));
+  EXPECT_TRUE(MedianFilter(&grey, &grey, 1, 1));
+  ImageBuffer image = RandomImage(3, 3, 1);
+  EXPECT_FALSE(MedianFilter(&image, &image, 1 << 30, 1));
+  EXPECT_FALSE(MedianFilter(&image, &image, -1, 1));
+}
+
+TEST(Sharpen3x3, MatchesTheReplicatedBorderSharpenAndKeepsAlpha) {
+  const ImageBuffer src = RandomImage(10, 7, 3);
+  ImageBuffer dst = RandomImage(10, 7, 4);
+  const ImageBuffer before = RandomImage(10, 7, 4);
+  ASSERT_TRUE(Sharpen3x3(&src, &dst));
+  for (int32_t y = 0; y < 7; ++y)
+    for (int32_t x = 0; x < 10; ++x) {
+      for (int k = 0; k < 3; ++k) ASSERT_EQ(dst.data[y * dst.rowBytes + x * 4 + k], BruteSharpen(src, x, y, k));
+      ASSERT_EQ(dst.data[y * dst.rowBytes + x * 4 + 3], before.data[y * before.rowBytes + x * 4 + 3]);
+    }
+}
+
+TEST(MakePaddedCopy, ReplicatesEdgesIntoAnImageOfItsOwn) {
+  const ImageBuffer src = RandomImage(3, 2, 8);
+  ImageBuffer padded;
+  MakePaddedCopy(&src, &padded, 2, 1);
+  ASSERT_TRUE(HasPixels(&padded));
+  EXPECT_EQ(padded.width, 7);
+  EXPECT_EQ(padded.height, 4);
+  EXPECT_EQ(padded.allocator, nullptr);
+  EXPECT_FALSE(padded.bottomUp);
+  for (int32_t y = 0; y < 4; ++y)
+    for (int32_t x = 0; x < 7; ++x)
+      for (int k = 0; k < 4; ++k)
+        ASSERT_EQ(padded.data[y * padded.rowBytes + x * 4 + k], At(src, x - 2, y - 1, k));
+}
+
+}  // namespace
+}  // namespace tw
