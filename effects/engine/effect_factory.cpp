@@ -18,7 +18,7 @@ constexpr EffectMaker kMakers[kEffectCount] = {
     nullptr,  // kEffectPaperCollage: NewEmbossedPaper
     nullptr,  // kEffectPencilRubbing: NewPencilRubbing
     nullptr,  // kEffectPosterize: NewPosterize
-    nullptr,  // kEffectWatercolor: NewWaterColor
+    NewWaterColor,
 };
 
 }  // namespace

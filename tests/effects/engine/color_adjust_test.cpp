@@ -46,8 +46,8 @@ TEST(ColorAdjustMatrix, OffsetFollowsTheUnitsOfTheFormat) {
 }
 
 // A small owning image filled with one pixel value.
-ImageBuffer Uniform(int32_t format, const float value[4], int32_t width = 3, int32_t height = 2) {
-  ImageBuffer image;
+void Uniform(ImageBuffer* out, int32_t format, const float value[4], int32_t width = 3, int32_t height = 2) {
+  ImageBuffer& image = *out;
   const int32_t bpp = format == kFormatBgraFloat || format == kFormatArgbFloat ? 16 : format == kFormatGray8 ? 1 : 4;
   EXPECT_TRUE(image.Allocate(width, height, bpp, nullptr, format, false));
   for (int32_t y = 0; y < height; ++y)
@@ -58,12 +58,13 @@ ImageBuffer Uniform(int32_t format, const float value[4], int32_t width = 3, int
         else p[k] = static_cast<uint8_t>(value[k]);
       }
     }
-  return image;
 }
 
 TEST(ColorAdjust, GainSaturatesAndRoundsEightBitPixels) {
   const float pixel[4] = {100, 200, 221, 7};
-  ImageBuffer src = Uniform(kFormatBgra8, pixel), dst = Uniform(kFormatBgra8, pixel);
+  ImageBuffer src, dst;
+  Uniform(&src, kFormatBgra8, pixel);
+  Uniform(&dst, kFormatBgra8, pixel);
   dst.data[3] = 99;  // the destination keeps its own alpha
   EXPECT_TRUE(ColorAdjust(&src, &dst, 0.5f, 0.5f, 0.5f, 0.5f, nullptr));
   EXPECT_EQ(dst.data[0], 115);  // 100 x 1.15
@@ -75,7 +76,8 @@ TEST(ColorAdjust, GainSaturatesAndRoundsEightBitPixels) {
 TEST(ColorAdjust, BrightnessEndsDriveEveryChannelToTheLimits) {
   const float pixel[4] = {10, 128, 250, 255};
   for (const auto& [brightness, expected] : {std::pair{1.0f, 255}, std::pair{0.0f, 0}}) {
-    ImageBuffer image = Uniform(kFormatBgra8, pixel);
+    ImageBuffer image;
+    Uniform(&image, kFormatBgra8, pixel);
     ColorAdjust(&image, &image, 0.5f, brightness, 0.5f, 0.5f, nullptr);
     for (int k = 0; k < 3; ++k) EXPECT_EQ(image.data[k], expected) << "brightness " << brightness;
   }
@@ -83,7 +85,8 @@ TEST(ColorAdjust, BrightnessEndsDriveEveryChannelToTheLimits) {
 
 TEST(ColorAdjust, NoSaturationGivesTheWeightedGrey) {
   const float pixel[4] = {40, 80, 120, 255};
-  ImageBuffer image = Uniform(kFormatBgra8, pixel);
+  ImageBuffer image;
+    Uniform(&image, kFormatBgra8, pixel);
   ColorAdjust(&image, &image, 0.5f, 0.5f, 0.0f, 0.5f, nullptr);
   const double grey = (0.3086 * 40 + 0.6094 * 80 + 0.082 * 120) * 1.15;
   for (int k = 0; k < 3; ++k) EXPECT_NEAR(image.data[k], grey, 1.0);
@@ -93,7 +96,9 @@ TEST(ColorAdjust, ReversedOrderFormatMatchesTheAdaptersOrder) {
   // The same colours in format 1 (alpha first, colour order reversed) give the
   // same colours as in format 0.
   const float bgra[4] = {30, 90, 200, 255}, argb[4] = {255, 200, 90, 30};
-  ImageBuffer plain = Uniform(kFormatBgra8, bgra), reversed = Uniform(kFormatArgb8, argb);
+  ImageBuffer plain, reversed;
+  Uniform(&plain, kFormatBgra8, bgra);
+  Uniform(&reversed, kFormatArgb8, argb);
   ColorAdjust(&plain, &plain, 0.7f, 0.55f, 0.8f, 0.3f, nullptr);
   ColorAdjust(&reversed, &reversed, 0.7f, 0.55f, 0.8f, 0.3f, nullptr);
   for (int k = 0; k < 3; ++k) EXPECT_EQ(reversed.data[3 - k], plain.data[k]) << "channel " << k;
@@ -102,7 +107,8 @@ TEST(ColorAdjust, ReversedOrderFormatMatchesTheAdaptersOrder) {
 TEST(ColorAdjust, FloatResultsAreClampedAlphaIncluded) {
   const float pixel[4] = {0.9f, 0.5f, 0.1f, 1.5f};
   for (int32_t format : {kFormatBgraFloat, kFormatArgbFloat}) {
-    ImageBuffer image = Uniform(format, pixel);
+    ImageBuffer image;
+    Uniform(&image, format, pixel);
     ColorAdjust(&image, &image, 0.5f, 0.9f, 0.5f, 0.5f, nullptr);
     const float* p = reinterpret_cast<const float*>(image.data);
     for (int k = 0; k < 4; ++k) {
@@ -114,7 +120,9 @@ TEST(ColorAdjust, FloatResultsAreClampedAlphaIncluded) {
 
 TEST(ColorAdjust, OtherFormatsAreCopiedUnchanged) {
   const float grey[4] = {77, 0, 0, 0}, zero[4] = {0, 0, 0, 0};
-  ImageBuffer src = Uniform(kFormatGray8, grey), dst = Uniform(kFormatGray8, zero);
+  ImageBuffer src, dst;
+  Uniform(&src, kFormatGray8, grey);
+  Uniform(&dst, kFormatGray8, zero);
   EXPECT_TRUE(ColorAdjust(&src, &dst, 1.0f, 1.0f, 1.0f, 0.0f, nullptr));
   EXPECT_EQ(dst.data[0], 77);
   EXPECT_EQ(dst.data[dst.rowBytes + 2], 77);
@@ -123,7 +131,8 @@ TEST(ColorAdjust, OtherFormatsAreCopiedUnchanged) {
 TEST(ClampFloatImage, ClampsFloatsKeepsNanAndRefusesOtherFormats) {
   const float nan = std::numeric_limits<float>::quiet_NaN();
   const float pixel[4] = {-0.5f, 2.0f, nan, 0.25f};
-  ImageBuffer image = Uniform(kFormatBgraFloat, pixel);
+  ImageBuffer image;
+    Uniform(&image, kFormatBgraFloat, pixel);
   EXPECT_TRUE(ClampFloatImage(&image));
   const float* p = reinterpret_cast<const float*>(image.data);
   EXPECT_EQ(p[0], 0.0f);
@@ -131,7 +140,8 @@ TEST(ClampFloatImage, ClampsFloatsKeepsNanAndRefusesOtherFormats) {
   EXPECT_TRUE(std::isnan(p[2]));
   EXPECT_EQ(p[3], 0.25f);
   const float bytes[4] = {1, 2, 3, 4};
-  ImageBuffer eight = Uniform(kFormatBgra8, bytes);
+  ImageBuffer eight;
+    Uniform(&eight, kFormatBgra8, bytes);
   EXPECT_FALSE(ClampFloatImage(&eight));
 }
 

@@ -9,13 +9,12 @@
 namespace tw {
 namespace {
 
-ImageBuffer RandomImage(int32_t width, int32_t height, uint32_t seed) {
-  ImageBuffer image;
+void RandomImage(ImageBuffer* out, int32_t width, int32_t height, uint32_t seed) {
+  ImageBuffer& image = *out;
   EXPECT_TRUE(image.Allocate(width, height, 4, nullptr, kFormatBgra8, false));
   std::mt19937 rng(seed);
   for (int32_t y = 0; y < height; ++y)
     for (int32_t i = 0; i < width * 4; ++i) image.data[y * image.rowBytes + i] = static_cast<uint8_t>(rng());
-  return image;
 }
 
 uint8_t At(const ImageBuffer& image, int32_t x, int32_t y, int c) {
@@ -47,8 +46,11 @@ uint8_t BruteSharpen(const ImageBuffer& image, int32_t x, int32_t y, int c) {
 TEST(MedianFilter, MatchesTheReplicatedBorderMedianInPlaceAndApart) {
   const struct { int32_t w, h, rx, ry; } cases[] = {{9, 7, 1, 1}, {13, 5, 3, 2}, {6, 11, 0, 4}, {1, 1, 3, 3}, {4, 3, 5, 1}};
   for (const auto& c : cases) {
-    const ImageBuffer src = RandomImage(c.w, c.h, 17u * c.w + c.rx);
-    ImageBuffer apart = RandomImage(c.w, c.h, 99), inPlace = RandomImage(c.w, c.h, 17u * c.w + c.rx);
+    ImageBuffer src;
+  RandomImage(&src, c.w, c.h, 17u * c.w + c.rx);
+    ImageBuffer apart, inPlace;
+    RandomImage(&apart, c.w, c.h, 99);
+    RandomImage(&inPlace, c.w, c.h, 17u * c.w + c.rx);
     ASSERT_TRUE(MedianFilter(&src, &apart, c.rx, c.ry));
     ASSERT_TRUE(MedianFilter(&inPlace, &inPlace, c.rx, c.ry));
     for (int32_t y = 0; y < c.h; ++y)
@@ -62,8 +64,10 @@ TEST(MedianFilter, MatchesTheReplicatedBorderMedianInPlaceAndApart) {
 }
 
 TEST(MedianFilter, WritesOnlyTheSmallerDestinationAndReadsBeyondIt) {
-  const ImageBuffer src = RandomImage(8, 6, 5);
-  ImageBuffer dst = RandomImage(5, 4, 6);
+  ImageBuffer src;
+  RandomImage(&src, 8, 6, 5);
+  ImageBuffer dst;
+  RandomImage(&dst, 5, 4, 6);
   ASSERT_TRUE(MedianFilter(&src, &dst, 2, 2));
   for (int32_t y = 0; y < 4; ++y)
     for (int32_t x = 0; x < 5; ++x)
@@ -74,15 +78,19 @@ TEST(MedianFilter, OtherPixelSizesAreLeftAloneAndHugeWindowsRefused) {
   ImageBuffer grey;
   ASSERT_TRUE(grey.Allocate(3, 3, 1, nullptr, kFormatGray8, false));
   EXPECT_TRUE(MedianFilter(&grey, &grey, 1, 1));
-  ImageBuffer image = RandomImage(3, 3, 1);
+  ImageBuffer image;
+  RandomImage(&image, 3, 3, 1);
   EXPECT_FALSE(MedianFilter(&image, &image, 1 << 30, 1));
   EXPECT_FALSE(MedianFilter(&image, &image, -1, 1));
 }
 
 TEST(Sharpen3x3, MatchesTheReplicatedBorderSharpenAndKeepsAlpha) {
-  const ImageBuffer src = RandomImage(10, 7, 3);
-  ImageBuffer dst = RandomImage(10, 7, 4);
-  const ImageBuffer before = RandomImage(10, 7, 4);
+  ImageBuffer src;
+  RandomImage(&src, 10, 7, 3);
+  ImageBuffer dst;
+  RandomImage(&dst, 10, 7, 4);
+  ImageBuffer before;
+  RandomImage(&before, 10, 7, 4);
   ASSERT_TRUE(Sharpen3x3(&src, &dst));
   for (int32_t y = 0; y < 7; ++y)
     for (int32_t x = 0; x < 10; ++x) {
@@ -92,7 +100,8 @@ TEST(Sharpen3x3, MatchesTheReplicatedBorderSharpenAndKeepsAlpha) {
 }
 
 TEST(MakePaddedCopy, ReplicatesEdgesIntoAnImageOfItsOwn) {
-  const ImageBuffer src = RandomImage(3, 2, 8);
+  ImageBuffer src;
+  RandomImage(&src, 3, 2, 8);
   ImageBuffer padded;
   MakePaddedCopy(&src, &padded, 2, 1);
   ASSERT_TRUE(HasPixels(&padded));
