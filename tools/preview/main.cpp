@@ -65,6 +65,10 @@ bool ParseOptions(int argc, char** argv, Options* o) {
            o->height > 1 && o->width <= 8192 && o->height <= 8192;
     else if (a == "--fields") o->fields = true;
     else if (a == "--list") o->list = true;
+    else if (a == "--help") {
+      std::printf("%s", kUsage);
+      std::exit(0);
+    }
     else ok = false;
     if (!ok) {
       std::fprintf(stderr, "preview: bad or incomplete option %s\n%s", a.c_str(), kUsage);
@@ -125,7 +129,6 @@ int main(int argc, char** argv) {
   if (!ParseOptions(argc, argv, &o)) return 2;
   prim::InitImagePrimitives();
 
-  if (o.list && o.effect.empty()) o.effect = "Watercolor";
   tw::IVideoEffect* effect = FindEffect(o.effect);
   if (!effect) {
     std::fprintf(stderr, "preview: no effect \"%s\" is built; these are:\n", o.effect.c_str());
