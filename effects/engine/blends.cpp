@@ -107,8 +107,8 @@ bool WeightedSum(ImageBuffer* first, ImageBuffer* second, int32_t weightFirst,
       return prim::Add_32f_C4_InPlace(fa, sa, fb, sb, size) == prim::StatusOk &&
              prim::MulConst_32f_C4_InPlace(half, fb, sb, size) == prim::StatusOk;
     }
-    const float f = static_cast<float>(kf * 0.003921569);
-    const float s = static_cast<float>(ks * 0.003921569);
+    const float f = static_cast<float>(kf * static_cast<double>(kByteToUnit));
+    const float s = static_cast<float>(ks * static_cast<double>(kByteToUnit));
     const float cf[4] = {f, f, f, f};
     const float cs[4] = {s, s, s, s};
     return prim::MulConst_32f_C4_InPlace(cf, fa, sa, size) == prim::StatusOk &&

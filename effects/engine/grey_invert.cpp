@@ -16,7 +16,7 @@ constexpr double kBlueWeight = 0.113;
 void GreyQuad8(const uint8_t* in, uint8_t* out, int red, int green, int blue, int first) {
   const float s = static_cast<float>((kRedWeight * in[red] + kGreenWeight * in[green]) +
                                      kBlueWeight * in[blue]);
-  const float g = static_cast<float>(static_cast<double>(s) * 0.003921569);
+  const float g = static_cast<float>(static_cast<double>(s) * kByteToUnit);
   const uint8_t grey = static_cast<uint8_t>(static_cast<int32_t>(static_cast<double>(g) * 255));
   const uint8_t rest = static_cast<uint8_t>(static_cast<int32_t>(g));
   for (int k = 0; k < 3; ++k) out[first + k] = grey;
@@ -28,7 +28,7 @@ void GreyQuadFloat(const float* in, float* out, int red, int green, int blue, in
                                kBlueWeight * in[blue]);
   if (g > 1.0f) g = 1.0f;
   for (int k = 0; k < 3; ++k) out[first + k] = g;
-  out[first == 0 ? 3 : 0] = static_cast<float>(static_cast<double>(g) * 0.003921569);
+  out[first == 0 ? 3 : 0] = static_cast<float>(static_cast<double>(g) * kByteToUnit);
 }
 
 }  // namespace

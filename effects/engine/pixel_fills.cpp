@@ -9,9 +9,10 @@ namespace tw {
 
 namespace {
 
-// The bits of float(byte * 0.003921569), the byte as a 0..1 component.
+// The bits of the byte as a 0..1 component: float(byte * (1/255 as a float)),
+// so that 255 gives exactly 1.
 int32_t UnitBits(uint32_t byte) {
-  const float unit = static_cast<float>(static_cast<double>(byte) * 0.003921569);
+  const float unit = static_cast<float>(static_cast<double>(byte) * kByteToUnit);
   int32_t bits;
   std::memcpy(&bits, &unit, sizeof bits);
   return bits;

@@ -37,7 +37,8 @@ inline int32_t AlphaChannelOf(int32_t format) {
   return (format == kFormatArgb8 || format == kFormatArgbFloat) ? 0 : 3;
 }
 
-// 1/255 as the float constant the routines scale bytes with.
+// 1/255 as the float constant the routines scale bytes with; 255 times it
+// rounds to exactly 1.
 constexpr float kByteToUnit = 0.003921569f;
 
 }  // namespace tw
