@@ -23,17 +23,26 @@ uint8_t UnitToByte(float v) {
   return static_cast<uint8_t>(static_cast<int32_t>(clamped * 255 + 0.5));
 }
 
-// Converts the common rectangle pixel by pixel; `reverse` reads component
+// Converts the common rectangle pixel by pixel; `kReverse` reads component
 // 3 - k for component k.
-template <class In, class Out, class Convert>
-void ConvertPixels(const ImageBuffer& src, ImageBuffer& dst, bool reverse, Convert convert) {
+template <bool kReverse, class In, class Out, class Convert>
+void ConvertPixels(const ImageBuffer& src, ImageBuffer& dst, Convert convert) {
   const prim::ImageSize size = CommonSize(src, dst);
   for (int32_t y = 0; y < size.height; ++y) {
     const In* in = RowOf<In>(src, y);
     Out* out = RowOf<Out>(dst, y);
     for (int32_t x = 0; x < size.width; ++x, in += 4, out += 4) {
-      for (int k = 0; k < 4; ++k) out[k] = convert(in[reverse ? 3 - k : k]);
+      for (int k = 0; k < 4; ++k) out[k] = convert(in[kReverse ? 3 - k : k]);
     }
+  }
+}
+
+template <class In, class Out, class Convert>
+void ConvertPixels(const ImageBuffer& src, ImageBuffer& dst, bool reverse, Convert convert) {
+  if (reverse) {
+    ConvertPixels<true, In, Out>(src, dst, convert);
+  } else {
+    ConvertPixels<false, In, Out>(src, dst, convert);
   }
 }
 
