@@ -2,6 +2,7 @@
 // adds a forwarded entry adds its record here.
 #include "primitives/core/waterfall_records.h"
 
+#include "primitives/copy/copy.h"
 #include "primitives/core/memory.h"
 
 namespace prim {
@@ -12,11 +13,26 @@ template <class Signature>
 WaterfallRecord GenericOnly(Forwarded<Signature>& entry, RawBuild generic) {
   return {SlotOf(entry), {generic, generic, generic, generic}};
 }
+
+// A record whose SSE2 build serves the SSE2 and SSE3 columns.
+template <class Signature>
+WaterfallRecord Sse2Build(Forwarded<Signature>& entry, RawBuild generic, RawBuild sse2) {
+  return {SlotOf(entry), {generic, generic, sse2, sse2}};
+}
 }  // namespace
 
 const WaterfallRecord WaterfallRecords[] = {
     GenericOnly(AlignedMallocFloats, Raw(&generic::AlignedMallocFloats)),
     GenericOnly(AlignedFree, Raw(&generic::AlignedFree)),
+    Sse2Build(CopyWithEdgePadding_8u_C4, Raw(&generic::CopyWithEdgePadding_8u_C4),
+              Raw(&sse2::CopyWithEdgePadding_8u_C4)),
+    Sse2Build(CopyWithEdgePadding_8u_C1, Raw(&generic::CopyWithEdgePadding_8u_C1),
+              Raw(&sse2::CopyWithEdgePadding_8u_C1)),
+    Sse2Build(Copy_8u_C4, Raw(&generic::Copy_8u_C4), Raw(&sse2::Copy_8u_C4)),
+    Sse2Build(CopyChannel_8u_C4C1, Raw(&generic::CopyChannel_8u_C4C1),
+              Raw(&sse2::CopyChannel_8u_C4C1)),
+    Sse2Build(CopyToChannel_8u_C1C4, Raw(&generic::CopyToChannel_8u_C1C4),
+              Raw(&sse2::CopyToChannel_8u_C1C4)),
 };
 
 const int WaterfallRecordCount = sizeof(WaterfallRecords) / sizeof(WaterfallRecords[0]);
