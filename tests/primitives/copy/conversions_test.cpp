@@ -82,7 +82,7 @@ TEST(Conversions, SaturateExtendAndConvertEveryChannelTheyOwn) {
             StatusOk);
   EXPECT_EQ(narrow.bytes(), narrowExpected.bytes());
 
-  TestImage<int16_t> signedWide(w, h, 4, 2, 4, 3);
+  TestImage<int16_t> signedWide(w, h, 4, 2, 4, 2);
   signedWide.FillRandomBytes(7);
   TestImage<int16_t> signedExpected = signedWide;
   for (int y = 0; y < h; ++y)

@@ -57,7 +57,9 @@ using ByteImage = TestImage<uint8_t>;
 
 ByteImage MakeImage(const CopyCase& c, int channels, int width, int height, uint32_t seed,
                     int extraStep = 12) {
-  ByteImage image(width, height, channels * c.elementBytes, 2, extraStep, seed % 4);
+  // 8-bit regions may start anywhere; 32-bit ones keep their elements' alignment.
+  const int misalign = c.elementBytes == 1 ? static_cast<int>(seed % 4) : 0;
+  ByteImage image(width, height, channels * c.elementBytes, 2, extraStep, misalign);
   image.FillRandomBytes(seed);
   return image;
 }
