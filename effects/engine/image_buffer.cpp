@@ -15,12 +15,17 @@ bool ImageBuffer::Allocate(int32_t newWidth, int32_t newHeight, int32_t newBytes
   width = newWidth;
   height = newHeight;
   bytesPerPixel = newBytesPerPixel;
-  AllocImageBuffer(newAllocator, &data, newWidth, newHeight, newBytesPerPixel, &rowBytes);
-  if (!data) rowBytes = 0;
-  rowPixels = newBytesPerPixel > 0 ? rowBytes / newBytesPerPixel : 0;
+  if (!AllocImageBuffer(newAllocator, &data, newWidth, newHeight, newBytesPerPixel, &rowBytes) ||
+      !data) {
+    // An image that could not be had is empty, so that nothing mistakes its
+    // size for pixels.
+    Clear();
+    return false;
+  }
+  rowPixels = rowBytes / newBytesPerPixel;
   format = newBytesPerPixel == 1 ? kFormatGray8 : newFormat;
   bottomUp = newBottomUp;
-  return data != nullptr;
+  return true;
 }
 
 bool ImageBuffer::WrapPixels(uint8_t* pixels, int32_t newWidth, int32_t newHeight,

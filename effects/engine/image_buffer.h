@@ -29,7 +29,7 @@ struct ImageBuffer {
 
   // Owning pixels from `allocator` (null: the library's own allocators). One
   // byte per pixel always gives the one-channel format. A failed allocation
-  // keeps the sizes with null `data`; the result says whether `data` is set.
+  // leaves the record empty and gives false.
   bool Allocate(int32_t width, int32_t height, int32_t bytesPerPixel, MemoryAllocator* allocator,
                 int32_t format, bool bottomUp);
 

@@ -79,22 +79,26 @@ TEST(ImageBuffer, AllocateWithoutHostGivesAlignedPaddedRows) {
   }
 }
 
-TEST(ImageBuffer, FailedAllocationKeepsTheSizeAndFreesNothing) {
+TEST(ImageBuffer, FailedAllocationEmptiesTheRecordAndFreesNothing) {
   FakeMemoryAllocator hostAllocator;
   hostAllocator.imagesBeforeRefusal = 0;
   FakeVideoHost host;
   host.allocator = &hostAllocator;
+  uint8_t marker[4] = {};
   {
     MemoryAllocator allocator(&host);
     ImageBuffer image;
+    ASSERT_TRUE(image.WrapPixels(marker, 1, 1, 4, 4, kFormatBgra8, true));
     EXPECT_FALSE(image.Allocate(12, 4, 4, &allocator, kFormatBgra8, false));
     EXPECT_EQ(image.data, nullptr);
-    EXPECT_EQ(image.width, 12);
-    EXPECT_EQ(image.height, 4);
-    EXPECT_EQ(image.bytesPerPixel, 4);
-    EXPECT_TRUE(image.ownsData);
-    image.Release();
     EXPECT_EQ(image.width, 0);
+    EXPECT_EQ(image.height, 0);
+    EXPECT_EQ(image.rowBytes, 0);
+    EXPECT_EQ(image.bytesPerPixel, 0);
+    EXPECT_FALSE(image.ownsData);
+    EXPECT_FALSE(image.bottomUp);
+    EXPECT_EQ(image.allocator, nullptr);
+    image.Release();
     // Without a host, bytes per pixel the library has no allocator for fail.
     ImageBuffer odd;
     EXPECT_FALSE(odd.Allocate(4, 4, 5, nullptr, kFormatBgra8, false));
