@@ -1,5 +1,7 @@
 #include "effects/engine/effect_factory.h"
 
+#include "effects/engine/primitives_start.h"
+
 namespace tw {
 namespace {
 
@@ -25,6 +27,7 @@ constexpr EffectMaker kMakers[kEffectCount] = {
 
 IVideoEffect* NewEffect(int32_t index) {
   // Tested unsigned, so negative indices fall out with the large ones.
+  ShowHeldPrimitivesFailure();
   if (static_cast<uint32_t>(index) >= static_cast<uint32_t>(kEffectCount)) return nullptr;
   const EffectMaker make = kMakers[index];
   return make ? make() : nullptr;
