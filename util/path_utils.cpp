@@ -1,11 +1,7 @@
 #include "util/path_utils.h"
 
-namespace {
-const VtUnicodeString kBackslash(L"\\");
-}  // namespace
-
 VtUnicodeString GetFileNamePart(VtUnicodeString path) {
-  const uint32_t pos = path.ReverseFind(kBackslash);
+  const uint32_t pos = path.ReverseFind(L"\\");
   if (path.IsValidIndex(pos) && pos < path.Length() - 1) {
     return path.Substring(pos + 1, VtUnicodeString::kNotFound);
   }
@@ -13,18 +9,18 @@ VtUnicodeString GetFileNamePart(VtUnicodeString path) {
 }
 
 VtUnicodeString GetDirectoryPart(VtUnicodeString path) {
-  const uint32_t pos = path.ReverseFind(kBackslash);
+  const uint32_t pos = path.ReverseFind(L"\\");
   return path.IsValidIndex(pos) ? path.Substring(0, pos + 1) : VtUnicodeString();
 }
 
 VtUnicodeString CombinePath(VtUnicodeString folder, VtUnicodeString name) {
-  const uint32_t pos = folder.ReverseFind(kBackslash);
+  const uint32_t pos = folder.ReverseFind(L"\\");
   if (folder.IsValidIndex(pos) && pos == folder.Length() - 1) return folder + name;
   return folder.WithBackslash() + name;
 }
 
 VtUnicodeString StripTrailingBackslash(VtUnicodeString path) {
-  const uint32_t pos = path.ReverseFind(kBackslash);
+  const uint32_t pos = path.ReverseFind(L"\\");
   if (path.IsValidIndex(pos) && pos == path.Length() - 1) return path.Substring(0, pos);
   return path;
 }
@@ -45,7 +41,7 @@ VtUnicodeString CollapseDotDot(VtUnicodeString path) {
   for (;;) {
     const uint32_t a = path.Find(step, 0);
     if (!path.IsValidIndex(a) || a == 0) return path;
-    const uint32_t b = path.Substring(0, a).ReverseFind(kBackslash);
+    const uint32_t b = path.Substring(0, a).ReverseFind(L"\\");
     if (b == VtUnicodeString::kNotFound) return path;
     path = path.Substring(0, b + 1) + path.Substring(a + step.Length(), VtUnicodeString::kNotFound);
   }

@@ -131,3 +131,30 @@ TEST_F(RegistryStringTest, SubKeysAreReachedThroughTheirPath) {
 }
 
 }  // namespace
+
+namespace {
+
+// The handle the platform gives the next opened key: the lowest free slot of
+// the process's handle table, so it moves when handles are left open.
+HKEY NextKeyHandle(const std::wstring& keyPath) {
+  HKEY key = nullptr;
+  RegOpenKeyExW(HKEY_CURRENT_USER, keyPath.c_str(), 0, KEY_READ, &key);
+  RegCloseKey(key);
+  return key;
+}
+
+// Every way through the function closes the key it opened.
+TEST_F(RegistryStringTest, NoKeyHandleIsLeftOpen) {
+  const std::wstring text = L"abc\0"s;
+  Store(L"Text", REG_SZ, text.data(), 2 * text.size());
+  Store(L"Empty", REG_SZ, nullptr, 0);
+  Store(L"One byte", REG_BINARY, "x", 1);
+  const HKEY before = NextKeyHandle(keyPath_);
+  ASSERT_NE(before, nullptr);
+  for (const wchar_t* name : {L"Text", L"Empty", L"One byte", L"Absent"}) {
+    ReadRegistryString(HKEY_CURRENT_USER, U(keyPath_), name);
+    EXPECT_EQ(NextKeyHandle(keyPath_), before) << testing::PrintToString(std::wstring(name));
+  }
+}
+
+}  // namespace

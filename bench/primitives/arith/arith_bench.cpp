@@ -82,6 +82,18 @@ void BM_Set_8u_C1(benchmark::State& state) {
   });
 }
 
+void BM_Set_32s_C1(benchmark::State& state) {
+  Measure(state, [](uint8_t*, uint8_t*, uint8_t* out) {
+    return prim::Set_32s_C1(0x3F800000, reinterpret_cast<int32_t*>(out), kStep4, kFrame);
+  });
+}
+
+void BM_AddScale_8u_C1_InPlace_Saturating(benchmark::State& state) {
+  Measure(state, [](uint8_t* a, uint8_t* b, uint8_t*) {
+    return prim::AddScale_8u_C1_InPlace(a, kStep4, b, kStep4, {kStep4, kHeight}, 0);
+  });
+}
+
 void BM_Set_32s_C4(benchmark::State& state) {
   static const int32_t kValues[4] = {0, 0, 0, 0x3F800000};
   Measure(state, [](uint8_t*, uint8_t*, uint8_t* out) {
@@ -98,6 +110,8 @@ BENCHMARK(BM_AddScale_8u_C4_InPlace_HalfSum)->Arg(0)->Arg(5);
 BENCHMARK(BM_Set_8u_C4)->Arg(0)->Arg(5);
 BENCHMARK(BM_SetChannel_8u_C4)->Arg(0)->Arg(5);
 BENCHMARK(BM_Set_8u_C1)->Arg(0)->Arg(5);
+BENCHMARK(BM_Set_32s_C1)->Arg(0)->Arg(5);
 BENCHMARK(BM_Set_32s_C4)->Arg(0)->Arg(5);
+BENCHMARK(BM_AddScale_8u_C1_InPlace_Saturating)->Arg(0)->Arg(5);
 
 }  // namespace
