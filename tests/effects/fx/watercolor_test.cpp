@@ -215,7 +215,9 @@ TEST(Watercolor, RendersFieldsFloatFramesAndMismatchedSizes) {
     if (c.format == kFormatBgra8) {
       EXPECT_NEAR(out.Pixel(5, 5)[0], UniformModel(colour[0], 0.5f, 0.5f), 1);
       EXPECT_EQ(out.Pixel(5, 5)[3], 255);
-      if (c.outWidth > 32) EXPECT_EQ(out.Pixel(35, 5)[0], 1) << "outside the working area";
+      if (c.outWidth > 32) {
+        EXPECT_EQ(out.Pixel(35, 5)[0], 1) << "outside the working area";
+      }
     }
   }
 }
