@@ -132,7 +132,7 @@ TEST(ClampFloatImage, ClampsFloatsKeepsNanAndRefusesOtherFormats) {
   const float nan = std::numeric_limits<float>::quiet_NaN();
   const float pixel[4] = {-0.5f, 2.0f, nan, 0.25f};
   ImageBuffer image;
-    Uniform(&image, kFormatBgraFloat, pixel);
+  Uniform(&image, kFormatBgraFloat, pixel);
   EXPECT_TRUE(ClampFloatImage(&image));
   const float* p = reinterpret_cast<const float*>(image.data);
   EXPECT_EQ(p[0], 0.0f);
@@ -141,7 +141,7 @@ TEST(ClampFloatImage, ClampsFloatsKeepsNanAndRefusesOtherFormats) {
   EXPECT_EQ(p[3], 0.25f);
   const float bytes[4] = {1, 2, 3, 4};
   ImageBuffer eight;
-    Uniform(&eight, kFormatBgra8, bytes);
+  Uniform(&eight, kFormatBgra8, bytes);
   EXPECT_FALSE(ClampFloatImage(&eight));
 }
 

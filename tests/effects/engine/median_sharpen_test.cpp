@@ -47,7 +47,7 @@ TEST(MedianFilter, MatchesTheReplicatedBorderMedianInPlaceAndApart) {
   const struct { int32_t w, h, rx, ry; } cases[] = {{9, 7, 1, 1}, {13, 5, 3, 2}, {6, 11, 0, 4}, {1, 1, 3, 3}, {4, 3, 5, 1}};
   for (const auto& c : cases) {
     ImageBuffer src;
-  RandomImage(&src, c.w, c.h, 17u * c.w + c.rx);
+    RandomImage(&src, c.w, c.h, 17u * c.w + c.rx);
     ImageBuffer apart, inPlace;
     RandomImage(&apart, c.w, c.h, 99);
     RandomImage(&inPlace, c.w, c.h, 17u * c.w + c.rx);
