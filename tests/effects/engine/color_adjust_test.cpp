@@ -86,7 +86,7 @@ TEST(ColorAdjust, BrightnessEndsDriveEveryChannelToTheLimits) {
 TEST(ColorAdjust, NoSaturationGivesTheWeightedGrey) {
   const float pixel[4] = {40, 80, 120, 255};
   ImageBuffer image;
-    Uniform(&image, kFormatBgra8, pixel);
+  Uniform(&image, kFormatBgra8, pixel);
   ColorAdjust(&image, &image, 0.5f, 0.5f, 0.0f, 0.5f, nullptr);
   const double grey = (0.3086 * 40 + 0.6094 * 80 + 0.082 * 120) * 1.15;
   for (int k = 0; k < 3; ++k) EXPECT_NEAR(image.data[k], grey, 1.0);
