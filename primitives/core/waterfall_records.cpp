@@ -3,6 +3,7 @@
 #include "primitives/core/waterfall_records.h"
 
 #include "primitives/core/memory.h"
+#include "primitives/morph/morph.h"
 
 namespace prim {
 
@@ -17,6 +18,8 @@ WaterfallRecord GenericOnly(Forwarded<Signature>& entry, RawBuild generic) {
 const WaterfallRecord WaterfallRecords[] = {
     GenericOnly(AlignedMallocFloats, Raw(&generic::AlignedMallocFloats)),
     GenericOnly(AlignedFree, Raw(&generic::AlignedFree)),
+    GenericOnly(MorphStateInit_8u_C4, Raw(&generic::MorphStateInit_8u_C4)),
+    GenericOnly(MorphStateFree, Raw(&generic::MorphStateFree)),
 };
 
 const int WaterfallRecordCount = sizeof(WaterfallRecords) / sizeof(WaterfallRecords[0]);
