@@ -32,7 +32,7 @@ std::vector<T> RandomRow(int width, uint32_t seed) {
 template <class T>
 void ExpectKernelMatches(RowKernel<T> kernel, int width, int length, int anchor, uint32_t seed) {
   const std::vector<T> src = RandomRow<T>(width, seed);
-  constexpr int kGuard = 8;  // pixels
+  constexpr int kGuard = 64;  // pixels, as far as a widening round can reach
   std::vector<T> dst(static_cast<size_t>(width + 2 * kGuard) * 4, T(77));
   kernel(src.data(), dst.data() + kGuard * 4, width, length, anchor);
   const std::vector<T> expected = ReferenceRunMax(src, width, length, anchor);
