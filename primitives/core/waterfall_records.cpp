@@ -5,6 +5,7 @@
 #include "primitives/arith/arith.h"
 #include "primitives/copy/copy.h"
 #include "primitives/core/memory.h"
+#include "primitives/filter/linear_filters.h"
 
 namespace prim {
 
@@ -31,6 +32,7 @@ const WaterfallRecord WaterfallRecords[] = {
               Raw(&sse2::CopyWithEdgePadding_8u_C4)),
     Sse2Build(CopyWithEdgePadding_8u_C1, Raw(&generic::CopyWithEdgePadding_8u_C1),
               Raw(&sse2::CopyWithEdgePadding_8u_C1)),
+    GenericOnly(FilterFloat_8u_C4, Raw(&generic::FilterFloat_8u_C4)),
     Sse2Build(Copy_8u_C4, Raw(&generic::Copy_8u_C4), Raw(&sse2::Copy_8u_C4)),
     Sse2Build(CopyChannel_8u_C4C1, Raw(&generic::CopyChannel_8u_C4C1),
               Raw(&sse2::CopyChannel_8u_C4C1)),
