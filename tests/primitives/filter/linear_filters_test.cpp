@@ -61,7 +61,7 @@ void ExpectFilter2DMatchesReference(const Filter& filter, int channels, uint32_t
   for (float& v : kernel) v = static_cast<float>(static_cast<int>(rng() % 2001) - 700) / 997.0f;
 
   const int margin = 7;
-  Image<T> src(width, height, channels, margin, 4 * channels, 1);
+  Image<T> src(width, height, channels, margin, 4 * channels, sizeof(T) == 1 ? 1 : 4);
   const int left = anchor.x - (ks.width - 1), right = anchor.x, top = anchor.y - (ks.height - 1),
             bottom = anchor.y;
   std::uniform_real_distribution<float> real(-40.0f, 300.0f);
