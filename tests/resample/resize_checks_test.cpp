@@ -7,6 +7,7 @@
 #include <limits>
 #include <vector>
 
+#include "primitives/arith/arith.h"
 #include "primitives/core/memory.h"
 #include "primitives/core/waterfall_records.h"
 #include "resample/resize.h"
@@ -335,13 +336,20 @@ TEST_F(ResizeMemory, FailedAllocationReleasesEverythingAndWritesNothing) {
 // The 8-bit entry is forwarded: its record sits in the Waterfall table, so
 // installing any column keeps it reaching its build.
 TEST(ResizeEntries, EveryBuildColumnReachesTheResizers) {
-  int records = 0;
-  for (int i = 0; i < WaterfallRecordCount; ++i)
+  // One record, in slot order after AlphaComposite_8u_AC4's, with the generic
+  // build in every column.
+  int records = 0, resize = -1, composite = -1;
+  for (int i = 0; i < WaterfallRecordCount; ++i) {
+    if (WaterfallRecords[i].slot == SlotOf(AlphaComposite_8u_AC4)) composite = i;
     if (WaterfallRecords[i].slot == SlotOf(Resize_8u_C4)) {
       ++records;
+      resize = i;
       for (const RawBuild build : WaterfallRecords[i].builds) EXPECT_EQ(build, Raw(&generic::Resize_8u_C4));
     }
+  }
   EXPECT_EQ(records, 1);
+  EXPECT_GT(resize, composite);
+  EXPECT_NE(composite, -1);
 
   Frame<uint8_t> source = Coordinates(16, 16);
   Frame<float> sourceFloat(16, 16);
