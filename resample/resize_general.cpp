@@ -49,18 +49,18 @@ void ForEachPosition(int32_t interpolation, int32_t regionLength, double factor,
   for (int32_t j = 0; j < count; ++j, x += step) visit(j, x, TruncToInt(x + 1e-7));
 }
 
-// One direction's geometry: how many samples, the region's length, where the
-// region starts in the source and how much source lies from there to the far
-// edge, and the element offset of one pixel (4 for columns, the source step in
-// elements for rows).
+// One direction's geometry.
 struct Axis {
-  int32_t count;
-  int32_t regionLength;
-  int32_t regionStart;
-  int32_t toEdge;
+  int32_t count;         // samples written
+  int32_t regionLength;  // the region as clipped to the source image
+  int32_t regionStart;   // the region's first pixel in the source image
   int32_t sourceLength;
-  int32_t pixelOffset;
+  int32_t pixelOffset;   // elements from one pixel to the next: 4 for columns,
+                         // the source step for rows
   double factor;
+
+  // Source pixels from the region's first to the image's last, inclusive.
+  int32_t ToEdge() const { return sourceLength - regionStart; }
 };
 
 int32_t Offset(const Axis& axis, int32_t index) {
@@ -83,7 +83,7 @@ template <class StoreWeight>
 void LinearTable(const Axis& axis, int32_t* index, StoreWeight weight) {
   ForEachPosition(InterpolationLinear, axis.regionLength, axis.factor, axis.count,
                   [&](int32_t j, double x, int32_t i) {
-                    if (i == axis.toEdge - 1) {
+                    if (i == axis.ToEdge() - 1) {
                       index[j] = Offset(axis, i - 1);
                       weight(j, 16384, 1.0f);
                     } else {
@@ -205,10 +205,9 @@ Status ResizeGeneral(const T* source, ImageSize sourceSize, int32_t sourceStep,
 
   const int32_t elementStep = ElementStep<T>(sourceStep);
   const int32_t elementDestinationStep = ElementStep<T>(destinationStep);
-  const Axis columns = {extent.width, extent.regionWidth, sourceRegion.x,
-                        sourceSize.width - sourceRegion.x, sourceSize.width, 4, xFactor};
-  const Axis rows = {extent.height, extent.regionHeight, sourceRegion.y,
-                     sourceSize.height - sourceRegion.y, sourceSize.height, elementStep, yFactor};
+  const Axis columns = {extent.width, extent.regionWidth, sourceRegion.x, sourceSize.width, 4, xFactor};
+  const Axis rows = {extent.height, extent.regionHeight, sourceRegion.y, sourceSize.height,
+                     elementStep, yFactor};
   const T* origin = reinterpret_cast<const T*>(
       reinterpret_cast<const uint8_t*>(source) + static_cast<ptrdiff_t>(sourceRegion.y) * sourceStep +
       static_cast<ptrdiff_t>(sourceRegion.x) * 4 * static_cast<ptrdiff_t>(sizeof(T)));
@@ -254,7 +253,7 @@ Status ResizeGeneral(const T* source, ImageSize sourceSize, int32_t sourceStep,
       LanczosCoefficients(rowFractions, rows.count, rowCoefficients);
       Kernels<T>::SixTap(origin, destination, elementStep, elementDestinationStep, columns.count,
                          rows.count, rowIndex, columnIndex, rowCoefficients, columnCoefficients,
-                         buffers, sourceRegion.x, sourceRegion.y, columns.toEdge, rows.toEdge,
+                         buffers, sourceRegion.x, sourceRegion.y, columns.ToEdge(), rows.ToEdge(),
                          yFactor >= 1 ? 1 : 0);
       return StatusOk;
     }
