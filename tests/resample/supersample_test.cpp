@@ -188,6 +188,24 @@ TEST(Supersample, NaNReachesOnlyItsOwnFootprint) {
     }
 }
 
+// Rows stored bottom-up (a negative step) give the pixels of the same image
+// stored top-down.
+TEST(Supersample, BottomUpRowsGiveTheSamePixels) {
+  Frame<uint8_t> topDown(13, 11), bottomUp(13, 11);
+  topDown.Fill([](int x, int y, int c) { return static_cast<uint8_t>(x * 17 + y * 31 + c * 5); });
+  bottomUp.Fill([&](int x, int y, int c) { return topDown(x, 10 - y, c); });
+  const ImageRect region{1, 2, 11, 9};
+  for (const Reduction r : {Reduction{0.4, 0.3}, Reduction{0.5, 1.0 / 3}, Reduction{1.0, 0.45}}) {
+    Frame<uint8_t> expected(5, 4), out(5, 4);
+    ASSERT_EQ(Resize(topDown, region, expected, r.xFactor, r.yFactor, InterpolationSupersample), StatusOk);
+    const uint8_t* lastRow = bottomUp.data() + 10 * bottomUp.step();
+    ASSERT_EQ(Resize_8u_C4(lastRow, bottomUp.size(), -bottomUp.step(), region, out.data(), out.step(),
+                           out.size(), r.xFactor, r.yFactor, InterpolationSupersample),
+              StatusOk);
+    EXPECT_EQ(out.pixels, expected.pixels) << r.xFactor << " x " << r.yFactor;
+  }
+}
+
 // Supersampling is asked for by code 8 with both factors at most 1.
 TEST(Supersample, ChosenOnlyForReductions) {
   Frame<uint8_t> source(4, 4);
