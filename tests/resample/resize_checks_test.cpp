@@ -2,6 +2,7 @@
 // sources, region clipping and the size actually written.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <limits>

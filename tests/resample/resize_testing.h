@@ -1,7 +1,6 @@
 // Images and helpers shared by the resampling tests.
 #pragma once
 #include <cstdint>
-#include <cstring>
 #include <functional>
 #include <vector>
 
