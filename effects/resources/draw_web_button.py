@@ -47,9 +47,9 @@ def mark_cover(x, y):
     ay = FRAME_HEIGHT / 2
     if 40 <= x <= 74:
         cover = max(cover, coverage(1.2 - abs(y - ay)))
-    head = 82 - x - abs(y - ay)
-    if x <= 82 and head >= 0 and abs(y - ay) <= 8:
-        cover = max(cover, coverage(min(head, 8 - abs(y - ay))))
+    # Head: a triangle from x = 72 to its tip at x = 82.
+    if 72 <= x <= 83:
+        cover = max(cover, coverage(min(x - 72, 0.8 * (82 - x) - abs(y - ay))))
     return cover
 
 

@@ -89,5 +89,7 @@ PRIM_BUILD(sse2, CopyWithEdgePadding_8u_C1)
 PRIM_BUILD(sse2, CopyWithEdgePadding_8u_C3)
 PRIM_BUILD(sse2, CopyWithEdgePadding_8u_C4)
 PRIM_BUILD(ssse3, SwapChannels_8u_C4_InPlace)
+PRIM_BUILD(ssse3, Copy_8u_C3AC4)
+PRIM_BUILD(ssse3, Copy_8u_AC4C3)
 
 }  // namespace prim

@@ -7,18 +7,15 @@ namespace prim {
 PRIM_GENERIC_TABLE(Copy_8u_C1);
 PRIM_GENERIC_TABLE(Copy_32s_C1);
 PRIM_GENERIC_TABLE(Copy_32s_C4);
-PRIM_GENERIC_TABLE(Copy_8u_C3AC4);
-PRIM_GENERIC_TABLE(Copy_8u_AC4C3);
+PRIM_SSSE3_TABLE(Copy_8u_C3AC4);
+PRIM_SSSE3_TABLE(Copy_8u_AC4C3);
 PRIM_SSE2_TABLE(CopyChannel_8u_C4);
 PRIM_GENERIC_TABLE(CopyChannel_32s_C4);
 PRIM_GENERIC_TABLE(CopyChannel_32s_C4C1);
 PRIM_GENERIC_TABLE(CopyToChannel_8u_C1C3);
 PRIM_GENERIC_TABLE(CopyToChannel_32s_C1C4);
 PRIM_SSE2_TABLE(CopyWithEdgePadding_8u_C3);
-PRIM_DISPATCH_TABLE(SwapChannels_8u_C4_InPlace, generic::SwapChannels_8u_C4_InPlace,
-                    generic::SwapChannels_8u_C4_InPlace, generic::SwapChannels_8u_C4_InPlace,
-                    generic::SwapChannels_8u_C4_InPlace, ssse3::SwapChannels_8u_C4_InPlace,
-                    ssse3::SwapChannels_8u_C4_InPlace);
+PRIM_SSSE3_TABLE(SwapChannels_8u_C4_InPlace);
 PRIM_GENERIC_TABLE(Convert_16u8u_C4);
 PRIM_GENERIC_TABLE(Convert_8u16s_C4);
 PRIM_GENERIC_TABLE(Convert_16u32f_AC4);

@@ -79,6 +79,18 @@ void BM_CopyToChannel_8u_C1C4(benchmark::State& state) {
   });
 }
 
+void BM_Copy_8u_C3AC4(benchmark::State& state) {
+  Measure(state, kStep4 * kHeight, [](Frames& f) {
+    return prim::Copy_8u_C3AC4(f.four.data(), kWidth * 3, f.fourOut.data(), kStep4, kFrame);
+  });
+}
+
+void BM_Copy_8u_AC4C3(benchmark::State& state) {
+  Measure(state, kStep4 * kHeight, [](Frames& f) {
+    return prim::Copy_8u_AC4C3(f.four.data(), kStep4, f.fourOut.data(), kWidth * 3, kFrame);
+  });
+}
+
 void BM_SwapChannels_8u_C4_InPlace(benchmark::State& state) {
   static const int32_t kReverse[4] = {3, 2, 1, 0};
   Measure(state, kStep4 * kHeight, [](Frames& f) {
@@ -94,6 +106,8 @@ BENCHMARK(BM_CopyWithEdgePadding_8u_C3)->Arg(0)->Arg(5);
 BENCHMARK(BM_CopyChannel_8u_C4)->Arg(0)->Arg(5);
 BENCHMARK(BM_CopyChannel_8u_C4C1)->Arg(0)->Arg(5);
 BENCHMARK(BM_CopyToChannel_8u_C1C4)->Arg(0)->Arg(5);
+BENCHMARK(BM_Copy_8u_C3AC4)->Arg(0)->Arg(5);
+BENCHMARK(BM_Copy_8u_AC4C3)->Arg(0)->Arg(5);
 BENCHMARK(BM_SwapChannels_8u_C4_InPlace)->Arg(0)->Arg(5);
 
 }  // namespace

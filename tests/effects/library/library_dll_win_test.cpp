@@ -165,7 +165,53 @@ TEST(ProductServicesSlots, OneUncountedObjectWithStubUnknownSlots) {
   EXPECT_TRUE(services->AlwaysTrue(nullptr));
 }
 
+// Calls slot `index` of an object's table directly, as a separately built
+// caller does: this catches a slot that moved within the contracts header.
+#if defined(__i386__)
+#define TW_MEMBER_CALL __attribute__((thiscall))
+#else
+#define TW_MEMBER_CALL
+#endif
+template <class R, class... A>
+R CallSlot(void* object, int index, A... args) {
+  using Slot = R(TW_MEMBER_CALL*)(void*, A...);
+  return reinterpret_cast<Slot>((*static_cast<void***>(object))[index])(object, args...);
+}
+template <class R, class... A>
+R CallComSlot(void* object, int index, A... args) {
+  using Slot = R(TW_COMCALL*)(void*, A...);
+  return reinterpret_cast<Slot>((*static_cast<void***>(object))[index])(object, args...);
+}
+
 class LibrarySettingsTest : public testing::SettingsFixture {};
+
+TEST_F(LibrarySettingsTest, SlotsSitWhereSeparatelyBuiltCallersLookForThem) {
+  testing::StoreText(HKEY_CURRENT_USER, testing::kKnobs, "yes");
+  testing::StoreText(HKEY_CURRENT_USER, testing::kCrop, "no");
+  LoadedLibrary library;
+  ASSERT_NE(library.module(), nullptr);
+  IEffectLibrary* object = library.GetEffectsLibrary();
+  ASSERT_NE(object, nullptr);
+  EXPECT_EQ(CallComSlot<uint32_t>(object, 1), 2u);
+  EXPECT_STREQ(CallSlot<const char*>(object, 3), "Veltrane Tintwell");
+  EXPECT_EQ(CallSlot<void*>(object, 4, int32_t{12}), nullptr);
+  void* services = CallSlot<void*>(object, 6);
+  EXPECT_EQ(services, object->GetProductServices());
+
+  EXPECT_EQ(CallComSlot<uint32_t>(services, 1), 2u);
+  EXPECT_EQ(CallComSlot<uint32_t>(services, 2), 1u);
+  EXPECT_TRUE(CallSlot<bool>(services, 3, static_cast<void*>(nullptr)));
+  EXPECT_FALSE(CallSlot<bool>(services, 8, library.module(), static_cast<void*>(object), int32_t{1}));
+  EXPECT_TRUE(CallSlot<bool>(services, 11));
+  EXPECT_FALSE(CallSlot<bool>(services, 14));
+  testing::StoreText(HKEY_CURRENT_USER, testing::kCrop, "yes");
+  CallSlot<bool>(services, 6, 1.0f);
+  EXPECT_TRUE(CallSlot<bool>(services, 14));
+  EXPECT_TRUE(CallSlot<bool>(services, 17, HostInfo{"AVID", L"Help\\TintwellAvid.chm", 1, 0}));
+  EXPECT_EQ(CallComSlot<uint32_t>(object, 2), 1u);
+  EXPECT_EQ(CallComSlot<uint32_t>(object, 2), 0u);
+  EXPECT_TRUE(library.CanUnloadDLLNow());
+}
 
 TEST_F(LibrarySettingsTest, TheFirstLibraryObjectReadsTheSettingsAndRefreshUsesItsOwnRule) {
   testing::StoreText(HKEY_CURRENT_USER, testing::kKnobs, "YES");

@@ -56,6 +56,14 @@ TEST(CopyProcessorBuilds, PlaneAndChannelCopiesMatchTheGenericBuild) {
         ExpectEveryColumnAgrees(fourDst, [&](Image& d) {
           return Copy_8u_C4(four.data(), four.step(), d.data(), d.step(), four.size());
         }, Describe("Copy_8u_C4", width, height, misalign));
+        Image three(width, height, 3, 2, 7, (misalign + 2) % 4);
+        three.FillRandomBytes(width * 19 + misalign);
+        ExpectEveryColumnAgrees(fourDst, [&](Image& d) {
+          return Copy_8u_C3AC4(three.data(), three.step(), d.data(), d.step(), three.size());
+        }, Describe("Copy_8u_C3AC4", width, height, misalign));
+        ExpectEveryColumnAgrees(three, [&](Image& d) {
+          return Copy_8u_AC4C3(four.data(), four.step(), d.data(), d.step(), four.size());
+        }, Describe("Copy_8u_AC4C3", width, height, misalign));
         for (int ch = 0; ch < 4; ++ch) {
           ExpectEveryColumnAgrees(fourDst, [&](Image& d) {
             return CopyChannel_8u_C4(four.data() + ch, four.step(), d.data() + ch, d.step(),
