@@ -7,32 +7,16 @@
 #include <string>
 
 #include "primitives/arith/arith.h"
-#include "tests/support/image_testing.h"
+#include "tests/support/build_columns.h"
 
 namespace prim {
 namespace {
 
-using testing::kAllColumns;
-using testing::ScopedBuildColumn;
+using testing::ExpectEveryColumnAgrees;
 using testing::TestImage;
 using Image = TestImage<uint8_t>;
 
 const int kWidths[] = {1, 2, 3, 4, 5, 7, 8, 9, 15, 16, 17, 33, 64, 65, 131};
-
-void ExpectEveryColumnAgrees(const Image& dst, const std::function<Status(Image&)>& operation,
-                             const std::string& what) {
-  Image reference = dst;
-  {
-    ScopedBuildColumn column(0);
-    ASSERT_EQ(operation(reference), StatusOk) << what;
-  }
-  for (int c : kAllColumns) {
-    Image result = dst;
-    ScopedBuildColumn column(c);
-    ASSERT_EQ(operation(result), StatusOk) << what;
-    ASSERT_EQ(result.bytes(), reference.bytes()) << what << " in column " << c;
-  }
-}
 
 std::string Describe(const std::string& name, int width, int misalign, int extra = 0) {
   return name + " width " + std::to_string(width) + " misaligned by " + std::to_string(misalign) +

@@ -6,34 +6,16 @@
 #include <string>
 
 #include "primitives/copy/copy.h"
-#include "tests/support/image_testing.h"
+#include "tests/support/build_columns.h"
 
 namespace prim {
 namespace {
 
-using testing::kAllColumns;
-using testing::ScopedBuildColumn;
+using testing::ExpectEveryColumnAgrees;
 using testing::TestImage;
 using Image = TestImage<uint8_t>;
 
 const int kWidths[] = {1, 2, 3, 4, 5, 6, 15, 16, 17, 20, 21, 31, 33, 63, 64, 65, 130};
-
-// Runs `operation` on a fresh copy of `dst` in column 0 and in every other
-// column; the bytes, margins included, must agree.
-void ExpectEveryColumnAgrees(const Image& dst, const std::function<Status(Image&)>& operation,
-                             const std::string& what) {
-  Image reference = dst;
-  {
-    ScopedBuildColumn column(0);
-    ASSERT_EQ(operation(reference), StatusOk) << what;
-  }
-  for (int c : kAllColumns) {
-    Image result = dst;
-    ScopedBuildColumn column(c);
-    ASSERT_EQ(operation(result), StatusOk) << what;
-    ASSERT_EQ(result.bytes(), reference.bytes()) << what << " in column " << c;
-  }
-}
 
 std::string Describe(const char* name, int width, int height, int misalign, int channel = 0) {
   return std::string(name) + " " + std::to_string(width) + "x" + std::to_string(height) +
