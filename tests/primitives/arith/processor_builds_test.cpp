@@ -3,7 +3,6 @@
 // scale and compositing type.
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <string>
 
 #include "primitives/arith/arith.h"

@@ -2,7 +2,6 @@
 // with row tails, unaligned region pointers, every selected channel.
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <string>
 
 #include "primitives/copy/copy.h"
