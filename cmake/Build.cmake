@@ -29,16 +29,25 @@ endif()
 function(tw_processor_flags)
   foreach(src IN LISTS ARGN)
     if(src MATCHES "_sse41\\.cpp$")
-      set_source_files_properties(${src} PROPERTIES COMPILE_OPTIONS "-msse4.1")
+      set_source_files_properties(${src} TARGET_DIRECTORY tw_primitives
+                                  PROPERTIES COMPILE_OPTIONS "-msse4.1")
     elseif(src MATCHES "_ssse3\\.cpp$")
-      set_source_files_properties(${src} PROPERTIES COMPILE_OPTIONS "-mssse3")
+      set_source_files_properties(${src} TARGET_DIRECTORY tw_primitives
+                                  PROPERTIES COMPILE_OPTIONS "-mssse3")
     endif()
   endforeach()
 endfunction()
 
 # tw_add_family(<name> SOURCES ...): adds a family's sources to the primitives library.
+# Families live in sub-directories, so the processor flags are set on the sources
+# as seen from the library's own directory.
 function(tw_add_family name)
   cmake_parse_arguments(A "" "" "SOURCES" ${ARGN})
-  tw_processor_flags(${A_SOURCES})
-  target_sources(tw_primitives PRIVATE ${A_SOURCES})
+  set(sources)
+  foreach(src IN LISTS A_SOURCES)
+    get_filename_component(src ${src} ABSOLUTE)
+    list(APPEND sources ${src})
+  endforeach()
+  tw_processor_flags(${sources})
+  target_sources(tw_primitives PRIVATE ${sources})
 endfunction()

@@ -109,6 +109,18 @@ void ForceBuildColumn(int column);
   PRIM_DISPATCH_TABLE(name, generic::name, generic::name, generic::name, generic::name, \
                       generic::name, generic::name)
 
+// Defines a dispatched entry whose SSE2 build serves the SSE2 column and every
+// column above it; the SSE column keeps the generic build.
+#define PRIM_SSE2_TABLE(name)                                                               \
+  PRIM_DISPATCH_TABLE(name, generic::name, generic::name, sse2::name, sse2::name, sse2::name, \
+                      sse2::name)
+
+// Defines a dispatched entry whose SSSE3 build serves the SSSE3 and SSE4.1
+// columns; the columns below keep the generic build.
+#define PRIM_SSSE3_TABLE(name)                                                                  \
+  PRIM_DISPATCH_TABLE(name, generic::name, generic::name, generic::name, generic::name, ssse3::name, \
+                      ssse3::name)
+
 // Defines a forwarded entry, its slot starting out at the generic build.
 // The cast of a function's address is a constant initialiser, so the slot is
 // set before any code runs.

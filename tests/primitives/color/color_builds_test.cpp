@@ -12,6 +12,7 @@
 #include "primitives/color/color_builds.h"
 #include "primitives/color/color_conversion.h"
 #include "primitives/color/color_matrix.h"
+#include "primitives/core/waterfall_records.h"
 #include "tests/support/image_testing.h"
 
 namespace prim {
@@ -224,6 +225,23 @@ TEST(ColorBuilds, ColumnsReachTheirBuilds) {
               Raw(sse2Column ? &sse2::RgbToHsv_8u_AC4 : &generic::RgbToHsv_8u_AC4));
     EXPECT_EQ(HsvToRgb_8u_AC4.slot,
               Raw(sse2Column ? &sse2::HsvToRgb_8u_AC4 : &generic::HsvToRgb_8u_AC4));
+  }
+}
+
+// The HSV pair holds the last two Waterfall slots, RGB to HSV first.
+TEST(ColorBuilds, HsvWaterfallRecordsCloseTheSlotOrder) {
+  ASSERT_GE(WaterfallRecordCount, 2);
+  const WaterfallRecord& toHsv = WaterfallRecords[WaterfallRecordCount - 2];
+  const WaterfallRecord& toRgb = WaterfallRecords[WaterfallRecordCount - 1];
+  EXPECT_EQ(toHsv.slot, SlotOf(RgbToHsv_8u_AC4));
+  EXPECT_EQ(toRgb.slot, SlotOf(HsvToRgb_8u_AC4));
+  const RawBuild hsvColumns[] = {Raw(&generic::RgbToHsv_8u_AC4), Raw(&generic::RgbToHsv_8u_AC4),
+                                 Raw(&sse2::RgbToHsv_8u_AC4), Raw(&sse2::RgbToHsv_8u_AC4)};
+  const RawBuild rgbColumns[] = {Raw(&generic::HsvToRgb_8u_AC4), Raw(&generic::HsvToRgb_8u_AC4),
+                                 Raw(&sse2::HsvToRgb_8u_AC4), Raw(&sse2::HsvToRgb_8u_AC4)};
+  for (int c = 0; c < kWaterfallColumns; ++c) {
+    EXPECT_EQ(toHsv.builds[c], hsvColumns[c]) << c;
+    EXPECT_EQ(toRgb.builds[c], rgbColumns[c]) << c;
   }
 }
 

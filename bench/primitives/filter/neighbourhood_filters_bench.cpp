@@ -1,0 +1,52 @@
+#include <benchmark/benchmark.h>
+
+#include <random>
+#include <vector>
+
+#include "primitives/filter/neighbourhood_filters.h"
+
+namespace {
+
+constexpr int kWidth = 1920, kHeight = 1080;
+
+// A four-channel frame with a border wide enough for the mask, filled with a
+// gradient and noise like a photograph's neighbourhoods.
+struct Frame {
+  explicit Frame(int border)
+      : border(border), step((kWidth + 2 * border) * 4), bytes(static_cast<size_t>(step) * (kHeight + 2 * border)) {
+    std::mt19937 rng(1);
+    for (int y = 0; y < kHeight + 2 * border; ++y)
+      for (int i = 0; i < step; ++i)
+        bytes[static_cast<size_t>(y) * step + i] = static_cast<uint8_t>((i / 16 + y) / 4 + rng() % 24);
+  }
+  const uint8_t* region() const { return bytes.data() + static_cast<size_t>(border) * step + border * 4; }
+  int border;
+  int32_t step;
+  std::vector<uint8_t> bytes;
+};
+
+void BM_FilterMedian_8u_C4(benchmark::State& state) {
+  const int mask = static_cast<int>(state.range(0));
+  const Frame src(mask / 2);
+  std::vector<uint8_t> dst(static_cast<size_t>(kWidth) * kHeight * 4);
+  for (auto _ : state) {
+    prim::FilterMedian_8u_C4(src.region(), src.step, dst.data(), kWidth * 4, {kWidth, kHeight},
+                             {mask, mask}, {mask / 2, mask / 2});
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * kWidth * kHeight);
+}
+BENCHMARK(BM_FilterMedian_8u_C4)->Arg(3)->Arg(5)->Arg(15)->Arg(29)->Arg(55)->Unit(benchmark::kMillisecond);
+
+void BM_FilterSharpen_8u_AC4(benchmark::State& state) {
+  const Frame src(1);
+  std::vector<uint8_t> dst(static_cast<size_t>(kWidth) * kHeight * 4);
+  for (auto _ : state) {
+    prim::FilterSharpen_8u_AC4(src.region(), src.step, dst.data(), kWidth * 4, {kWidth, kHeight});
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * kWidth * kHeight);
+}
+BENCHMARK(BM_FilterSharpen_8u_AC4)->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -1,0 +1,185 @@
+#include "effects/engine/blends.h"
+
+#include <algorithm>
+
+#include "effects/engine/image_area.h"
+#include "primitives/arith/arith.h"
+
+namespace tw {
+
+namespace {
+
+// trunc(255 w) clamped to 0..255; NaN counts as 0.
+int32_t ByteWeight(float weight) {
+  const double scaled = static_cast<double>(weight) * 255;
+  if (scaled >= 255) return 255;
+  if (!(scaled > 0)) return 0;
+  return static_cast<int32_t>(scaled);
+}
+
+// w clamped to 0..1; NaN counts as 0.
+double UnitWeight(float weight) {
+  if (weight >= 1.0f) return 1.0;
+  if (!(weight > 0.0f)) return 0.0;
+  return weight;
+}
+
+bool SamePixelSize(const ImageBuffer* a, const ImageBuffer* b, const ImageBuffer* c,
+                   int32_t bytes) {
+  return a->bytesPerPixel == bytes && b->bytesPerPixel == bytes && c->bytesPerPixel == bytes;
+}
+
+void Blend8(const ImageBuffer& first, const ImageBuffer& second, ImageBuffer& out, int32_t wf,
+            int32_t ws) {
+  const prim::ImageSize size = CommonSize(first, second, out);
+  const bool saturate = wf + ws > 255;
+  for (int32_t y = 0; y < size.height; ++y) {
+    const uint8_t* a = RowOf(first, y);
+    const uint8_t* b = RowOf(second, y);
+    uint8_t* o = RowOf(out, y);
+    for (int32_t i = 0; i < size.width * 4; ++i) {
+      const int32_t v = a[i] * wf + b[i] * ws;
+      o[i] = static_cast<uint8_t>(saturate && v >= 65536 ? 255 : v >> 8);
+    }
+  }
+}
+
+void BlendFloat(const ImageBuffer& first, const ImageBuffer& second, ImageBuffer& out, double wf,
+                double ws) {
+  const prim::ImageSize size = CommonSize(first, second, out);
+  const bool saturate = wf + ws > 1.0;
+  for (int32_t y = 0; y < size.height; ++y) {
+    const float* a = RowOf<float>(first, y);
+    const float* b = RowOf<float>(second, y);
+    float* o = RowOf<float>(out, y);
+    for (int32_t i = 0; i < size.width * 4; ++i) {
+      const double v = a[i] * wf + b[i] * ws;
+      o[i] = saturate && v > 1.0 ? 1.0f : static_cast<float>(v);
+    }
+  }
+}
+
+}  // namespace
+
+bool WeightedBlend(const ImageBuffer* first, const ImageBuffer* second, ImageBuffer* out,
+                   float weightFirst, float weightSecond) {
+  if (!HasPixels(first) || !HasPixels(second) || !HasPixels(out)) return false;
+  if (IsQuad8(first->format)) {
+    if (!SamePixelSize(first, second, out, 4)) return false;
+    Blend8(*first, *second, *out, ByteWeight(weightFirst), ByteWeight(weightSecond));
+    return true;
+  }
+  if (IsQuadFloat(first->format)) {
+    if (!SamePixelSize(first, second, out, 16)) return false;
+    BlendFloat(*first, *second, *out, UnitWeight(weightFirst), UnitWeight(weightSecond));
+    return true;
+  }
+  return false;
+}
+
+bool WeightedSum(ImageBuffer* first, ImageBuffer* second, int32_t weightFirst,
+                 int32_t weightSecond) {
+  if (!HasPixels(first) || !HasPixels(second)) return false;
+  const int32_t kf = std::clamp(weightFirst, 0, 255);
+  const int32_t ks = std::clamp(weightSecond, 0, 255);
+  const bool halfSum = kf == 128 && ks == 128;
+  const prim::ImageSize size = CommonSize(*first, *second);
+  uint8_t* a = first->data;
+  uint8_t* b = second->data;
+  const int32_t sa = first->rowBytes;
+  const int32_t sb = second->rowBytes;
+  // Every primitive must succeed; the first failure ends the sum.
+  if (IsQuad8(first->format)) {
+    if (first->bytesPerPixel != 4 || second->bytesPerPixel != 4) return false;
+    if (halfSum) return prim::AddScale_8u_C4_InPlace(a, sa, b, sb, size, 1) == prim::StatusOk;
+    const uint8_t cf[4] = {uint8_t(kf), uint8_t(kf), uint8_t(kf), uint8_t(kf)};
+    const uint8_t cs[4] = {uint8_t(ks), uint8_t(ks), uint8_t(ks), uint8_t(ks)};
+    return prim::MulConstDiv255_8u_C4_InPlace(cf, a, sa, size) == prim::StatusOk &&
+           prim::MulConstDiv255_8u_C4_InPlace(cs, b, sb, size) == prim::StatusOk &&
+           prim::AddScale_8u_C4_InPlace(a, sa, b, sb, size, 0) == prim::StatusOk;
+  }
+  if (IsQuadFloat(first->format)) {
+    if (first->bytesPerPixel != 16 || second->bytesPerPixel != 16) return false;
+    float* fa = reinterpret_cast<float*>(a);
+    float* fb = reinterpret_cast<float*>(b);
+    if (halfSum) {
+      const float half[4] = {0.5f, 0.5f, 0.5f, 0.5f};
+      return prim::Add_32f_C4_InPlace(fa, sa, fb, sb, size) == prim::StatusOk &&
+             prim::MulConst_32f_C4_InPlace(half, fb, sb, size) == prim::StatusOk;
+    }
+    const float f = static_cast<float>(kf * static_cast<double>(kByteToUnit));
+    const float s = static_cast<float>(ks * static_cast<double>(kByteToUnit));
+    const float cf[4] = {f, f, f, f};
+    const float cs[4] = {s, s, s, s};
+    return prim::MulConst_32f_C4_InPlace(cf, fa, sa, size) == prim::StatusOk &&
+           prim::MulConst_32f_C4_InPlace(cs, fb, sb, size) == prim::StatusOk &&
+           prim::Add_32f_C4_InPlace(fa, sa, fb, sb, size) == prim::StatusOk;
+  }
+  if (first->format == kFormatGray8) {
+    if (first->bytesPerPixel != 1 || second->bytesPerPixel != 1) return false;
+    return prim::MulConstDiv255_8u_C1_InPlace(uint8_t(kf), a, sa, size) == prim::StatusOk &&
+           prim::MulConstDiv255_8u_C1_InPlace(uint8_t(ks), b, sb, size) == prim::StatusOk &&
+           prim::AddScale_8u_C1_InPlace(a, sa, b, sb, size, 0) == prim::StatusOk;
+  }
+  return false;
+}
+
+namespace {
+
+uint8_t Dodge8(int32_t a, int32_t b) {
+  if (b == 255) return 255;
+  const int32_t d = (a * 256) / (255 - b);
+  return static_cast<uint8_t>(d < 256 ? d : 255);
+}
+
+float DodgeFloat(float a, float b) {
+  if (b == 1.0f) return 1.0f;
+  const float d = static_cast<float>(static_cast<double>(a) / (1.0 - static_cast<double>(b)));
+  return d > 1.0f ? 1.0f : d;
+}
+
+// Reads component `read` of every pixel of base and blend (pixels of
+// `components` elements) and writes the dodge to components first..first+2 of
+// out (only `first` for one-component pixels).
+template <class T, class Dodge>
+void DodgePixels(const ImageBuffer& base, const ImageBuffer& blend, ImageBuffer& out,
+                 int components, int read, int first, Dodge dodge) {
+  const prim::ImageSize size = CommonSize(base, blend, out);
+  const int written = components == 1 ? 1 : 3;
+  for (int32_t y = 0; y < size.height; ++y) {
+    const T* a = RowOf<T>(base, y);
+    const T* b = RowOf<T>(blend, y);
+    T* o = RowOf<T>(out, y);
+    for (int32_t x = 0; x < size.width; ++x, a += components, b += components, o += components) {
+      const T value = dodge(a[read], b[read]);
+      for (int k = 0; k < written; ++k) o[first + k] = value;
+    }
+  }
+}
+
+}  // namespace
+
+bool ColorDodge(const ImageBuffer* base, const ImageBuffer* blend, ImageBuffer* out) {
+  if (!HasPixels(base) || !HasPixels(blend) || !HasPixels(out)) return false;
+  const int32_t format = base->format;
+  if (IsQuad8(format)) {
+    if (!SamePixelSize(base, blend, out, 4)) return false;
+    const bool reversed = format == kFormatArgb8;
+    DodgePixels<uint8_t>(*base, *blend, *out, 4, reversed ? 1 : 2, reversed ? 1 : 0, Dodge8);
+    return true;
+  }
+  if (IsQuadFloat(format)) {
+    if (!SamePixelSize(base, blend, out, 16)) return false;
+    const bool reversed = format == kFormatArgbFloat;
+    DodgePixels<float>(*base, *blend, *out, 4, reversed ? 1 : 2, reversed ? 1 : 0, DodgeFloat);
+    return true;
+  }
+  if (base->bytesPerPixel == 1 || format == kFormatGray8) {
+    if (!SamePixelSize(base, blend, out, 1)) return false;
+    DodgePixels<uint8_t>(*base, *blend, *out, 1, 0, 0, Dodge8);
+    return true;
+  }
+  return false;
+}
+
+}  // namespace tw

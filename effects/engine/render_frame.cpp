@@ -1,0 +1,145 @@
+#include "effects/engine/render_frame.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "effects/engine/blends.h"
+#include "effects/engine/format_conversions.h"
+#include "effects/engine/pixel_fills.h"
+#include "effects/engine/pixel_formats.h"
+#include "primitives/core/memory.h"
+
+namespace tw {
+
+namespace {
+
+// A host picture the frame can work on without reading or writing outside
+// what the descriptor describes.
+bool DescribesPicture(const FrameDescriptor* frame) {
+  if (!frame || !frame->pixels || frame->width < 1 || frame->height < 1) return false;
+  if (!IsQuad8(frame->format) && !IsQuadFloat(frame->format)) return false;
+  if (frame->bytesPerPixel != FormatPixelBytes(frame->format)) return false;
+  const int64_t row = static_cast<int64_t>(frame->width) * frame->bytesPerPixel;
+  const int64_t stride = std::abs(static_cast<int64_t>(frame->rowStride));
+  return stride >= row && stride * frame->height <= prim::kMaxAllocationBytes;
+}
+
+}  // namespace
+
+RenderFrame::RenderFrame(IVideoHost* host, const FrameDescriptor* from, const FrameDescriptor* to,
+                         FrameDescriptor* out, const TimeRecord* time)
+    : accepted_(host && time && DescribesPicture(from) && DescribesPicture(to) &&
+                DescribesPicture(out)),
+      host_(host),
+      time_(time),
+      allocator_(accepted_ ? host : nullptr) {
+  if (!accepted_) return;
+  fromFrame_.WrapFrame(from);
+  toFrame_.WrapFrame(to);
+  outFrame_.WrapFrame(out);
+  width_ = std::min({from->width, to->width, out->width});
+  height_ = std::min({from->height, to->height, out->height});
+}
+
+bool RenderFrame::ReadParam(int32_t index, int32_t kind) {
+  entry_ = {};
+  return host_->GetParam(index, &entry_, kind);
+}
+
+float RenderFrame::Slider(int32_t index, float fallback) {
+  if (!accepted_ || !ReadParam(index, kParamSlider)) return fallback;
+  const float value = entry_.value.slider;
+  return std::isfinite(value) ? value : fallback;
+}
+
+int32_t RenderFrame::Choice(int32_t index, int32_t fallback) {
+  if (!accepted_ || !ReadParam(index, kParamChoice)) return fallback;
+  return entry_.value.choice;
+}
+
+int32_t RenderFrame::Colour(int32_t index, int32_t fallback) {
+  if (!accepted_ || !ReadParam(index, kParamColour)) return fallback;
+  return entry_.value.colour;
+}
+
+bool RenderFrame::CheckBox(int32_t index, bool fallback) {
+  if (!accepted_ || !ReadParam(index, kParamCheckBox)) return fallback;
+  return entry_.value.checked != 0;
+}
+
+int32_t RenderFrame::FieldFlag() const {
+  return (time_->flags & kTimeMayBeField) != 0 && time_->fieldCode < 3 ? 1 : 0;
+}
+
+bool RenderFrame::MakeWorkImage(const ImageBuffer& picture, int32_t format, ImageBuffer* work) {
+  if (picture.format == format) {
+    work->SubRect(picture, 0, 0, width_, height_);
+    work->bottomUp = picture.bottomUp;
+    return true;
+  }
+  return work->Allocate(width_, height_, FormatPixelBytes(format), &allocator_, format, false) &&
+         ConvertImage(&picture, work);
+}
+
+bool RenderFrame::CrossFade(float crossFade, float tempo, WorkFormat work) {
+  if (!accepted_) return false;
+  // The cross-fade blends pixels of one format: an incoming clip of another
+  // format is converted first.
+  const ImageBuffer* incoming = &toFrame_;
+  if (toFrame_.format != fromFrame_.format) {
+    if (!toForBlend_.Allocate(std::min(fromFrame_.width, toFrame_.width),
+                              std::min(fromFrame_.height, toFrame_.height),
+                              fromFrame_.bytesPerPixel, &allocator_, fromFrame_.format, false) ||
+        !ConvertImage(&toFrame_, &toForBlend_)) {
+      return false;
+    }
+    incoming = &toForBlend_;
+  }
+  TransitionBlend(time_, &allocator_, &result_, &fromFrame_, incoming, crossFade, tempo);
+  toForBlend_.Release();
+  if (!HasPixels(&result_.picture)) return false;
+  return MakeWorkImages(work);
+}
+
+bool RenderFrame::MakeWorkImages(WorkFormat work) {
+  if (!accepted_) return false;
+  const int32_t format = work == WorkFormat::Bytes ? kFormatBgra8 : fromFrame_.format;
+  if (!MakeWorkImage(fromFrame_, format, &workFrom_) ||
+      !MakeWorkImage(toFrame_, format, &workTo_) ||
+      !MakeWorkImage(outFrame_, format, &workOut_)) {
+    return false;
+  }
+  return !HasPixels(&result_.picture) || MakeWorkImage(result_.picture, format, &workPlain_);
+}
+
+bool RenderFrame::WriteBack() {
+  return !workOut_.ownsData || ConvertImage(&workOut_, &outFrame_);
+}
+
+bool RenderFrame::MakeOpaque() {
+  return SetChannel(&outFrame_, 255, AlphaChannelOf(outFrame_.format));
+}
+
+bool RenderFrame::Deliver(float plainShare) {
+  if (!HasPixels(&workOut_) || !HasPixels(&workPlain_)) return false;
+  const float outShare = 1.0f - plainShare;
+  bool done;
+  if (workOut_.ownsData && result_.picture.format == outFrame_.format) {
+    // Mixed in the frame's own format, after the work output went back.
+    done = WriteBack() &&
+           WeightedBlend(&result_.picture, &outFrame_, &outFrame_, plainShare, outShare);
+  } else {
+    // The plain picture in the work format and the work output share one
+    // format; the mix happens there and the result goes back.
+    done = WeightedBlend(&workPlain_, &workOut_, &workOut_, plainShare, outShare) && WriteBack();
+  }
+  return MakeOpaque() && done;
+}
+
+bool RenderFrame::DeliverUnmixed(bool opaque) {
+  if (!HasPixels(&workOut_)) return false;
+  const bool done = WriteBack();
+  return (!opaque || MakeOpaque()) && done;
+}
+
+}  // namespace tw

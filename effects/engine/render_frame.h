@@ -1,0 +1,121 @@
+// The frame around every effect's pipeline. An effect's Render makes one
+// RenderFrame on its stack and goes through it step by step:
+//
+//   RenderFrame frame(host, from, to, out, time);    // checks, allocator, views
+//   if (!frame.Accepted()) return false;              // nothing written
+//   const float brush = frame.Slider(4, kDefaultBrush);   // parameters
+//   ...
+//   if (!frame.CrossFade(crossFade, tempo, WorkFormat::Bytes)) return false;
+//   const float contrast = FadeTowardMiddle(contrastValue, frame.Amount());
+//   ... pipeline: reads frame.WorkPlain() (and WorkFrom(), WorkTo()), writes
+//       frame.WorkOut(), allocates through frame.Allocator() ...
+//   return frame.Deliver(plainShare);                 // mix back, alpha
+//
+// Every image the frame holds is released, and the host allocator given
+// back, when the frame goes out of scope, on every path; pipeline images
+// declared after the frame are released before it. The frame keeps no state
+// beyond the call.
+#pragma once
+#include <cstdint>
+
+#include "effects/engine/contracts.h"
+#include "effects/engine/image_buffer.h"
+#include "effects/engine/memory_allocator.h"
+#include "effects/engine/transition_curve.h"
+
+namespace tw {
+
+// How the pipeline sees the pictures.
+enum class WorkFormat {
+  Bytes,        // 8-bit four-channel images in the adapters' order (format 0)
+  FrameFormat,  // the outgoing frame's own format
+};
+
+// value' = 0.5 + (value - 0.5) * amount: a slider pulled toward the middle of
+// its range as the look fades out.
+inline float FadeTowardMiddle(float value, float amount) {
+  return static_cast<float>(0.5 + (static_cast<double>(value) - 0.5) * amount);
+}
+
+class RenderFrame {
+ public:
+  // Checks the render's arguments and, when they describe pictures, asks the
+  // host for its allocator and views the three frames. A frame is refused
+  // (nothing is asked, nothing written) when any argument is null, or a
+  // descriptor has no pixels, a size below 1, a format other than the
+  // four-channel ones (0, 1, 3, 4), a pixel size that does not match its
+  // format or rows shorter than a row of pixels.
+  RenderFrame(IVideoHost* host, const FrameDescriptor* from, const FrameDescriptor* to,
+              FrameDescriptor* out, const TimeRecord* time);
+  RenderFrame(const RenderFrame&) = delete;
+  RenderFrame& operator=(const RenderFrame&) = delete;
+
+  bool Accepted() const { return accepted_; }
+
+  // Parameter values. A value the host refuses, or a slider that is not a
+  // finite number, gives `fallback` (the parameter's default).
+  float Slider(int32_t index, float fallback);
+  int32_t Choice(int32_t index, int32_t fallback);
+  int32_t Colour(int32_t index, int32_t fallback);  // 0x00BBGGRR
+  bool CheckBox(int32_t index, bool fallback);
+
+  // The plain cross-fade with its amount and weight, then the work images.
+  // False when the picture or a work image could not be had; the render then
+  // ends with false.
+  bool CrossFade(float crossFade, float tempo, WorkFormat work);
+  // The work images alone, for an effect that makes its own cross-fade.
+  bool MakeWorkImages(WorkFormat work);
+
+  float Amount() const { return result_.amount; }
+  float Weight() const { return result_.weight; }
+  // 1 when the picture is one field of an interlaced frame, else 0.
+  int32_t FieldFlag() const;
+  const TimeRecord& Time() const { return *time_; }
+  // The working size: the smallest width and height of the three frames.
+  int32_t Width() const { return width_; }
+  int32_t Height() const { return height_; }
+  MemoryAllocator* Allocator() { return &allocator_; }
+
+  // Work images of the working size: views of the pictures when they have
+  // the work format, else converted copies.
+  ImageBuffer& WorkFrom() { return workFrom_; }
+  ImageBuffer& WorkTo() { return workTo_; }
+  ImageBuffer& WorkOut() { return workOut_; }
+  ImageBuffer& WorkPlain() { return workPlain_; }
+  // The plain cross-fade in the outgoing frame's format and at the clips'
+  // common size.
+  const ImageBuffer& Plain() const { return result_.picture; }
+
+  // Writes the work output into the out frame and mixes the plain cross-fade
+  // back with share `plainShare` (out = plain * share + out * (1 - share)),
+  // then sets the alpha of the whole out frame to opaque.
+  bool Deliver(float plainShare);
+  // The same without the mix; `opaque` false leaves the alpha as written.
+  bool DeliverUnmixed(bool opaque = true);
+
+ private:
+  bool MakeWorkImage(const ImageBuffer& picture, int32_t format, ImageBuffer* work);
+  bool WriteBack();
+  bool MakeOpaque();
+  bool ReadParam(int32_t index, int32_t kind);
+
+  bool accepted_;
+  IVideoHost* host_;
+  const TimeRecord* time_;
+  // Declared before every image: destroyed after all of them.
+  MemoryAllocator allocator_;
+  ParamEntry entry_ = {};
+  int32_t width_ = 0;
+  int32_t height_ = 0;
+  ImageBuffer fromFrame_;
+  ImageBuffer toFrame_;
+  ImageBuffer outFrame_;
+  ImageBuffer toForBlend_;  // the incoming clip in the outgoing clip's format
+  TransitionResult result_;
+  ImageBuffer workFrom_;
+  ImageBuffer workTo_;
+  ImageBuffer workOut_;
+  ImageBuffer workPlain_;
+};
+
+}  // namespace tw

@@ -1,0 +1,266 @@
+#include "effects/engine/blends.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "tests/effects/engine/engine_testing.h"
+
+namespace tw {
+namespace {
+
+using testing::Byte;
+using testing::Bytes;
+using testing::Float;
+using testing::MakeFloatImage;
+using testing::MakeImage;
+
+// The 8-bit blend of one byte pair, written out from the rule: byte weights
+// trunc(255 w) clamped, a division by 256, saturation only past 255 in sum.
+int ReferenceBlend8(int a, int b, double wa, double wb) {
+  const int ka = static_cast<int>(std::clamp(std::trunc(wa * 255), 0.0, 255.0));
+  const int kb = static_cast<int>(std::clamp(std::trunc(wb * 255), 0.0, 255.0));
+  const int v = a * ka + b * kb;
+  return (ka + kb > 255 && v >= 65536) ? 255 : v / 256;
+}
+
+TEST(WeightedBlend, WorkedNumbersOfEightBitPictures) {
+  struct Case {
+    uint8_t a, b;
+    float wa, wb;
+    uint8_t expected;
+  };
+  const Case cases[] = {
+      {255, 77, 1.0f, 0.0f, 254},   // full weight: 255 * 255 >> 8
+      {1, 200, 1.0f, 0.0f, 0},
+      {255, 255, 0.7f, 0.7f, 255},  // 178 + 178: 90780 saturates
+      {100, 100, 0.7f, 0.7f, 139},  // 35600 >> 8
+      {200, 50, 1.5f, -0.2f, 199},  // clamped to 255 and 0
+      {200, 100, 0.5f, 0.5f, 148},  // 127 + 127 <= 255: (25400 + 12700) >> 8
+      {9, 9, std::numeric_limits<float>::quiet_NaN(), 0.0f, 0},
+  };
+  for (const Case& c : cases) {
+    ImageBuffer first, second, out;
+    MakeImage(&first, 1, 1, 4, kFormatBgra8);
+    MakeImage(&second, 1, 1, 4, kFormatBgra8);
+    MakeImage(&out, 1, 1, 4, kFormatBgra8);
+    std::memset(first.data, c.a, 4);
+    std::memset(second.data, c.b, 4);
+    ASSERT_TRUE(WeightedBlend(&first, &second, &out, c.wa, c.wb));
+    for (int k = 0; k < 4; ++k) EXPECT_EQ(out.data[k], c.expected) << int(c.a) << " " << c.wa;
+  }
+}
+
+TEST(WeightedBlend, EightBitPicturesAgainstTheRule) {
+  const float weights[][2] = {{0.25f, 0.75f}, {0.9f, 0.6f}, {0.0f, 1.0f}, {0.333f, 0.111f}};
+  for (const auto& w : weights) {
+    ImageBuffer first, second, out;
+    MakeImage(&first, 9, 4, 4, kFormatArgb8, 1);
+    MakeImage(&second, 7, 5, 4, kFormatArgb8, 2);
+    MakeImage(&out, 8, 3, 4, kFormatBgra8, 3);
+    const std::vector<uint8_t> before = Bytes(out);
+    ASSERT_TRUE(WeightedBlend(&first, &second, &out, w[0], w[1]));
+    for (int32_t y = 0; y < 3; ++y)
+      for (int32_t x = 0; x < 8; ++x)
+        for (int32_t k = 0; k < 4; ++k) {
+          const int expected = x < 7 ? ReferenceBlend8(*Byte(first, x, y, k), *Byte(second, x, y, k), w[0], w[1])
+                                     : before[y * out.rowBytes + x * 4 + k];
+          ASSERT_EQ(*Byte(out, x, y, k), expected) << x << "," << y;
+        }
+  }
+}
+
+TEST(WeightedBlend, OutMayBeEitherInput) {
+  ImageBuffer first, second, copy;
+  MakeImage(&first, 4, 4, 4, kFormatBgra8, 1);
+  MakeImage(&second, 4, 4, 4, kFormatBgra8, 2);
+  MakeImage(&copy, 4, 4, 4, kFormatBgra8, 2);
+  ASSERT_TRUE(WeightedBlend(&first, &second, &second, 0.4f, 0.6f));
+  for (int32_t i = 0; i < 4; ++i)
+    EXPECT_EQ(*Byte(second, i, i, 1), ReferenceBlend8(*Byte(first, i, i, 1), *Byte(copy, i, i, 1), 0.4, 0.6));
+}
+
+TEST(WeightedBlend, FloatPicturesClampWeightsAndSaturatedSums) {
+  struct Case {
+    float wa, wb;
+  };
+  const Case cases[] = {{0.3f, 0.7f}, {0.7f, 0.7f}, {1.5f, -0.2f}, {0.2f, 0.1f}};
+  for (const Case& c : cases) {
+    ImageBuffer first, second, out;
+    MakeFloatImage(&first, 5, 3, kFormatBgraFloat, 1);
+    MakeFloatImage(&second, 5, 3, kFormatBgraFloat, 2);
+    MakeFloatImage(&out, 5, 3, kFormatBgraFloat, 3);
+    ASSERT_TRUE(WeightedBlend(&first, &second, &out, c.wa, c.wb));
+    const double wa = std::clamp<double>(c.wa, 0, 1);
+    const double wb = std::clamp<double>(c.wb, 0, 1);
+    for (int32_t y = 0; y < 3; ++y)
+      for (int32_t x = 0; x < 5; ++x)
+        for (int32_t k = 0; k < 4; ++k) {
+          double v = *Float(first, x, y, k) * wa + *Float(second, x, y, k) * wb;
+          if (wa + wb > 1 && v > 1) v = 1;
+          ASSERT_EQ(*Float(out, x, y, k), static_cast<float>(v));
+        }
+  }
+}
+
+TEST(WeightedBlend, RefusesOtherFormatsAndMixedPixelSizes) {
+  ImageBuffer grey, quad, quad2, floats;
+  MakeImage(&grey, 2, 2, 1, kFormatGray8);
+  MakeImage(&quad, 2, 2, 4, kFormatBgra8);
+  MakeImage(&quad2, 2, 2, 4, kFormatBgra8);
+  MakeFloatImage(&floats, 2, 2, kFormatBgraFloat);
+  const std::vector<uint8_t> before = Bytes(quad2);
+  EXPECT_FALSE(WeightedBlend(&grey, &grey, &grey, 0.5f, 0.5f));
+  EXPECT_FALSE(WeightedBlend(&floats, &floats, &quad2, 0.5f, 0.5f));  // 16-byte pixels into 4
+  EXPECT_FALSE(WeightedBlend(&quad, &floats, &quad2, 0.5f, 0.5f));
+  EXPECT_EQ(Bytes(quad2), before);
+  ImageBuffer empty;
+  EXPECT_FALSE(WeightedBlend(&quad, &empty, &quad2, 0.5f, 0.5f));
+}
+
+TEST(WeightedSum, EightBitHalfSumLeavesFirstAlone) {
+  ImageBuffer first, second, secondBefore;
+  MakeImage(&first, 6, 3, 4, kFormatBgra8, 1);
+  MakeImage(&second, 6, 3, 4, kFormatBgra8, 2);
+  MakeImage(&secondBefore, 6, 3, 4, kFormatBgra8, 2);
+  const std::vector<uint8_t> firstBefore = Bytes(first);
+  ASSERT_TRUE(WeightedSum(&first, &second, 128, 128));
+  EXPECT_EQ(Bytes(first), firstBefore);
+  for (int32_t y = 0; y < 3; ++y)
+    for (int32_t x = 0; x < 6; ++x)
+      for (int32_t k = 0; k < 4; ++k) {
+        const int s = *Byte(first, x, y, k) + *Byte(secondBefore, x, y, k);
+        const int half = (s % 2 == 1) ? ((s / 2) % 2 == 0 ? s / 2 : s / 2 + 1) : s / 2;  // ties to even
+        ASSERT_EQ(*Byte(second, x, y, k), half);
+      }
+}
+
+TEST(WeightedSum, EightBitWeightsRescaleBothAndClamp) {
+  struct Case {
+    int32_t wa, wb, ka, kb;
+  };
+  const Case cases[] = {{200, 100, 200, 100}, {300, -5, 255, 0}, {0, 255, 0, 255}, {128, 127, 128, 127}};
+  for (const Case& c : cases) {
+    for (int32_t format : {kFormatBgra8, kFormatGray8}) {
+      const int32_t bytes = format == kFormatGray8 ? 1 : 4;
+      ImageBuffer first, second, firstBefore, secondBefore;
+      MakeImage(&first, 5, 2, bytes, format, 1);
+      MakeImage(&second, 5, 2, bytes, format, 2);
+      MakeImage(&firstBefore, 5, 2, bytes, format, 1);
+      MakeImage(&secondBefore, 5, 2, bytes, format, 2);
+      ASSERT_TRUE(WeightedSum(&first, &second, c.wa, c.wb));
+      for (int32_t y = 0; y < 2; ++y)
+        for (int32_t x = 0; x < 5; ++x)
+          for (int32_t k = 0; k < bytes; ++k) {
+            const int a = *Byte(firstBefore, x, y, k) * c.ka / 255;
+            const int b = *Byte(secondBefore, x, y, k) * c.kb / 255;
+            ASSERT_EQ(*Byte(first, x, y, k), a);
+            ASSERT_EQ(*Byte(second, x, y, k), std::min(255, a + b));
+          }
+    }
+  }
+}
+
+TEST(WeightedSum, FloatPictures) {
+  for (int32_t weight : {128, 77}) {
+    ImageBuffer first, second, firstBefore, secondBefore;
+    MakeFloatImage(&first, 4, 3, kFormatArgbFloat, 1);
+    MakeFloatImage(&second, 4, 3, kFormatArgbFloat, 2);
+    MakeFloatImage(&firstBefore, 4, 3, kFormatArgbFloat, 1);
+    MakeFloatImage(&secondBefore, 4, 3, kFormatArgbFloat, 2);
+    ASSERT_TRUE(WeightedSum(&first, &second, weight, weight));
+    const float scale = static_cast<float>(weight * double(0.003921569f));
+    for (int32_t y = 0; y < 3; ++y)
+      for (int32_t x = 0; x < 4; ++x)
+        for (int32_t k = 0; k < 4; ++k) {
+          const float a = *Float(firstBefore, x, y, k);
+          const float b = *Float(secondBefore, x, y, k);
+          if (weight == 128) {
+            ASSERT_EQ(*Float(second, x, y, k), (a + b) * 0.5f);
+            ASSERT_EQ(*Float(first, x, y, k), a);
+          } else {
+            ASSERT_EQ(*Float(second, x, y, k), a * scale + b * scale);
+          }
+        }
+  }
+}
+
+TEST(WeightedSum, RefusesOtherFormats) {
+  ImageBuffer odd, odd2, quad, floats;
+  MakeImage(&odd, 2, 2, 4, kFormatSingle32);
+  MakeImage(&odd2, 2, 2, 4, kFormatSingle32);
+  MakeImage(&quad, 2, 2, 4, kFormatBgra8);
+  MakeFloatImage(&floats, 2, 2, kFormatBgraFloat);
+  EXPECT_FALSE(WeightedSum(&odd, &odd2, 10, 10));
+  EXPECT_FALSE(WeightedSum(&quad, &floats, 10, 10));
+  EXPECT_FALSE(WeightedSum(&floats, &quad, 128, 128));
+}
+
+TEST(ColorDodge, WorkedNumbersOnTheRedChannel) {
+  struct Case {
+    uint8_t base, blend, expected;
+  };
+  const Case cases[] = {
+      {255, 0, 255},  // 256 is saturated
+      {254, 0, 254},
+      {100, 255, 255},
+      {100, 100, 165},  // 25600 / 155
+      {0, 200, 0},
+      {200, 128, 255},  // 51200 / 127 = 403
+  };
+  for (const Case& c : cases) {
+    for (int32_t format : {kFormatBgra8, kFormatArgb8, kFormatGray8}) {
+      const int32_t bytes = format == kFormatGray8 ? 1 : 4;
+      const int32_t red = format == kFormatArgb8 ? 1 : (format == kFormatGray8 ? 0 : 2);
+      ImageBuffer base, blend, out;
+      MakeImage(&base, 1, 1, bytes, format, 1);
+      MakeImage(&blend, 1, 1, bytes, format, 2);
+      MakeImage(&out, 1, 1, bytes, format, 3);
+      base.data[red] = c.base;
+      blend.data[red] = c.blend;
+      const uint8_t alpha = out.data[format == kFormatArgb8 ? 0 : 3];
+      ASSERT_TRUE(ColorDodge(&base, &blend, &out));
+      if (bytes == 1) {
+        EXPECT_EQ(out.data[0], c.expected);
+        continue;
+      }
+      const int32_t first = format == kFormatArgb8 ? 1 : 0;
+      for (int32_t k = 0; k < 3; ++k) EXPECT_EQ(out.data[first + k], c.expected) << format;
+      EXPECT_EQ(out.data[format == kFormatArgb8 ? 0 : 3], alpha);  // alpha untouched
+    }
+  }
+}
+
+TEST(ColorDodge, FloatPictures) {
+  struct Case {
+    float base, blend, expected;
+  };
+  const Case cases[] = {{0.5f, 1.0f, 1.0f}, {0.25f, 0.5f, 0.5f}, {0.8f, 0.5f, 1.0f}, {0.3f, 0.0f, 0.3f}};
+  for (const Case& c : cases) {
+    ImageBuffer base, blend, out;
+    MakeFloatImage(&base, 1, 1, kFormatArgbFloat, 1);
+    MakeFloatImage(&blend, 1, 1, kFormatArgbFloat, 2);
+    MakeFloatImage(&out, 1, 1, kFormatArgbFloat, 3);
+    *Float(base, 0, 0, 1) = c.base;
+    *Float(blend, 0, 0, 1) = c.blend;
+    ASSERT_TRUE(ColorDodge(&base, &blend, &out));
+    for (int32_t k = 1; k < 4; ++k) EXPECT_FLOAT_EQ(*Float(out, 0, 0, k), c.expected);
+  }
+}
+
+TEST(ColorDodge, RefusesMissingAndMismatchedImages) {
+  ImageBuffer quad, quad2, grey, empty, odd;
+  MakeImage(&quad, 2, 2, 4, kFormatBgra8);
+  MakeImage(&quad2, 2, 2, 4, kFormatBgra8);
+  MakeImage(&grey, 2, 2, 1, kFormatGray8);
+  MakeImage(&odd, 2, 2, 4, kFormatSingle32);
+  EXPECT_FALSE(ColorDodge(nullptr, &quad, &quad2));
+  EXPECT_FALSE(ColorDodge(&quad, &empty, &quad2));
+  EXPECT_FALSE(ColorDodge(&quad, &quad, &grey));
+  EXPECT_FALSE(ColorDodge(&odd, &odd, &odd));
+}
+
+}  // namespace
+}  // namespace tw

@@ -1,0 +1,229 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <random>
+#include <vector>
+
+#include "primitives/core/memory.h"
+#include "primitives/filter/neighbourhood_filters.h"
+#include "tests/support/image_testing.h"
+
+namespace prim {
+namespace {
+
+using testing::kAllColumns;
+using testing::ScopedBuildColumn;
+using Image = testing::TestImage<uint8_t>;
+
+// The median by its definition: sort the window, take the middle value.
+uint8_t ReferenceMedian(const Image& src, int x, int y, int c, ImageSize mask, ImagePoint anchor) {
+  std::vector<uint8_t> values;
+  for (int r = 0; r < mask.height; ++r)
+    for (int q = 0; q < mask.width; ++q)
+      values.push_back(src(x - anchor.x + q, y - anchor.y + r, c));
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
+}
+
+enum class Content { Noise, FewValues, Gradient };
+
+void Fill(Image& image, int margin, Content content, uint32_t seed) {
+  switch (content) {
+    case Content::Noise:
+      image.FillRandomBytes(seed);
+      break;
+    case Content::FewValues:  // many ties
+      image.FillElements(seed, [](std::mt19937& g) { return static_cast<uint8_t>(g() % 3 * 100); });
+      break;
+    case Content::Gradient:  // a slowly moving median, with a little noise
+      image.FillElements(seed, [](std::mt19937& g) { return static_cast<uint8_t>(g() % 16); });
+      for (int y = -margin; y < image.height() + margin; ++y)
+        for (int x = -margin; x < image.width() + margin; ++x)
+          for (int c = 0; c < 4; ++c)
+            image(x, y, c) = static_cast<uint8_t>(image(x, y, c) + (x + margin) * 2 + y + margin);
+      break;
+  }
+}
+
+struct MedianCase {
+  int width, height;
+  ImageSize mask;
+  ImagePoint anchor;
+  Content content;
+};
+
+// Checks every destination pixel against the reference, channel 3 and the
+// destination's margin unchanged, in every build column.
+void ExpectMedianMatchesReference(const MedianCase& m, uint32_t seed) {
+  const int margin = std::max(m.mask.width, m.mask.height);
+  Image src(m.width, m.height, 4, margin, 8, 1);
+  Fill(src, margin, m.content, seed);
+  for (int column : kAllColumns) {
+    ScopedBuildColumn scope(column);
+    Image dst(m.width, m.height, 4, 3, 4, 3);
+    dst.FillRandomBytes(seed + 1);
+    const Image before = dst;
+    ASSERT_EQ(FilterMedian_8u_C4(src.data(), src.step(), dst.data(), dst.step(), src.size(), m.mask,
+                                 m.anchor),
+              StatusOk);
+    int wrong = 0;
+    for (int y = -3; y < m.height + 3; ++y)
+      for (int x = -3; x < m.width + 3; ++x)
+        for (int c = 0; c < 4; ++c) {
+          const bool inside = x >= 0 && y >= 0 && x < m.width && y < m.height && c < 3;
+          const uint8_t want = inside ? ReferenceMedian(src, x, y, c, m.mask, m.anchor) : before(x, y, c);
+          if (dst(x, y, c) != want && ++wrong <= 3)
+            ADD_FAILURE() << "mask " << m.mask.width << "x" << m.mask.height << " anchor ("
+                          << m.anchor.x << "," << m.anchor.y << ") column " << column << " pixel ("
+                          << x << "," << y << ") channel " << c << ": " << int(dst(x, y, c))
+                          << " instead of " << int(want);
+        }
+    if (wrong) return;
+  }
+}
+
+TEST(FilterMedian, MatchesSortedWindowsForEveryMaskShape) {
+  const MedianCase cases[] = {
+      {9, 5, {1, 1}, {0, 0}, Content::Noise},
+      {7, 6, {3, 1}, {1, 0}, Content::Noise},
+      {7, 6, {1, 3}, {0, 2}, Content::FewValues},
+      {9, 4, {5, 1}, {4, 0}, Content::Noise},
+      {6, 7, {1, 5}, {0, 1}, Content::FewValues},
+      {13, 6, {3, 3}, {1, 1}, Content::Noise},
+      {5, 5, {3, 3}, {0, 0}, Content::FewValues},
+      {6, 5, {3, 3}, {2, 2}, Content::Noise},
+      {11, 7, {5, 5}, {2, 2}, Content::Noise},
+      {10, 3, {5, 5}, {0, 4}, Content::FewValues},
+      {9, 5, {3, 5}, {1, 2}, Content::Noise},
+      {9, 5, {5, 3}, {3, 0}, Content::Noise},
+      {8, 9, {1, 7}, {0, 3}, Content::Noise},
+      {8, 4, {7, 1}, {6, 0}, Content::FewValues},
+      {10, 8, {7, 7}, {3, 3}, Content::Noise},
+      {10, 8, {7, 7}, {0, 6}, Content::Gradient},
+      {9, 6, {9, 3}, {4, 1}, Content::FewValues},
+      {12, 5, {3, 9}, {1, 8}, Content::Gradient},
+      {1, 1, {7, 7}, {3, 3}, Content::Noise},
+      {1, 9, {15, 15}, {7, 7}, Content::Gradient},
+      {17, 1, {15, 15}, {14, 0}, Content::Noise},
+      {23, 11, {15, 15}, {7, 7}, Content::Gradient},
+      {19, 7, {29, 29}, {14, 14}, Content::Gradient},
+      {14, 6, {55, 55}, {27, 27}, Content::Gradient},
+      {9, 4, {55, 55}, {27, 27}, Content::Noise},
+      {11, 3, {7, 55}, {3, 30}, Content::FewValues},
+  };
+  uint32_t seed = 100;
+  for (const MedianCase& m : cases) ExpectMedianMatchesReference(m, ++seed);
+}
+
+TEST(FilterMedian, MasksAboveSixtyFiveThousandValuesCountCorrectly) {
+  // 257 x 257 = 66049 values: the counts no longer fit in 16 bits.
+  ExpectMedianMatchesReference({3, 2, {257, 257}, {128, 128}, Content::FewValues}, 7);
+}
+
+TEST(FilterMedian, RandomMasksAndAnchors) {
+  std::mt19937 rng(2024);
+  for (int round = 0; round < 40; ++round) {
+    MedianCase m;
+    m.width = 1 + static_cast<int>(rng() % 14);
+    m.height = 1 + static_cast<int>(rng() % 9);
+    m.mask = {1 + 2 * static_cast<int>(rng() % 8), 1 + 2 * static_cast<int>(rng() % 8)};
+    m.anchor = {static_cast<int>(rng() % m.mask.width), static_cast<int>(rng() % m.mask.height)};
+    m.content = static_cast<Content>(rng() % 3);
+    ExpectMedianMatchesReference(m, rng());
+  }
+}
+
+// One 3x3 window (pixel (1, 1) of a 3x3 source with a border of 1) set from a list.
+uint8_t MedianOfNine(const std::vector<uint8_t>& nine) {
+  Image src(1, 1, 4, 1);
+  for (int i = 0; i < 9; ++i)
+    for (int c = 0; c < 3; ++c) src(i % 3 - 1, i / 3 - 1, c) = nine[i];
+  Image dst(1, 1, 4);
+  EXPECT_EQ(FilterMedian_8u_C4(src.data(), src.step(), dst.data(), dst.step(), {1, 1}, {3, 3}, {1, 1}),
+            StatusOk);
+  EXPECT_EQ(dst(0, 0, 0), dst(0, 0, 2));
+  return dst(0, 0, 1);
+}
+
+TEST(FilterMedian, WorkedWindows) {
+  EXPECT_EQ(MedianOfNine({7, 2, 5, 0, 8, 3, 1, 6, 4}), 4);
+  EXPECT_EQ(MedianOfNine({200, 200, 200, 200, 0, 200, 200, 200, 200}), 200);
+  EXPECT_EQ(MedianOfNine({0, 0, 0, 0, 255, 0, 0, 255, 255}), 0);
+}
+
+TEST(FilterMedian, ChannelThreeOfTheDestinationIsNeverTouched) {
+  for (ImageSize mask : {ImageSize{1, 1}, ImageSize{3, 3}, ImageSize{9, 9}}) {
+    Image src(6, 4, 4, 5);
+    src.FillRandomBytes(3);
+    Image dst(6, 4, 4);
+    for (int y = 0; y < 4; ++y)
+      for (int x = 0; x < 6; ++x) dst(x, y, 3) = static_cast<uint8_t>(x * 16 + y);
+    ASSERT_EQ(FilterMedian_8u_C4(src.data(), src.step(), dst.data(), dst.step(), src.size(), mask,
+                                 {mask.width / 2, mask.height / 2}),
+              StatusOk);
+    for (int y = 0; y < 4; ++y)
+      for (int x = 0; x < 6; ++x) EXPECT_EQ(dst(x, y, 3), x * 16 + y);
+  }
+}
+
+TEST(FilterMedian, ArgumentChecksInOrderWriteNothing) {
+  Image src(4, 4, 4, 4), dst(4, 4, 4);
+  src.FillRandomBytes(1);
+  dst.FillRandomBytes(2);
+  const Image before = dst;
+  const uint8_t* s = src.data();
+  uint8_t* d = dst.data();
+  const int32_t ss = src.step(), ds = dst.step();
+  struct Case {
+    const uint8_t* src;
+    uint8_t* dst;
+    int32_t srcStep, dstStep;
+    ImageSize roi, mask;
+    ImagePoint anchor;
+    Status want;
+  };
+  const Case cases[] = {
+      {nullptr, d, ss, ds, {4, 4}, {3, 3}, {1, 1}, StatusNullPointer},
+      {s, nullptr, ss, ds, {4, 4}, {2, 2}, {5, 5}, StatusNullPointer},  // before the bad mask
+      {s, d, ss, ds, {0, 4}, {3, 3}, {1, 1}, StatusSizeError},
+      {s, d, ss, ds, {4, -1}, {2, 3}, {1, 1}, StatusSizeError},
+      {s, d, 0, ds, {4, 4}, {2, 3}, {1, 1}, StatusStepError},
+      {s, d, ss, -16, {4, 4}, {3, 3}, {1, 1}, StatusStepError},
+      {s, d, ss, ds, {4, 4}, {2, 3}, {1, 1}, StatusMaskSizeError},
+      {s, d, ss, ds, {4, 4}, {3, 4}, {9, 1}, StatusMaskSizeError},
+      {s, d, ss, ds, {4, 4}, {0, 3}, {0, 0}, StatusMaskSizeError},
+      {s, d, ss, ds, {4, 4}, {3, -3}, {0, 0}, StatusMaskSizeError},
+      {s, d, ss, ds, {4, 4}, {3, 3}, {3, 1}, StatusAnchorError},
+      {s, d, ss, ds, {4, 4}, {3, 3}, {-1, 0}, StatusAnchorError},
+      {s, d, ss, ds, {4, 4}, {3, 3}, {1, 3}, StatusAnchorError},
+      {s, d, ss, ds, {4, 4}, {9, 9}, {4, 9}, StatusAnchorError},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(FilterMedian_8u_C4(c.src, c.srcStep, c.dst, c.dstStep, c.roi, c.mask, c.anchor), c.want)
+        << "mask " << c.mask.width << "x" << c.mask.height;
+    EXPECT_EQ(dst.bytes(), before.bytes());
+  }
+}
+
+TEST(FilterMedian, LargeMaskWithoutMemoryFailsBeforeWriting) {
+  const MemoryHookTable saved = MemoryHooks;
+  MemoryHooks.allocate = [](size_t) -> void* { return nullptr; };
+  Image src(5, 3, 4, 7), dst(5, 3, 4);
+  src.FillRandomBytes(4);
+  dst.FillRandomBytes(5);
+  const Image before = dst;
+  const Status large = FilterMedian_8u_C4(src.data(), src.step(), dst.data(), dst.step(), src.size(),
+                                          {7, 7}, {3, 3});
+  const std::vector<uint8_t> afterLarge = dst.bytes();
+  // Small masks need no work memory.
+  const Status small = FilterMedian_8u_C4(src.data(), src.step(), dst.data(), dst.step(), src.size(),
+                                          {5, 5}, {2, 2});
+  MemoryHooks = saved;
+  EXPECT_EQ(large, StatusNoMemory);
+  EXPECT_EQ(afterLarge, before.bytes());
+  EXPECT_EQ(small, StatusOk);
+}
+
+}  // namespace
+}  // namespace prim
