@@ -14,8 +14,6 @@ namespace prim {
 
 namespace {
 
-using color_detail::OffsetBytes;
-
 // Added before truncating a level number or a 16-bit level value, so values a
 // float rounding step below an integer still reach it.
 constexpr double kLevelBias = 0.000009;
@@ -149,9 +147,9 @@ class ThresholdNoise {
 // Rows of a four-channel image of T reached by byte steps.
 struct Rows {
   const uint8_t* src;
-  ptrdiff_t srcStep;
+  int32_t srcStep;
   uint8_t* dst;
-  ptrdiff_t dstStep;
+  int32_t dstStep;
 };
 
 template <class T>
@@ -265,8 +263,8 @@ Status Diffuse(const Quantizer<T>& qz, Rows rows, ImageSize size, const Threshol
         errorRows[1] = errorRows[0];
         errorRows[0] = oldest;
       }
-      s += rows.srcStep;
-      d += rows.dstStep;
+      s = AdvanceRows(s, rows.srcStep);
+      d = AdvanceRows(d, rows.dstStep);
     }
   }
   AlignedFree(block);
