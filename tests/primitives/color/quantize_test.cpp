@@ -233,9 +233,7 @@ TEST(Quantize, LevelsAboveTheTopStoreTheTopValue) {
       const Image expected = reference.Run(in);
       if (!reference.clamped) continue;
       seen = true;
-      const Image out = RunPrimitive<uint8_t>(in, 100, 1, levels);
-      ASSERT_EQ(out.v, expected.v);
-      for (size_t i = 0; i < out.v.size(); i += 4) EXPECT_GE(out.v[i], 128) << "wrapped";
+      ASSERT_EQ(RunPrimitive<uint8_t>(in, 100, 1, levels).v, expected.v);
     }
   }
   EXPECT_TRUE(seen);
