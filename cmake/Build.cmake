@@ -1,8 +1,11 @@
 # Compiler settings shared by every build, and helpers for targets.
 
 # Floating point: SSE2 scalar everywhere, no contraction into fused operations,
-# so that every build computes the same bits.
+# so that every build computes the same bits. GCC 12's straight-line (SLP)
+# vectorizer drops the single-precision rounding of "(double)(float)x" when it
+# pairs two such stores, so it is off: results rounded to single stay rounded.
 add_compile_options(-msse2 -mfpmath=sse -ffp-contract=off -fno-fast-math
+                    -fno-tree-slp-vectorize
                     -Wall -Wextra -Wno-unused-parameter)
 
 if(TW_SANITIZE)

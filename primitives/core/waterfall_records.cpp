@@ -3,6 +3,7 @@
 #include "primitives/core/waterfall_records.h"
 
 #include "primitives/arith/arith.h"
+#include "primitives/color/color_builds.h"
 #include "primitives/copy/copy.h"
 #include "primitives/core/memory.h"
 #include "primitives/filter/linear_filters.h"
@@ -68,6 +69,8 @@ WaterfallRecord WaterfallRecords[] = {
     Sse2Build(AlphaComposite_8u_AC4, Raw(&generic::AlphaComposite_8u_AC4),
               Raw(&sse2::AlphaComposite_8u_AC4)),
     ResizePlace(),  // Resize_8u_C4
+    Sse2Build(RgbToHsv_8u_AC4, Raw(&generic::RgbToHsv_8u_AC4), Raw(&sse2::RgbToHsv_8u_AC4)),
+    Sse2Build(HsvToRgb_8u_AC4, Raw(&generic::HsvToRgb_8u_AC4), Raw(&sse2::HsvToRgb_8u_AC4)),
 };
 
 const int WaterfallRecordCount = sizeof(WaterfallRecords) / sizeof(WaterfallRecords[0]);

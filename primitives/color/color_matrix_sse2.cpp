@@ -1,0 +1,116 @@
+// SSE2 builds of the colour matrices: each output is formed in double precision
+// with the generic build's order of operations, two pixels per register of
+// doubles; row tails go to the generic kernels.
+#include "primitives/color/color_builds.h"
+#include "primitives/color/color_matrix_rows.h"
+#include "primitives/color/color_rows.h"
+#include "primitives/color/sse2_lanes.h"
+
+namespace prim {
+
+namespace {
+
+using namespace color_detail::sse2;
+
+// One matrix row broadcast: weights of channels 0..2 and the offset.
+struct MatrixRow {
+  __m128d w0, w1, w2, offset;
+  explicit MatrixRow(const float* m)
+      : w0(_mm_set1_pd(m[0])), w1(_mm_set1_pd(m[1])), w2(_mm_set1_pd(m[2])),
+        offset(_mm_set1_pd(m[3])) {}
+  __m128d Apply(__m128d c0, __m128d c1, __m128d c2) const {
+    return _mm_add_pd(
+        _mm_add_pd(_mm_add_pd(_mm_mul_pd(w0, c0), offset), _mm_mul_pd(w1, c1)),
+        _mm_mul_pd(w2, c2));
+  }
+};
+
+// Saturation to 0..255 and rounding with ties to even, as integer-valued
+// doubles. Clamping first maps not-a-number to 0 and keeps every conversion
+// in range; inside (0, 255) it changes nothing.
+__m128d SaturateToByte(__m128d r) {
+  const __m128d clamped = _mm_min_pd(_mm_max_pd(r, _mm_setzero_pd()), _mm_set1_pd(255.0));
+  const __m128d t = _mm_add_pd(clamped, _mm_set1_pd(0.5));
+  const __m128i n = _mm_cvttpd_epi32(t);
+  const __m128d whole = _mm_cvtepi32_pd(n);
+  const __m128d odd = _mm_cvtepi32_pd(_mm_and_si128(n, _mm_set1_epi32(1)));
+  return _mm_sub_pd(whole, _mm_and_pd(_mm_cmpeq_pd(t, whole), odd));
+}
+
+void Row8u(const uint8_t* src, uint8_t* dst, int32_t width, const MatrixRow rows[3],
+           const float* matrix) {
+  int32_t x = 0;
+  for (; x + 4 <= width; x += 4, src += 16, dst += 16) {
+    __m128i c[3];
+    Pixels8::Load(src, c);
+    const __m128d low[3] = {LowPair(c[0]), LowPair(c[1]), LowPair(c[2])};
+    const __m128d high[3] = {HighPair(c[0]), HighPair(c[1]), HighPair(c[2])};
+    __m128i out[3];
+    for (int k = 0; k < 3; ++k)
+      out[k] = Truncate(SaturateToByte(rows[k].Apply(low[0], low[1], low[2])),
+                        SaturateToByte(rows[k].Apply(high[0], high[1], high[2])));
+    Pixels8::Store(dst, out);
+  }
+  color_detail::ColorMatrixRow_8u(src, dst, width - x, matrix);
+}
+
+void Row32f(const float* src, float* dst, int32_t width, const MatrixRow rows[3],
+            const float* matrix) {
+  // Local copies: the stores below may alias anything, the locals nothing.
+  const MatrixRow row0 = rows[0], row1 = rows[1], row2 = rows[2];
+  int32_t x = 0;
+  for (; x + 2 <= width; x += 2, src += 8, dst += 8) {
+    const __m128 p0 = _mm_loadu_ps(src), p1 = _mm_loadu_ps(src + 4);
+    const __m128d p0low = _mm_cvtps_pd(p0), p1low = _mm_cvtps_pd(p1);
+    const __m128d p0high = _mm_cvtps_pd(_mm_movehl_ps(p0, p0));
+    const __m128d p1high = _mm_cvtps_pd(_mm_movehl_ps(p1, p1));
+    const __m128d c0 = _mm_unpacklo_pd(p0low, p1low), c1 = _mm_unpackhi_pd(p0low, p1low);
+    const __m128d c2 = _mm_unpacklo_pd(p0high, p1high);
+    const __m128 r0 = _mm_cvtpd_ps(row0.Apply(c0, c1, c2));
+    const __m128 r1 = _mm_cvtpd_ps(row1.Apply(c0, c1, c2));
+    const __m128 r2 = _mm_cvtpd_ps(row2.Apply(c0, c1, c2));
+    // Channel 3 of both destination pixels, in lanes 0 and 1.
+    const __m128 d0 = _mm_loadu_ps(dst), d1 = _mm_loadu_ps(dst + 4);
+    const __m128 alpha = _mm_movehl_ps(_mm_unpackhi_ps(d0, d1), _mm_unpackhi_ps(d0, d1));
+    const __m128 ch01 = _mm_unpacklo_ps(r0, r1);     // r0p0 r1p0 r0p1 r1p1
+    const __m128 ch23 = _mm_unpacklo_ps(r2, alpha);  // r2p0 a0 r2p1 a1
+    _mm_storeu_ps(dst, _mm_movelh_ps(ch01, ch23));
+    _mm_storeu_ps(dst + 4, _mm_movehl_ps(ch23, ch01));
+  }
+  color_detail::ColorMatrixRow_32f(src, dst, width - x, matrix);
+}
+
+}  // namespace
+
+namespace sse2 {
+
+using color_detail::CheckColorMatrix;
+using color_detail::ForEachRow;
+
+Status ColorMatrix_8u_AC4(const uint8_t* src, int32_t srcStep, uint8_t* dst, int32_t dstStep,
+                          ImageSize size, const float* matrix) {
+  if (const Status status = CheckColorMatrix(src, srcStep, dst, dstStep, size, matrix))
+    return status;
+  const MatrixRow rows[3] = {MatrixRow(matrix), MatrixRow(matrix + 4), MatrixRow(matrix + 8)};
+  ForEachRow(src, srcStep, dst, dstStep, size.height,
+             [&](const uint8_t* s, uint8_t* d) { Row8u(s, d, size.width, rows, matrix); });
+  return StatusOk;
+}
+
+Status ColorMatrix_32f_AC4(const float* src, int32_t srcStep, float* dst, int32_t dstStep,
+                           ImageSize size, const float* matrix) {
+  if (const Status status = CheckColorMatrix(src, srcStep, dst, dstStep, size, matrix))
+    return status;
+  const MatrixRow rows[3] = {MatrixRow(matrix), MatrixRow(matrix + 4), MatrixRow(matrix + 8)};
+  ForEachRow(src, srcStep, dst, dstStep, size.height,
+             [&](const float* s, float* d) { Row32f(s, d, size.width, rows, matrix); });
+  return StatusOk;
+}
+
+Status ColorMatrix_32f_AC4_InPlace(float* image, int32_t step, ImageSize size,
+                                   const float* matrix) {
+  return ColorMatrix_32f_AC4(image, step, image, step, size, matrix);
+}
+
+}  // namespace sse2
+}  // namespace prim

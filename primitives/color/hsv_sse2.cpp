@@ -1,0 +1,131 @@
+// SSE2 builds of the RGB/HSV conversions: four pixels per step, each lane
+// computed as the generic build computes it; row tails go to the generic kernels.
+#include "primitives/color/color_builds.h"
+#include "primitives/color/color_rows.h"
+#include "primitives/color/hsv_rows.h"
+#include "primitives/color/sse2_lanes.h"
+
+namespace prim {
+
+namespace {
+
+using namespace color_detail::sse2;
+
+template <int M>
+void RgbToHsvPair(const __m128d c0, const __m128d c1, const __m128d c2, __m128d out[3]) {
+  const __m128d zero = _mm_setzero_pd(), one = _mm_set1_pd(1.0);
+  const __m128d half = _mm_set1_pd(static_cast<double>(color_detail::kHsvHalf));
+  const __m128d v = _mm_max_pd(_mm_max_pd(c0, c1), c2);
+  const __m128d d = _mm_sub_pd(v, _mm_min_pd(_mm_min_pd(c0, c1), c2));
+  // Greys (d = 0, which includes v = 0) give hue and saturation 0; their
+  // lanes divide by 1 instead so nothing is left undefined.
+  const __m128d grey = _mm_cmpeq_pd(d, zero);
+  const __m128d s =
+      _mm_add_pd(_mm_mul_pd(_mm_div_pd(d, Select(grey, one, v)), _mm_set1_pd(M)), half);
+  const __m128d r = _mm_div_pd(one, Select(grey, one, d));
+  const __m128d a = _mm_mul_pd(_mm_sub_pd(v, c0), r);
+  const __m128d b = _mm_mul_pd(_mm_sub_pd(v, c1), r);
+  const __m128d c = _mm_mul_pd(_mm_sub_pd(v, c2), r);
+  const __m128d redSector = M == 255 ? _mm_mul_pd(_mm_sub_pd(c1, c2), r) : _mm_sub_pd(c, b);
+  __m128d h = _mm_and_pd(_mm_cmpeq_pd(c0, v), redSector);
+  h = Select(_mm_cmpeq_pd(c1, v), _mm_sub_pd(_mm_add_pd(_mm_set1_pd(2.0), a), c), h);
+  h = Select(_mm_cmpeq_pd(c2, v), _mm_add_pd(b, _mm_sub_pd(_mm_set1_pd(4.0), a)), h);
+  __m128d hue;
+  if (M == 255) {
+    __m128d x = _mm_div_pd(_mm_mul_pd(h, _mm_set1_pd(255.0)), _mm_set1_pd(6.0));
+    x = Select(_mm_cmplt_pd(x, zero), _mm_add_pd(x, _mm_set1_pd(255.0)), x);
+    hue = _mm_add_pd(x, half);
+  } else {
+    h = Select(_mm_cmplt_pd(h, zero), _mm_add_pd(h, _mm_set1_pd(6.0)), h);
+    hue = _mm_add_pd(_mm_div_pd(_mm_mul_pd(h, _mm_set1_pd(M)), _mm_set1_pd(6.0)), half);
+  }
+  out[0] = _mm_andnot_pd(grey, hue);
+  out[1] = _mm_andnot_pd(grey, s);
+  out[2] = v;
+}
+
+// Rounds to single precision and back.
+inline __m128d ToSingle(__m128d x) { return _mm_cvtps_pd(_mm_cvtpd_ps(x)); }
+
+template <int M>
+void HsvToRgbPair(const __m128d hue, const __m128d sat, const __m128d v, __m128d out[3]) {
+  const __m128d one = _mm_set1_pd(1.0), m = _mm_set1_pd(M);
+  const __m128d half = _mm_set1_pd(static_cast<double>(color_detail::kHsvHalf));
+  const __m128d h = _mm_andnot_pd(
+      _mm_cmpeq_pd(hue, m),
+      _mm_div_pd(_mm_div_pd(_mm_mul_pd(hue, _mm_set1_pd(360.0)), m), _mm_set1_pd(60.0)));
+  // h is never negative, so truncation gives the floor, the generic build's sector.
+  const __m128d i = _mm_cvtepi32_pd(_mm_cvttpd_epi32(h));
+  const __m128d f = _mm_sub_pd(h, i);
+  const __m128d s = _mm_div_pd(sat, m);
+  const __m128d p = ToSingle(_mm_mul_pd(v, _mm_sub_pd(one, s)));
+  const __m128d q = ToSingle(_mm_mul_pd(v, _mm_sub_pd(one, _mm_mul_pd(s, f))));
+  const __m128d t = _mm_mul_pd(v, _mm_sub_pd(one, _mm_mul_pd(s, _mm_sub_pd(one, f))));
+  __m128d sector[6];
+  for (int k = 0; k < 6; ++k) sector[k] = _mm_cmpeq_pd(i, _mm_set1_pd(k));
+  // Sectors 0..5 give (v,t,p) (q,v,p) (p,v,t) (p,q,v) (t,p,v) (v,p,q).
+  __m128d o0 = Select(sector[1], q, v);
+  o0 = Select(_mm_or_pd(sector[2], sector[3]), p, o0);
+  o0 = Select(sector[4], t, o0);
+  __m128d o1 = Select(sector[0], t, p);
+  o1 = Select(_mm_or_pd(sector[1], sector[2]), v, o1);
+  o1 = Select(sector[3], q, o1);
+  __m128d o2 = Select(_mm_or_pd(sector[0], sector[1]), p, v);
+  o2 = Select(sector[2], t, o2);
+  o2 = Select(sector[5], q, o2);
+  const __m128d grey = _mm_cmpeq_pd(sat, _mm_setzero_pd());
+  out[0] = _mm_add_pd(Select(grey, v, o0), half);
+  out[1] = _mm_add_pd(Select(grey, v, o1), half);
+  out[2] = _mm_add_pd(Select(grey, v, o2), half);
+}
+
+template <class Pixels, class T, void (*Pair)(__m128d, __m128d, __m128d, __m128d*),
+          void (*Tail)(const T*, T*, int32_t)>
+void Row(const T* src, T* dst, int32_t width) {
+  int32_t x = 0;
+  for (; x + 4 <= width; x += 4, src += 16, dst += 16) {
+    __m128i c[3];
+    Pixels::Load(src, c);
+    __m128d low[3], high[3];
+    Pair(LowPair(c[0]), LowPair(c[1]), LowPair(c[2]), low);
+    Pair(HighPair(c[0]), HighPair(c[1]), HighPair(c[2]), high);
+    const __m128i out[3] = {Truncate(low[0], high[0]), Truncate(low[1], high[1]),
+                            Truncate(low[2], high[2])};
+    Pixels::Store(dst, out);
+  }
+  Tail(src, dst, width - x);
+}
+
+using color_detail::RunRows;
+using color_detail::WholeElementStep16;
+
+}  // namespace
+
+namespace sse2 {
+
+Status RgbToHsv_8u_AC4(const uint8_t* src, int32_t srcStep, uint8_t* dst, int32_t dstStep,
+                       ImageSize size) {
+  return RunRows(src, srcStep, dst, dstStep, size,
+                 Row<Pixels8, uint8_t, RgbToHsvPair<255>, color_detail::RgbToHsvRow_8u>);
+}
+
+Status HsvToRgb_8u_AC4(const uint8_t* src, int32_t srcStep, uint8_t* dst, int32_t dstStep,
+                       ImageSize size) {
+  return RunRows(src, srcStep, dst, dstStep, size,
+                 Row<Pixels8, uint8_t, HsvToRgbPair<255>, color_detail::HsvToRgbRow_8u>);
+}
+
+Status RgbToHsv_16u_AC4(const uint16_t* src, int32_t srcStep, uint16_t* dst, int32_t dstStep,
+                        ImageSize size) {
+  return RunRows(src, WholeElementStep16(srcStep), dst, WholeElementStep16(dstStep), size,
+                 Row<Pixels16, uint16_t, RgbToHsvPair<65535>, color_detail::RgbToHsvRow_16u>);
+}
+
+Status HsvToRgb_16u_AC4(const uint16_t* src, int32_t srcStep, uint16_t* dst, int32_t dstStep,
+                        ImageSize size) {
+  return RunRows(src, WholeElementStep16(srcStep), dst, WholeElementStep16(dstStep), size,
+                 Row<Pixels16, uint16_t, HsvToRgbPair<65535>, color_detail::HsvToRgbRow_16u>);
+}
+
+}  // namespace sse2
+}  // namespace prim
