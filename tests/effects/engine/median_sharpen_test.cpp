@@ -3,19 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <random>
 #include <vector>
+
+#include "tests/effects/engine/engine_testing.h"
 
 namespace tw {
 namespace {
 
-void RandomImage(ImageBuffer* out, int32_t width, int32_t height, uint32_t seed) {
-  ImageBuffer& image = *out;
-  EXPECT_TRUE(image.Allocate(width, height, 4, nullptr, kFormatBgra8, false));
-  std::mt19937 rng(seed);
-  for (int32_t y = 0; y < height; ++y)
-    for (int32_t i = 0; i < width * 4; ++i) image.data[y * image.rowBytes + i] = static_cast<uint8_t>(rng());
-}
+using testing::MakeImage;
 
 uint8_t At(const ImageBuffer& image, int32_t x, int32_t y, int c) {
   x = std::clamp(x, 0, image.width - 1);
@@ -47,10 +42,10 @@ TEST(MedianFilter, MatchesTheReplicatedBorderMedianInPlaceAndApart) {
   const struct { int32_t w, h, rx, ry; } cases[] = {{9, 7, 1, 1}, {13, 5, 3, 2}, {6, 11, 0, 4}, {1, 1, 3, 3}, {4, 3, 5, 1}};
   for (const auto& c : cases) {
     ImageBuffer src;
-    RandomImage(&src, c.w, c.h, 17u * c.w + c.rx);
+    MakeImage(&src, c.w, c.h, 4, kFormatBgra8, 17u * c.w + c.rx);
     ImageBuffer apart, inPlace;
-    RandomImage(&apart, c.w, c.h, 99);
-    RandomImage(&inPlace, c.w, c.h, 17u * c.w + c.rx);
+    MakeImage(&apart, c.w, c.h, 4, kFormatBgra8, 99);
+    MakeImage(&inPlace, c.w, c.h, 4, kFormatBgra8, 17u * c.w + c.rx);
     ASSERT_TRUE(MedianFilter(&src, &apart, c.rx, c.ry));
     ASSERT_TRUE(MedianFilter(&inPlace, &inPlace, c.rx, c.ry));
     for (int32_t y = 0; y < c.h; ++y)
@@ -65,9 +60,9 @@ TEST(MedianFilter, MatchesTheReplicatedBorderMedianInPlaceAndApart) {
 
 TEST(MedianFilter, WritesOnlyTheSmallerDestinationAndReadsBeyondIt) {
   ImageBuffer src;
-  RandomImage(&src, 8, 6, 5);
+  MakeImage(&src, 8, 6, 4, kFormatBgra8, 5);
   ImageBuffer dst;
-  RandomImage(&dst, 5, 4, 6);
+  MakeImage(&dst, 5, 4, 4, kFormatBgra8, 6);
   ASSERT_TRUE(MedianFilter(&src, &dst, 2, 2));
   for (int32_t y = 0; y < 4; ++y)
     for (int32_t x = 0; x < 5; ++x)
@@ -79,18 +74,18 @@ TEST(MedianFilter, OtherPixelSizesAreLeftAloneAndHugeWindowsRefused) {
   ASSERT_TRUE(grey.Allocate(3, 3, 1, nullptr, kFormatGray8, false));
   EXPECT_TRUE(MedianFilter(&grey, &grey, 1, 1));
   ImageBuffer image;
-  RandomImage(&image, 3, 3, 1);
+  MakeImage(&image, 3, 3, 4, kFormatBgra8, 1);
   EXPECT_FALSE(MedianFilter(&image, &image, 1 << 30, 1));
   EXPECT_FALSE(MedianFilter(&image, &image, -1, 1));
 }
 
 TEST(Sharpen3x3, MatchesTheReplicatedBorderSharpenAndKeepsAlpha) {
   ImageBuffer src;
-  RandomImage(&src, 10, 7, 3);
+  MakeImage(&src, 10, 7, 4, kFormatBgra8, 3);
   ImageBuffer dst;
-  RandomImage(&dst, 10, 7, 4);
+  MakeImage(&dst, 10, 7, 4, kFormatBgra8, 4);
   ImageBuffer before;
-  RandomImage(&before, 10, 7, 4);
+  MakeImage(&before, 10, 7, 4, kFormatBgra8, 4);
   ASSERT_TRUE(Sharpen3x3(&src, &dst));
   for (int32_t y = 0; y < 7; ++y)
     for (int32_t x = 0; x < 10; ++x) {
@@ -101,7 +96,7 @@ TEST(Sharpen3x3, MatchesTheReplicatedBorderSharpenAndKeepsAlpha) {
 
 TEST(MakePaddedCopy, ReplicatesEdgesIntoAnImageOfItsOwn) {
   ImageBuffer src;
-  RandomImage(&src, 3, 2, 8);
+  MakeImage(&src, 3, 2, 4, kFormatBgra8, 8);
   ImageBuffer padded;
   MakePaddedCopy(&src, &padded, 2, 1);
   ASSERT_TRUE(HasPixels(&padded));
