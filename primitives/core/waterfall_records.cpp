@@ -8,6 +8,7 @@
 #include "primitives/core/memory.h"
 #include "primitives/filter/linear_filters.h"
 #include "primitives/morph/morph.h"
+#include "resample/resize.h"
 
 namespace prim {
 
@@ -24,27 +25,9 @@ WaterfallRecord Sse2Build(Forwarded<Signature>& entry, RawBuild generic, RawBuil
   return {SlotOf(entry), {generic, generic, sse2, sse2}};
 }
 
-// Resize_8u_C4 lives in the resampling library, which links against this one:
-// naming its builds here would make each library need the other. Its place in
-// slot order is reserved instead and the resampling library registers the
-// record (RegisterResizeWaterfallRecord) from the file that defines the entry,
-// so the record is in place whenever the entry is in the program. Until then,
-// and in programs without resampling, the place holds a stand-in whose slot
-// and builds serve nothing. The table and the registration may be initialised
-// in either order: the registration fills the place when the table exists
-// already, and the table copies a registration that came first. Both variables
-// are zero before any initialiser runs.
-RawBuild resizeStandInSlot;
-WaterfallRecord registeredResize;
-void StandInBuild() {}
-WaterfallRecord ResizePlace() {
-  if (registeredResize.slot) return registeredResize;
-  const RawBuild none = Raw(&StandInBuild);
-  return {&resizeStandInSlot, {none, none, none, none}};
-}
 }  // namespace
 
-WaterfallRecord WaterfallRecords[] = {
+const WaterfallRecord WaterfallRecords[] = {
     GenericOnly(AlignedMallocFloats, Raw(&generic::AlignedMallocFloats)),
     GenericOnly(AlignedFree, Raw(&generic::AlignedFree)),
     Sse2Build(AddScale_8u_C4_InPlace, Raw(&generic::AddScale_8u_C4_InPlace),
@@ -68,17 +51,11 @@ WaterfallRecord WaterfallRecords[] = {
               Raw(&sse2::MulConstDiv255_8u_C4_InPlace)),
     Sse2Build(AlphaComposite_8u_AC4, Raw(&generic::AlphaComposite_8u_AC4),
               Raw(&sse2::AlphaComposite_8u_AC4)),
-    ResizePlace(),  // Resize_8u_C4
+    GenericOnly(Resize_8u_C4, Raw(&generic::Resize_8u_C4)),
     Sse2Build(RgbToHsv_8u_AC4, Raw(&generic::RgbToHsv_8u_AC4), Raw(&sse2::RgbToHsv_8u_AC4)),
     Sse2Build(HsvToRgb_8u_AC4, Raw(&generic::HsvToRgb_8u_AC4), Raw(&sse2::HsvToRgb_8u_AC4)),
 };
 
 const int WaterfallRecordCount = sizeof(WaterfallRecords) / sizeof(WaterfallRecords[0]);
-
-void RegisterResizeWaterfallRecord(const WaterfallRecord& record) {
-  registeredResize = record;
-  for (WaterfallRecord& place : WaterfallRecords)
-    if (place.slot == &resizeStandInSlot) place = record;
-}
 
 }  // namespace prim
