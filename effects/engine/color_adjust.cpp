@@ -82,7 +82,9 @@ bool ColorAdjust(const ImageBuffer* src, ImageBuffer* dst, float contrast, float
       AdjustThroughReversal(src, dst, matrix, true, allocator);
       break;
     default:
-      CopyImage(src, dst);
+      // No colour to adjust: the rectangle copy, which moves every pixel size
+      // the copies know (CopyImage would skip 32-bit one-channel pictures).
+      CopyRect(src, dst, 0, 0, 0, 0, src->width, src->height);
       break;
   }
   return true;

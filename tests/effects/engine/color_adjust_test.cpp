@@ -119,13 +119,22 @@ TEST(ColorAdjust, FloatResultsAreClampedAlphaIncluded) {
 }
 
 TEST(ColorAdjust, OtherFormatsAreCopiedUnchanged) {
-  const float grey[4] = {77, 0, 0, 0}, zero[4] = {0, 0, 0, 0};
-  ImageBuffer src, dst;
-  Uniform(&src, kFormatGray8, grey);
-  Uniform(&dst, kFormatGray8, zero);
-  EXPECT_TRUE(ColorAdjust(&src, &dst, 1.0f, 1.0f, 1.0f, 0.0f, nullptr));
-  EXPECT_EQ(dst.data[0], 77);
-  EXPECT_EQ(dst.data[dst.rowBytes + 2], 77);
+  // One-byte pixels and one 32-bit channel per pixel: no colour to adjust,
+  // every pixel of the common rectangle arrives as it was.
+  const float grey[4] = {77, 0, 0, 0}, word[4] = {77, 1, 2, 3}, zero[4] = {0, 0, 0, 0};
+  for (const auto& [format, pixel] : {std::pair{kFormatGray8, grey}, std::pair{kFormatSingle32, word}}) {
+    ImageBuffer src, dst;
+    Uniform(&src, format, pixel);
+    Uniform(&dst, format, zero, 2, 3);
+    EXPECT_TRUE(ColorAdjust(&src, &dst, 1.0f, 1.0f, 1.0f, 0.0f, nullptr));
+    for (int32_t y = 0; y < 2; ++y)
+      for (int32_t x = 0; x < 2; ++x)
+        for (int32_t k = 0; k < src.bytesPerPixel; ++k)
+          EXPECT_EQ(dst.data[y * dst.rowBytes + x * dst.bytesPerPixel + k], pixel[k])
+              << "format " << format << " pixel " << x << "," << y << " byte " << k;
+    for (int32_t k = 0; k < dst.bytesPerPixel; ++k)
+      EXPECT_EQ(dst.data[2 * dst.rowBytes + k], 0) << "below the common rectangle, format " << format;
+  }
 }
 
 TEST(ClampFloatImage, ClampsFloatsKeepsNanAndRefusesOtherFormats) {
