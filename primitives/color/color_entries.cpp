@@ -7,10 +7,6 @@
 
 namespace prim {
 
-#define PRIM_SSE2_TABLE(name) \
-  PRIM_DISPATCH_TABLE(name, generic::name, generic::name, sse2::name, sse2::name, sse2::name, \
-                      sse2::name)
-
 PRIM_FORWARD_SLOT(RgbToHsv_8u_AC4);
 PRIM_FORWARD_SLOT(HsvToRgb_8u_AC4);
 PRIM_SSE2_TABLE(RgbToHsv_16u_AC4);
@@ -27,7 +23,5 @@ PRIM_SSE2_TABLE(ColorMatrix_32f_AC4);
 
 PRIM_GENERIC_TABLE(QuantizeLevels_16u_AC4);
 PRIM_GENERIC_TABLE(QuantizeLevels_8u_AC4);
-
-#undef PRIM_SSE2_TABLE
 
 }  // namespace prim
