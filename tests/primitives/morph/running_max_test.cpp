@@ -60,6 +60,19 @@ std::vector<int> Range(int from, int to) {
   return v;
 }
 
+// Every kernel of the table at each of its lengths, over row widths from the
+// shortest the drivers give it up to well past twice the run, at every anchor.
+template <class T, size_t N>
+void ExpectEveryKernelMatches(const KernelCase<T> (&cases)[N], uint32_t seed) {
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (int length : c.lengths)
+      for (int width = std::max(1, c.minWidthPerLength * length); width <= 2 * length + 40; ++width)
+        for (int anchor = 0; anchor < length; ++anchor)
+          ExpectKernelMatches(c.kernel, width, length, anchor, seed++);
+  }
+}
+
 TEST(RunMaxRow8u, EveryKernelComputesTheClampedWindowMaximum) {
   const KernelCase<uint8_t> cases[] = {
       {"general", RunMaxRow_8u_C4, Range(1, 20), 0},
@@ -75,14 +88,7 @@ TEST(RunMaxRow8u, EveryKernelComputesTheClampedWindowMaximum) {
       {"13", RunMaxRow13_8u_C4, {13, 14}, 2},
       {"15", RunMaxRow15_8u_C4, {15, 16, 17, 29, 30, 31, 46, 64}, 2},
   };
-  uint32_t seed = 1;
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    for (int length : c.lengths)
-      for (int width = std::max(1, c.minWidthPerLength * length); width <= 2 * length + 40; ++width)
-        for (int anchor = 0; anchor < length; ++anchor)
-          ExpectKernelMatches(c.kernel, width, length, anchor, seed++);
-  }
+  ExpectEveryKernelMatches(cases, 1);
 }
 
 TEST(RunMaxRow32f, EveryKernelComputesTheClampedWindowMaximum) {
@@ -100,14 +106,7 @@ TEST(RunMaxRow32f, EveryKernelComputesTheClampedWindowMaximum) {
       {"13", RunMaxRow13_32f_C4, {13}, 2},
       {"15", RunMaxRow15_32f_C4, {15}, 2},
   };
-  uint32_t seed = 1000;
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    for (int length : c.lengths)
-      for (int width = std::max(1, c.minWidthPerLength * length); width <= 2 * length + 40; ++width)
-        for (int anchor = 0; anchor < length; ++anchor)
-          ExpectKernelMatches(c.kernel, width, length, anchor, seed++);
-  }
+  ExpectEveryKernelMatches(cases, 1000);
 }
 
 TEST(RunMaxRow, WorkedExampleOfALengthThreeRun) {
