@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "effects/engine/blends.h"
-#include "effects/engine/format_conversions.h"
-#include "effects/engine/pixel_fills.h"
+#include "effects/engine/routines/blends.h"
+#include "effects/engine/routines/format_conversions.h"
+#include "effects/engine/routines/pixel_fills.h"
 #include "effects/engine/pixel_formats.h"
 #include "primitives/core/memory.h"
 

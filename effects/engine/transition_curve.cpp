@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "effects/engine/blends.h"
+#include "effects/engine/routines/blends.h"
 
 namespace tw {
 

@@ -5,10 +5,10 @@
 #include <algorithm>
 #include <new>
 
-#include "effects/engine/color_adjust.h"
+#include "effects/engine/routines/color_adjust.h"
 #include "effects/engine/effect_factory.h"
 #include "effects/engine/effect_object.h"
-#include "effects/engine/median_sharpen.h"
+#include "effects/engine/routines/median_sharpen.h"
 #include "effects/engine/param_table.h"
 #include "effects/engine/render_frame.h"
 #include "effects/fx/watercolor.h"

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "effects/engine/pixel_copies.h"
+#include "effects/engine/routines/pixel_copies.h"
 #include "effects/engine/pixel_formats.h"
 #include "effects/engine/render_frame.h"
 

@@ -8,8 +8,8 @@
 #include <limits>
 #include <vector>
 
-#include "effects/engine/grey_invert.h"
-#include "effects/engine/pixel_copies.h"
+#include "effects/engine/routines/grey_invert.h"
+#include "effects/engine/routines/pixel_copies.h"
 #include "tests/effects/support/fake_host.h"
 #include "tests/effects/support/test_frames.h"
 

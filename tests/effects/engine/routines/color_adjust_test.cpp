@@ -1,4 +1,4 @@
-#include "effects/engine/color_adjust.h"
+#include "effects/engine/routines/color_adjust.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "effects/engine/pixel_fills.h"
+#include "effects/engine/routines/pixel_fills.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-#include "effects/engine/format_conversions.h"
+#include "effects/engine/routines/format_conversions.h"
 
 #include <utility>
 
-#include "effects/engine/image_area.h"
+#include "effects/engine/routines/image_area.h"
 #include "primitives/copy/copy.h"
 
 namespace tw {

@@ -1,4 +1,4 @@
-#include "effects/engine/color_matrix.h"
+#include "effects/engine/routines/color_matrix.h"
 
 #include <cmath>
 

@@ -1,6 +1,6 @@
-#include "effects/engine/grey_invert.h"
+#include "effects/engine/routines/grey_invert.h"
 
-#include "effects/engine/image_area.h"
+#include "effects/engine/routines/image_area.h"
 
 namespace tw {
 

@@ -1,10 +1,10 @@
-#include "effects/engine/color_adjust.h"
+#include "effects/engine/routines/color_adjust.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "effects/engine/format_conversions.h"
-#include "effects/engine/pixel_copies.h"
+#include "effects/engine/routines/format_conversions.h"
+#include "effects/engine/routines/pixel_copies.h"
 #include "primitives/color/color_matrix.h"
 
 namespace tw {

@@ -1,8 +1,8 @@
-#include "effects/engine/median_sharpen.h"
+#include "effects/engine/routines/median_sharpen.h"
 
 #include <algorithm>
 
-#include "effects/engine/pixel_copies.h"
+#include "effects/engine/routines/pixel_copies.h"
 #include "primitives/copy/copy.h"
 #include "primitives/filter/neighbourhood_filters.h"
 

@@ -1,8 +1,8 @@
-#include "effects/engine/pixel_copies.h"
+#include "effects/engine/routines/pixel_copies.h"
 
 #include <algorithm>
 
-#include "effects/engine/image_area.h"
+#include "effects/engine/routines/image_area.h"
 #include "primitives/copy/copy.h"
 
 namespace tw {

@@ -1,4 +1,4 @@
-#include "effects/engine/pixel_copies.h"
+#include "effects/engine/routines/pixel_copies.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 #pragma once
 #include <cstdint>
 
-#include "effects/engine/color_matrix.h"
+#include "effects/engine/routines/color_matrix.h"
 #include "effects/engine/image_buffer.h"
 #include "effects/engine/memory_allocator.h"
 

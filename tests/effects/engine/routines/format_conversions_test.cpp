@@ -1,4 +1,4 @@
-#include "effects/engine/format_conversions.h"
+#include "effects/engine/routines/format_conversions.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "effects/engine/median_sharpen.h"
+#include "effects/engine/routines/median_sharpen.h"
 
 #include <gtest/gtest.h>
 

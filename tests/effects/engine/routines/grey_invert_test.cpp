@@ -1,4 +1,4 @@
-#include "effects/engine/grey_invert.h"
+#include "effects/engine/routines/grey_invert.h"
 
 #include <gtest/gtest.h>
 

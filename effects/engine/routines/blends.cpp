@@ -1,8 +1,8 @@
-#include "effects/engine/blends.h"
+#include "effects/engine/routines/blends.h"
 
 #include <algorithm>
 
-#include "effects/engine/image_area.h"
+#include "effects/engine/routines/image_area.h"
 #include "primitives/arith/arith.h"
 
 namespace tw {

@@ -1,4 +1,4 @@
-#include "effects/engine/blends.h"
+#include "effects/engine/routines/blends.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-#include "effects/engine/pixel_fills.h"
+#include "effects/engine/routines/pixel_fills.h"
 
 #include <cstring>
 
-#include "effects/engine/image_area.h"
+#include "effects/engine/routines/image_area.h"
 #include "primitives/arith/arith.h"
 
 namespace tw {
