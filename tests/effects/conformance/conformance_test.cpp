@@ -192,6 +192,29 @@ TEST_P(Conformance, RendersAnyParameterValues) {
   }
 }
 
+TEST_P(Conformance, ProgressOutsideTheTransitionCountsAsItsNearestEnd) {
+  const Frames frames = Same({7, 6, kFormatBgra8});
+  const std::vector<uint8_t> start = Reference(frames, TimeAt(0.0));
+  const std::vector<uint8_t> end = Reference(frames, TimeAt(1.0));
+  const struct {
+    double progress;
+    bool atEnd;
+  } cases[] = {
+      {-0.01, false},
+      {1.003, true},
+      {std::numeric_limits<double>::quiet_NaN(), false},
+      {std::numeric_limits<double>::infinity(), true},
+      {-std::numeric_limits<double>::infinity(), false},
+      {-1e300, false},
+      {1e300, true},
+  };
+  for (const auto& c : cases) {
+    Scene scene(frames);
+    ASSERT_TRUE(Render(&scene, Defaults(), TimeAt(c.progress))) << c.progress;
+    EXPECT_EQ(scene.out.Snapshot(), c.atEnd ? end : start) << "progress " << c.progress;
+  }
+}
+
 TEST_P(Conformance, RendersTinyMismatchedAndUpwardFrames) {
   const struct {
     Frames frames;
@@ -236,6 +259,31 @@ TEST_P(Conformance, RendersTinyMismatchedAndUpwardFrames) {
   }
 }
 
+TEST_P(Conformance, RefusesFloatRowsThatAreNotWholeFloats) {
+  // A float frame whose rows lie 3 bytes beyond the pixels cannot be read as
+  // floats; 8-bit frames with such rows are fine.
+  const Shape odd = {4, 3, kFormatBgraFloat, 3};
+  const Shape even = {4, 3, kFormatBgraFloat};
+  for (const Frames& frames : {Frames{odd, even, even}, Frames{even, odd, even}, Frames{even, even, odd}}) {
+    Scene scene(frames);
+    const std::vector<uint8_t> before = scene.out.Snapshot();
+    EXPECT_FALSE(Render(&scene, Defaults(), TimeAt(0.5)));
+    EXPECT_EQ(scene.out.Snapshot(), before) << "wrote into a refused render";
+  }
+  // Nor one whose pixels start between two floats (a refused render reads
+  // nothing, so the rows running two bytes into the guard do no harm).
+  for (int moved = 0; moved < 3; ++moved) {
+    Scene scene(Same(even));
+    TestFrame* frames[] = {&scene.from, &scene.to, &scene.out};
+    frames[moved]->descriptor.pixels += 2;
+    const std::vector<uint8_t> before = scene.out.Snapshot();
+    EXPECT_FALSE(Render(&scene, Defaults(), TimeAt(0.5))) << "frame " << moved;
+    EXPECT_EQ(scene.out.Snapshot(), before) << "wrote into a refused render";
+  }
+  Scene bytes(Same({4, 3, kFormatArgb8, 3}));
+  EXPECT_TRUE(Render(&bytes, Defaults(), TimeAt(0.5)));
+}
+
 // The host allocator refuses its first request, then (in a new render) its
 // second, and so on until a render makes no more requests than were let
 // through. Each render either does its whole work, the same as with an
@@ -249,6 +297,8 @@ TEST_P(Conformance, AllocatorRefusingAnyOneRequestFailsCleanly) {
       {Same({6, 5, kFormatArgb8}), 0},
       {{{6, 5, kFormatArgbFloat}, {5, 6, kFormatBgra8}, {6, 6, kFormatBgraFloat}}, 0},
       {Same({6, 5, kFormatBgra8}), 4},
+      // Host images with rows of a whole number of pixels but not of floats.
+      {Same({6, 5, kFormatBgraFloat}), 2},
       {Same({6, 5, kFormatBgra8}), 1},
   };
   for (size_t i = 0; i < std::size(cases); ++i) {
