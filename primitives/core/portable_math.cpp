@@ -1,5 +1,6 @@
 #include "primitives/core/portable_math.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <limits>
@@ -62,6 +63,14 @@ DD TwoProd(double a, double b) {
   return {p, ((ah * bh - p) + ah * bl + al * bh) + al * bl};
 }
 
+// c[0] + z (c[1] + z (c[2] + ...)): a series in Horner's order.
+template <size_t N>
+double Horner(double z, const double (&c)[N]) {
+  double sum = c[N - 1];
+  for (size_t i = N - 1; i-- > 0;) sum = c[i] + z * sum;
+  return sum;
+}
+
 // x rounded to the nearest integer (ties to even), for |x| < 2^51.
 double RoundToInt(double x) {
   constexpr double kShift = 0x1.8p52;
@@ -87,8 +96,8 @@ double ExpDD(double xh, double xl) {
   const double t = xh - kd * tb::kExpStepHi;  // exact (Cody-Waite)
   const DD r = TwoSum(t, xl - kd * tb::kExpStepLo);
   const double h = r.hi;
-  const double series =
-      h * h * (0.5 + h * (1.0 / 6 + h * (1.0 / 24 + h * (1.0 / 120 + h * (1.0 / 720 + h * (1.0 / 5040))))));
+  constexpr double kSeries[] = {1.0 / 2, 1.0 / 6, 1.0 / 24, 1.0 / 120, 1.0 / 720, 1.0 / 5040};
+  const double series = h * h * Horner(h, kSeries);
   const double p = h + (r.lo + series);  // e^r - 1
   const int k = static_cast<int>(kd);
   const int j = k & 63;
@@ -119,7 +128,8 @@ DD LogDD(double x) {
   const DD q = TwoProd(sh, den.hi);
   const double sl = (((num - q.hi) - q.lo) - sh * den.lo) / den.hi;
   const double z = sh * sh;
-  const double tail = sh * z * (2.0 / 3 + z * (2.0 / 5 + z * (2.0 / 7 + z * (2.0 / 9))));
+  constexpr double kSeries[] = {2.0 / 3, 2.0 / 5, 2.0 / 7, 2.0 / 9};
+  const double tail = sh * z * Horner(z, kSeries);
   const double* lc = tb::kLog[k - tb::kLogFirst];
   const double ed = e;
   const DD a = TwoSum(ed * tb::kLn2Hi, lc[0]);  // the product is exact
@@ -219,15 +229,10 @@ int ReduceHalfPi(double x, DD* r) {
 // Taylor series on |r| <= pi/4 + tiny; truncation below 2^-72 relative.
 double SinKernel(DD r) {
   const double z = r.hi * r.hi;
-  const double p =
-      z * (-1.0 / 6 +
-           z * (1.0 / 120 +
-                z * (-1.0 / 5040 +
-                     z * (1.0 / 362880 +
-                          z * (-1.0 / 39916800 +
-                               z * (1.0 / 6227020800 +
-                                    z * (-1.0 / 1307674368000 +
-                                         z * (1.0 / 355687428096000 + z * (-1.0 / 121645100408832000.0)))))))));
+  constexpr double kSeries[] = {  // (-1)^n / (2n + 1)!
+      -1.0 / 6, 1.0 / 120, -1.0 / 5040, 1.0 / 362880, -1.0 / 39916800, 1.0 / 6227020800,
+      -1.0 / 1307674368000, 1.0 / 355687428096000, -1.0 / 121645100408832000.0};
+  const double p = z * Horner(z, kSeries);
   return r.hi + (r.hi * p + r.lo * (1 - 0.5 * z));
 }
 
@@ -239,16 +244,10 @@ double CosKernel(DD r) {
   const double w = 1 - hz;
   const double e = (1 - w) - hz;  // exact
   const double y = z.hi;
-  const double q =
-      y * y *
-      (1.0 / 24 +
-       y * (-1.0 / 720 +
-            y * (1.0 / 40320 +
-                 y * (-1.0 / 3628800 +
-                      y * (1.0 / 479001600 +
-                           y * (-1.0 / 87178291200 +
-                                y * (1.0 / 20922789888000 +
-                                     y * (-1.0 / 6402373705728000 + y * (1.0 / 2432902008176640000.0)))))))));
+  constexpr double kSeries[] = {  // (-1)^n / (2n)!, from n = 2
+      1.0 / 24, -1.0 / 720, 1.0 / 40320, -1.0 / 3628800, 1.0 / 479001600, -1.0 / 87178291200,
+      1.0 / 20922789888000, -1.0 / 6402373705728000, 1.0 / 2432902008176640000.0};
+  const double q = y * y * Horner(y, kSeries);
   return w + ((e - hzl) + q);
 }
 
@@ -268,8 +267,8 @@ DD AtanDD(double th, double tl) {
   const DD p = TwoProd(uh, den.hi);
   const double ul = (((num.hi - p.hi) - p.lo) + num.lo - uh * den.lo) / den.hi;
   const double z = uh * uh;
-  const double tail =
-      uh * z * (-1.0 / 3 + z * (1.0 / 5 + z * (-1.0 / 7 + z * (1.0 / 9 + z * (-1.0 / 11 + z * (1.0 / 13))))));
+  constexpr double kSeries[] = {-1.0 / 3, 1.0 / 5, -1.0 / 7, 1.0 / 9, -1.0 / 11, 1.0 / 13};
+  const double tail = uh * z * Horner(z, kSeries);
   const DD a = TwoSum(tb::kAtan[k][0], uh);
   return FastTwoSum(a.hi, a.lo + (tb::kAtan[k][1] + ul + tail));
 }
