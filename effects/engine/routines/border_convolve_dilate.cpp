@@ -80,7 +80,7 @@ bool ReplicateBorder(const ImageBuffer* src, ImageBuffer* dst, int32_t left, int
   const prim::ImageSize dstSize = WholeSize(*dst);
 
   if (!floatForm && !oneImage) {
-    const auto pad = bytes == 4 ? prim::CopyWithEdgePadding_8u_C4 : prim::CopyWithEdgePadding_8u_C1;
+    const auto& pad = bytes == 4 ? prim::CopyWithEdgePadding_8u_C4 : prim::CopyWithEdgePadding_8u_C1;
     return pad(picture, src->rowBytes, size, dst->data, dst->rowBytes, dstSize, top, left) ==
            prim::StatusOk;
   }
