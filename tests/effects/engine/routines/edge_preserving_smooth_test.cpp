@@ -75,7 +75,7 @@ TEST(SmoothingTables, ToneCurveIsTheIdentityAtZeroAndAnSCurveLiftedByFiveAtOne) 
   EXPECT_EQ(tables.tone[0], 5);
   EXPECT_EQ(tables.tone[255], 255);
   for (int32_t p = 0; p < 256; ++p) {
-    const double curve = std::sin((p / 255.0 - 0.5) * M_PI) * 0.5 + 0.5;
+    const double curve = std::sin((p / 255.0 - 0.5) * 3.141592653589793) * 0.5 + 0.5;
     EXPECT_NEAR(tables.tone[p], std::min(255.0, std::trunc(curve * 255 + 0.5) + 5), 1.0) << p;
     if (p > 0) {
       EXPECT_GE(tables.tone[p], tables.tone[p - 1]);
