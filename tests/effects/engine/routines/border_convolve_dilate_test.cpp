@@ -16,18 +16,10 @@ namespace {
 
 using testing::Byte;
 using testing::Bytes;
+using testing::FilterByte;
+using testing::MakeAnyImage;
 using testing::MakeFloatImage;
 using testing::MakeImage;
-
-// A test image of any pixel size: random bytes, or random 0..1 floats for
-// 16-byte pixels.
-void MakeAny(ImageBuffer* image, int32_t width, int32_t height, int32_t bytes, int32_t format,
-             uint32_t seed) {
-  if (bytes == 16)
-    MakeFloatImage(image, width, height, format, seed);
-  else
-    MakeImage(image, width, height, bytes, format, seed);
-}
 
 bool SamePixel(const ImageBuffer& a, int32_t ax, int32_t ay, const ImageBuffer& b, int32_t bx,
                int32_t by) {
@@ -74,8 +66,8 @@ TEST(ReplicateBorder, LaysThePictureIntoALargerImageAndRepeatsItsEdges) {
   for (const PixelKind& kind : kBorderKinds)
     for (const auto& c : cases) {
       ImageBuffer src, dst;
-      MakeAny(&src, c.sw, c.sh, kind.bytes, kind.format, 3);
-      MakeAny(&dst, c.dw, c.dh, kind.bytes, kind.format, 4);
+      MakeAnyImage(&src, c.sw, c.sh, kind.bytes, kind.format, 3);
+      MakeAnyImage(&dst, c.dw, c.dh, kind.bytes, kind.format, 4);
       ASSERT_TRUE(ReplicateBorder(&src, &dst, c.left, c.top));
       ExpectReplicated(src, 0, 0, c.sw, c.sh, dst, c.left, c.top,
                        "bytes " + std::to_string(kind.bytes) + " " + std::to_string(c.dw));
@@ -89,8 +81,8 @@ TEST(ReplicateBorder, OnOneImageRefreshesOnlyTheMarginFromTheInterior) {
   for (const PixelKind& kind : kBorderKinds)
     for (const auto& c : cases) {
       ImageBuffer image, before;
-      MakeAny(&image, c.w, c.h, kind.bytes, kind.format, 7);
-      MakeAny(&before, c.w, c.h, kind.bytes, kind.format, 7);
+      MakeAnyImage(&image, c.w, c.h, kind.bytes, kind.format, 7);
+      MakeAnyImage(&before, c.w, c.h, kind.bytes, kind.format, 7);
       ASSERT_TRUE(ReplicateBorder(&image, &image, c.left, c.top));
       ExpectReplicated(before, c.left, c.top, c.w - 2 * c.left, c.h - 2 * c.top, image, c.left, c.top,
                        "bytes " + std::to_string(kind.bytes));
@@ -100,8 +92,8 @@ TEST(ReplicateBorder, OnOneImageRefreshesOnlyTheMarginFromTheInterior) {
 TEST(ReplicateBorder, BetweenImagesOfOneSizeTakesTheSourceInterior) {
   for (const PixelKind& kind : kBorderKinds) {
     ImageBuffer src, dst;
-    MakeAny(&src, 8, 6, kind.bytes, kind.format, 11);
-    MakeAny(&dst, 8, 6, kind.bytes, kind.format, 12);
+    MakeAnyImage(&src, 8, 6, kind.bytes, kind.format, 11);
+    MakeAnyImage(&dst, 8, 6, kind.bytes, kind.format, 12);
     ASSERT_TRUE(ReplicateBorder(&src, &dst, 2, 1));
     ExpectReplicated(src, 2, 1, 4, 4, dst, 2, 1, "bytes " + std::to_string(kind.bytes));
   }
@@ -124,10 +116,10 @@ TEST(ReplicateBorder, RefusesWhatItCannotPlaceAndWritesNothing) {
   };
   for (const auto& c : cases) {
     ImageBuffer src, dst;
-    MakeAny(&src, c.sw, c.sh, c.srcBytes, c.srcFormat, 5);
+    MakeAnyImage(&src, c.sw, c.sh, c.srcBytes, c.srcFormat, 5);
     ImageBuffer* target = &src;
     if (!c.oneImage) {
-      MakeAny(&dst, c.dw, c.dh, c.dstBytes, c.dstBytes == 1 ? kFormatGray8 : c.srcFormat, 6);
+      MakeAnyImage(&dst, c.dw, c.dh, c.dstBytes, c.dstBytes == 1 ? kFormatGray8 : c.srcFormat, 6);
       target = &dst;
     }
     const std::vector<uint8_t> before = Bytes(*target);
@@ -157,12 +149,6 @@ double ConvolvedAt(const ImageBuffer& src, const std::vector<float>& kernel, int
   return sum;
 }
 
-uint8_t ToByte(double v) {
-  if (v >= 255) return 255;
-  if (!(v > 0.5)) return 0;
-  return static_cast<uint8_t>(std::nearbyint(v));  // ties to even
-}
-
 // Checks dst's output window at (at, at) of w x h against the reference.
 void ExpectConvolved(const ImageBuffer& src, const std::vector<float>& kernel, int32_t n,
                      const ImageBuffer& dst, int32_t at, int32_t w, int32_t h, const std::string& what) {
@@ -175,7 +161,7 @@ void ExpectConvolved(const ImageBuffer& src, const std::vector<float>& kernel, i
         if (src.bytesPerPixel == 16) {
           ASSERT_EQ(*testing::Float(dst, at + x, at + y, c), static_cast<float>(v)) << what;
         } else {
-          ASSERT_EQ(*Byte(dst, at + x, at + y, c), ToByte(v)) << what << " at " << x << "," << y;
+          ASSERT_EQ(*Byte(dst, at + x, at + y, c), FilterByte(v)) << what << " at " << x << "," << y;
         }
       }
 }
@@ -196,11 +182,11 @@ TEST(Convolve, MatchesTheTrueConvolutionIntoTheMarginOrTheInnerImage) {
       const std::vector<float> kernel = Lopsided(n);
       const std::string what = "bytes " + std::to_string(kind.bytes) + " n " + std::to_string(n);
       ImageBuffer src, padded, inner;
-      MakeAny(&src, w, h, kind.bytes, kind.format, 21);
-      MakeAny(&padded, w, h, kind.bytes, kind.format, 22);
-      MakeAny(&inner, w - 2 * r, h - 2 * r, kind.bytes, kind.format, 23);
+      MakeAnyImage(&src, w, h, kind.bytes, kind.format, 21);
+      MakeAnyImage(&padded, w, h, kind.bytes, kind.format, 22);
+      MakeAnyImage(&inner, w - 2 * r, h - 2 * r, kind.bytes, kind.format, 23);
       ImageBuffer paddedBefore;
-      MakeAny(&paddedBefore, w, h, kind.bytes, kind.format, 22);
+      MakeAnyImage(&paddedBefore, w, h, kind.bytes, kind.format, 22);
 
       ASSERT_TRUE(Convolve(&padded, &src, kernel.data(), n, false)) << what;
       ExpectConvolved(src, kernel, n, padded, r, w - 2 * r, h - 2 * r, what);
@@ -280,7 +266,7 @@ TEST(DilateEllipse, SpreadsOnePixelIntoTheEllipseAndCopiesForAWindowOneWide) {
       ImageBuffer src, dst;
       const int32_t format = bytes == 4 ? kFormatBgra8 : kFormatArgbFloat;
       ASSERT_TRUE(src.Allocate(size, size, bytes, nullptr, format, false));
-      MakeAny(&dst, size, size, bytes, format, 9);
+      MakeAnyImage(&dst, size, size, bytes, format, 9);
       for (int32_t y = 0; y < size; ++y) std::memset(src.data + y * src.rowBytes, 0, size * bytes);
       std::memset(Byte(src, centre, centre, 0), bytes == 4 ? 200 : 0x3f, bytes);
       ASSERT_TRUE(DilateEllipse(&src, &dst, shape.w, shape.h));

@@ -20,6 +20,7 @@ namespace {
 using testing::Byte;
 using testing::Bytes;
 using testing::MakeImage;
+using testing::Pixels;
 
 // Tables whose every entry starts as a marker, so a test sees which ones a
 // call wrote.
@@ -142,13 +143,6 @@ std::vector<uint8_t> ReferencePass(const SmoothingTables& tables, const std::vec
         out[(y * w + x) * channels + c] = tables.tone[values / weights];
       }
   return out;
-}
-
-std::vector<uint8_t> Pixels(const ImageBuffer& image) {
-  std::vector<uint8_t> pixels;
-  for (int32_t y = 0; y < image.height; ++y)
-    pixels.insert(pixels.end(), Byte(image, 0, y, 0), Byte(image, image.width, y, 0));
-  return pixels;
 }
 
 TEST(EdgePreservingSmooth, MatchesThePlainTwoPassFilter) {

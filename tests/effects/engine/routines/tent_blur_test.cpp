@@ -17,7 +17,10 @@ namespace {
 
 using testing::Byte;
 using testing::Bytes;
+using testing::FilterByte;
+using testing::MakeAnyImage;
 using testing::MakeFloatImage;
+using testing::Pixels;
 using testing::MakeImage;
 
 TEST(TentWeights, RiseToTheMiddleAndFallBack) {
@@ -52,12 +55,6 @@ const Kind kKinds[] = {
     {4, kFormatArgb8, Path::Truncated8, true},    {16, kFormatBgraFloat, Path::Double32f, false},
     {16, kFormatArgbFloat, Path::Float32f, true},
 };
-
-uint8_t ToByte(double v) {
-  if (v >= 255) return 255;
-  if (!(v > 0.5)) return 0;
-  return static_cast<uint8_t>(std::nearbyint(v));  // ties to even
-}
 
 // The tent blur written plainly on one channel of a w x h picture: positions
 // are clamped into the picture's inner region instead of padded.
@@ -111,7 +108,7 @@ class ReferenceTent {
       case Path::Truncated8: {
         int32_t s = 0;
         for (int32_t k = 0; k < K; ++k) s += ints[k] * static_cast<int32_t>(tap(k));
-        return kind_.path == Path::Rounded8 ? ToByte(s * (1.0 / divisor)) : std::min(s / divisor, 255);
+        return kind_.path == Path::Rounded8 ? FilterByte(s * (1.0 / divisor)) : std::min(s / divisor, 255);
       }
       case Path::Double32f: {
         double s = 0;
@@ -135,21 +132,6 @@ double ValueAt(const ImageBuffer& image, int32_t x, int32_t y, int32_t c) {
   return image.bytesPerPixel == 16 ? *testing::Float(image, x, y, c) : *Byte(image, x, y, c);
 }
 
-// The pixels of every row, without the rows' padding.
-std::vector<uint8_t> Pixels(const ImageBuffer& image) {
-  std::vector<uint8_t> pixels;
-  for (int32_t y = 0; y < image.height; ++y)
-    pixels.insert(pixels.end(), Byte(image, 0, y, 0), Byte(image, image.width, y, 0));
-  return pixels;
-}
-
-void MakeAny(ImageBuffer* image, int32_t w, int32_t h, const Kind& kind, uint32_t seed) {
-  if (kind.bytes == 16)
-    MakeFloatImage(image, w, h, kind.format, seed);
-  else
-    MakeImage(image, w, h, kind.bytes, kind.format, seed);
-}
-
 // Blurs a random picture apart and in place and checks both against the
 // reference; channel 3 of the 8-bit and float order-0 formats keeps what
 // the destination held.
@@ -160,10 +142,10 @@ void ExpectBlurMatches(const Kind& kind, int32_t w, int32_t h, float sizeX, floa
                            " " + std::to_string(w) + "x" + std::to_string(h) + " tent " +
                            std::to_string(kx) + "x" + std::to_string(ky);
   ImageBuffer src, apart, apartBefore, inPlace;
-  MakeAny(&src, w, h, kind, 61);
-  MakeAny(&apart, w, h, kind, 62);
-  MakeAny(&apartBefore, w, h, kind, 62);
-  MakeAny(&inPlace, w, h, kind, 61);
+  MakeAnyImage(&src, w, h, kind.bytes, kind.format, 61);
+  MakeAnyImage(&apart, w, h, kind.bytes, kind.format, 62);
+  MakeAnyImage(&apartBefore, w, h, kind.bytes, kind.format, 62);
+  MakeAnyImage(&inPlace, w, h, kind.bytes, kind.format, 61);
   ASSERT_TRUE(TentBlur(&src, &apart, sizeX, sizeY, nullptr)) << what;
   ASSERT_TRUE(TentBlur(&inPlace, &inPlace, sizeX, sizeY, nullptr)) << what;
   const ReferenceTent reference(kind, w, h, kx, ky);
