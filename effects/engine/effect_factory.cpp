@@ -16,7 +16,7 @@ constexpr EffectMaker kMakers[kEffectCount] = {
     nullptr,  // kEffectLumenvalePlus: NewLumenvale
     nullptr,  // kEffectImpressionist: NewImpressionist
     nullptr,  // kEffectMosaic: NewStainedGlass
-    nullptr,  // kEffectOil: NewOilPaint
+    NewOilPaint,
     nullptr,  // kEffectPaperCollage: NewEmbossedPaper
     nullptr,  // kEffectPencilRubbing: NewPencilRubbing
     nullptr,  // kEffectPosterize: NewPosterize
