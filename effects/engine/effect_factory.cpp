@@ -13,7 +13,7 @@ constexpr EffectMaker kMakers[kEffectCount] = {
     nullptr,  // kEffectCharcoal: NewCharcoal
     nullptr,  // kEffectColoredPencil: NewGraphitone
     nullptr,  // kEffectDotMatrix: NewDithering
-    nullptr,  // kEffectLumenvalePlus: NewLumenvale
+    NewLumenvale,
     nullptr,  // kEffectImpressionist: NewImpressionist
     nullptr,  // kEffectMosaic: NewStainedGlass
     NewOilPaint,
