@@ -9,14 +9,10 @@ namespace {
 using tw::testing::ReadBytes;
 using tw::testing::TempFolder;
 using tw::testing::TestKey;
+using tw::testing::Utf8;
 using tw::testing::Text;
 using tw::testing::Texts;
 using tw::testing::WriteBytes;
-
-std::string Utf8(const std::wstring& text) {
-  const VtString utf8 = VtUnicodeString(text.c_str()).ToUtf8();
-  return utf8.GetBuffer() ? std::string(utf8.GetBuffer(), utf8.Length()) : std::string();
-}
 
 TEST(ReadTargets, ExpandsAppendsTheSubFolderAndKeepsFlagsOnTheirOwnFolders) {
   TestKey key(HKEY_CURRENT_USER, L"Software\\TintwellInstallerTest");

@@ -18,6 +18,11 @@ inline std::wstring Text(const VtUnicodeString& s) {
   return s.GetBuffer() ? std::wstring(s.GetBuffer(), s.Length()) : std::wstring();
 }
 
+inline std::string Utf8(const std::wstring& text) {
+  const VtString utf8 = VtUnicodeString(text.c_str()).ToUtf8();
+  return utf8.GetBuffer() ? std::string(utf8.GetBuffer(), utf8.Length()) : std::string();
+}
+
 inline std::vector<std::wstring> Texts(const std::vector<VtUnicodeString>& list) {
   std::vector<std::wstring> texts;
   for (const VtUnicodeString& s : list) texts.push_back(Text(s));

@@ -21,15 +21,11 @@ using tw::testing::IsFolder;
 using tw::testing::ReadBytes;
 using tw::testing::TempFolder;
 using tw::testing::TestKey;
+using tw::testing::Utf8;
 using tw::testing::Text;
 using tw::testing::WriteBytes;
 
 constexpr auto kBound = std::chrono::seconds(60);
-
-std::string Utf8(const std::wstring& text) {
-  const VtString utf8 = VtUnicodeString(text.c_str()).ToUtf8();
-  return utf8.GetBuffer() ? std::string(utf8.GetBuffer(), utf8.Length()) : std::string();
-}
 
 // Presses OK in every path confirmation window that `process` shows, until stopped.
 class OkPresser {
