@@ -65,10 +65,8 @@ class ConfirmSession {
       release_.get_future().wait();
     });
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (window_ == nullptr && std::chrono::steady_clock::now() < until) {
-      window_ = FindWindowExW(nullptr, nullptr, L"VTPWPathConfirmWndClass", nullptr);
-      if (window_ != nullptr && !IsWindowVisible(window_)) window_ = nullptr;
-      if (window_ == nullptr) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    while ((window_ = FindOwnWindow()) == nullptr && std::chrono::steady_clock::now() < until) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
   }
   ~ConfirmSession() {
@@ -80,11 +78,28 @@ class ConfirmSession {
     thread_.join();
   }
 
+  // A visible confirmation window of this process (other test programs may
+  // show theirs at the same time).
+  static HWND FindOwnWindow() {
+    for (HWND w = FindWindowExW(nullptr, nullptr, L"VTPWPathConfirmWndClass", nullptr); w;
+         w = FindWindowExW(nullptr, w, L"VTPWPathConfirmWndClass", nullptr)) {
+      DWORD process = 0;
+      GetWindowThreadProcessId(w, &process);
+      if (process == GetCurrentProcessId() && IsWindowVisible(w)) return w;
+    }
+    return nullptr;
+  }
+
   HWND window() const { return window_; }
   HWND Item(int id) const { return GetDlgItem(window_, id); }
   HWND List() const { return Item(CInstallPathDialogHelper::kListId); }
   void Press(int id) const {
     SendMessageW(window_, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(Item(id)));
+  }
+  // OK and Cancel are posted, as clicks are: only the window's loop takes them,
+  // so they cannot end it before it runs.
+  void PressToEnd(int id) const {
+    PostMessageW(window_, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(Item(id)));
   }
   void DoubleClickList() const {
     NMHDR header = {List(), CInstallPathDialogHelper::kListId, static_cast<UINT>(NM_DBLCLK)};
@@ -192,7 +207,7 @@ TEST(PathConfirmWindow, ShowsTheProposedFoldersCheckedInItsLayout) {
     GetClientRect(s.List(), &listClient);
     EXPECT_EQ(SendMessageW(s.List(), LVM_GETCOLUMNWIDTH, 0, 0), listClient.right);
   }
-  s.Press(CInstallPathDialogHelper::kCancelId);
+  s.PressToEnd(CInstallPathDialogHelper::kCancelId);
   EXPECT_TRUE(s.Result().empty());
 }
 
@@ -201,7 +216,7 @@ TEST(PathConfirmWindow, OkConfirmsTheCheckedRowsInListOrder) {
   ConfirmSession s({L"C:\\A", L"C:\\B", longPath, L"C:\\A"}, kDialog, nullptr);
   ASSERT_NE(s.window(), nullptr);
   s.Uncheck(1);
-  s.Press(CInstallPathDialogHelper::kOkId);
+  s.PressToEnd(CInstallPathDialogHelper::kOkId);
   EXPECT_EQ(s.Result(), (std::vector<std::wstring>{L"C:\\A", longPath, L"C:\\A"}));
   // The window stays on screen until its object goes.
   EXPECT_TRUE(IsWindowVisible(s.window()));
@@ -213,16 +228,16 @@ TEST(PathConfirmWindow, CancelClosingAndEmptyListsConfirmNothing) {
     std::vector<std::wstring> paths;
     void (*end)(ConfirmSession&);
   } cases[] = {
-      {"cancel", {L"C:\\A"}, [](ConfirmSession& s) { s.Press(CInstallPathDialogHelper::kCancelId); }},
+      {"cancel", {L"C:\\A"}, [](ConfirmSession& s) { s.PressToEnd(CInstallPathDialogHelper::kCancelId); }},
       {"closed (Alt+F4)", {L"C:\\A"},
        [](ConfirmSession& s) { PostMessageW(s.window(), WM_SYSCOMMAND, SC_CLOSE, 0); }},
       {"all unchecked", {L"C:\\A", L"C:\\B"},
        [](ConfirmSession& s) {
          s.Uncheck(0);
          s.Uncheck(1);
-         s.Press(CInstallPathDialogHelper::kOkId);
+         s.PressToEnd(CInstallPathDialogHelper::kOkId);
        }},
-      {"no targets", {}, [](ConfirmSession& s) { s.Press(CInstallPathDialogHelper::kOkId); }},
+      {"no targets", {}, [](ConfirmSession& s) { s.PressToEnd(CInstallPathDialogHelper::kOkId); }},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -266,7 +281,7 @@ TEST(PathConfirmWindow, AddsAndReplacesFoldersFromTheBrowser) {
   s.DoubleClickList();
   EXPECT_EQ(browser.calls(), 6);
 
-  s.Press(CInstallPathDialogHelper::kOkId);
+  s.PressToEnd(CInstallPathDialogHelper::kOkId);
   EXPECT_EQ(s.Result(), (std::vector<std::wstring>{L"C:\\A", L"D:\\Added", L"C:\\A"}));
 }
 
