@@ -2,19 +2,27 @@
 // the records handed to the custom-parameter dialog.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <limits>
+#include <new>
 #include <vector>
 
 #include "adapters/link/custom_ui.h"
-#include "adapters/link/host_request.h"
+#include "adapters/link/lib_link.h"
 #include "adapters/link/persisted_params.h"
+#include "tests/adapters/support/adapter_testing.h"
 #include "tests/effects/support/fake_host.h"
 
 namespace tw {
 namespace {
 
+using testing::CheckBoxEntry;
 using testing::ChoiceEntry;
+using testing::ColourEntry;
+using testing::kStubParamCount;
+using testing::kStubParams;
 using testing::SliderEntry;
 
 // A stored block: the int32 count, then `entries` whole entries, then
@@ -92,6 +100,156 @@ TEST(PersistedParamsTest, ReadGivesBackWhatWriteStored) {
   const std::vector<uint8_t> stored = PersistedParams::Write(block);
   const ParamBlock read = PersistedParams::Read(stored.data(), stored.size());
   EXPECT_EQ(std::memcmp(&read, &block, sizeof(block)), 0);
+}
+
+// The stub library's effect, whose parameters are one of each kind.
+class ConformTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    module_ = LoadLibraryW((testing::ProgramFolder() + testing::kStubLibraryFile).c_str());
+    ASSERT_NE(module_, nullptr);
+    library_ = FindExport<GetEffectsLibraryProc>(module_, "GetEffectsLibrary")();
+    effect_ = library_->CreateEffect(0);
+  }
+  void TearDown() override {
+    if (effect_ != nullptr) effect_->Release();
+    if (library_ != nullptr) library_->Release();
+    if (module_ != nullptr) FreeLibrary(module_);
+  }
+
+  static ParamEntry Default(int32_t index) {
+    return ParamEntry{kStubParams[index].defaultValue, kStubParams[index].kind};
+  }
+  static void ExpectEntry(const ParamEntry& actual, const ParamEntry& expected, const char* what, int32_t index) {
+    EXPECT_EQ(actual.kind, expected.kind) << what << ", entry " << index;
+    EXPECT_EQ(std::memcmp(&actual.value, &expected.value, sizeof(ParamValue)), 0) << what << ", entry " << index;
+  }
+
+  HMODULE module_ = nullptr;
+  IEffectLibrary* library_ = nullptr;
+  IVideoEffect* effect_ = nullptr;
+};
+
+TEST_F(ConformTest, MissingOrMismatchedEntriesTakeTheDefaults) {
+  const ParamEntry slider = SliderEntry(0.9f), choice = ChoiceEntry(1), group = {{}, kParamGroup},
+                   colour = ColourEntry(0x00112233), check = CheckBoxEntry(false);
+  struct Case {
+    const char* what;
+    std::vector<ParamEntry> stored;
+    int32_t storedCount;  // may differ from the entries given
+    std::vector<int32_t> defaulted;  // entries expected to take the default
+  } const cases[] = {
+      {"matching", {slider, choice, group, colour, check}, 5, {}},
+      {"empty", {}, 0, {0, 1, 2, 3, 4}},
+      {"negative count", {slider, choice, group, colour, check}, -3, {0, 1, 2, 3, 4}},
+      {"short: an older effect", {slider, choice}, 2, {2, 3, 4}},
+      {"kind changed", {slider, colour, group, colour, check}, 5, {1}},
+      {"long: extra entries dropped", {slider, choice, group, colour, check, slider, slider}, 7, {}},
+  };
+  for (const Case& c : cases) {
+    ParamBlock block{};
+    for (size_t i = 0; i < c.stored.size(); ++i) block.entries[i] = c.stored[i];
+    block.count = c.storedCount;
+    ConformParamBlock(block, *effect_);
+    ASSERT_EQ(block.count, kStubParamCount) << c.what;
+    for (int32_t i = 0; i < kStubParamCount; ++i) {
+      const bool defaulted = std::find(c.defaulted.begin(), c.defaulted.end(), i) != c.defaulted.end();
+      ExpectEntry(block.entries[i], defaulted ? Default(i) : c.stored[i], c.what, i);
+    }
+    for (int32_t i = kStubParamCount; i < kMaxParamBlockEntries; ++i) {
+      ExpectEntry(block.entries[i], ParamEntry{}, c.what, i);
+    }
+  }
+}
+
+TEST_F(ConformTest, DefaultBlockHoldsEveryParameterInOrder) {
+  const ParamBlock block = DefaultParamBlock(*effect_);
+  ASSERT_EQ(block.count, kStubParamCount);
+  for (int32_t i = 0; i < kStubParamCount; ++i) ExpectEntry(block.entries[i], Default(i), "defaults", i);
+}
+
+// Builds `T` over memory filled with 0xAB, so that bytes the builder leaves
+// alone show.
+template <typename T, typename... Args>
+T* BuildOverGarbage(void* memory, Args... args) {
+  std::memset(memory, 0xAB, sizeof(T));
+  return new (memory) T(args...);
+}
+
+TEST(RecordBuildersTest, TimeRecordFrameNumberIsRoundedThenTruncatedTowardZero) {
+  struct Case {
+    double position, rate;
+    int32_t frame;
+  } const cases[] = {
+      {1.0, 29.97, 30},   // 29.97 + 0.5
+      {0.49, 1.0, 0},     // 0.99
+      {0.5, 1.0, 1},
+      {2.0, 25.0, 50},
+      {-0.7, 1.0, 0},     // -0.2: toward zero, not down
+      {-2.0, 1.0, -1},    // -1.5
+      {1e12, 30.0, std::numeric_limits<int32_t>::max()},
+      {-1e12, 30.0, std::numeric_limits<int32_t>::min()},
+      {std::nan(""), 30.0, 0},
+  };
+  for (const Case& c : cases) {
+    const TimeRecord record(c.position, 0.25, 2.0, c.rate);
+    EXPECT_EQ(record.frameNumber, c.frame) << c.position << " s at " << c.rate;
+  }
+}
+
+TEST(RecordBuildersTest, TimeRecordIsAWholeFrameWithEveryByteDefined) {
+  alignas(TimeRecord) unsigned char memory[sizeof(TimeRecord)];
+  const TimeRecord* record = BuildOverGarbage<TimeRecord>(memory, 1.5, 0.75, 2.0, 30.0);
+  EXPECT_EQ(record->size, 56);
+  EXPECT_EQ(record->flags, 0x1Fu);
+  EXPECT_EQ(record->position, 1.5);
+  EXPECT_EQ(record->progress, 0.75);
+  EXPECT_EQ(record->duration, 2.0);
+  EXPECT_EQ(record->frameRate, 30.0);
+  EXPECT_EQ(record->frameNumber, 45);
+  EXPECT_EQ(record->fieldCode, 3);
+  EXPECT_EQ(record->pixelAspect, 0.0);
+  EXPECT_EQ(memory[54], 0);
+  EXPECT_EQ(memory[55], 0);
+}
+
+TEST(RecordBuildersTest, FrameDescriptorHoldsWhatItIsGivenInFormatZero) {
+  alignas(FrameDescriptor) unsigned char memory[sizeof(FrameDescriptor)];
+  uint8_t pixels[4];
+  FrameDescriptor* frame = BuildOverGarbage<FrameDescriptor>(memory, pixels, 720, 576, -2880, 4, 11, 22, true);
+  EXPECT_EQ(frame->pixels, pixels);
+  EXPECT_EQ(frame->width, 720);
+  EXPECT_EQ(frame->height, 576);
+  EXPECT_EQ(frame->rowStride, -2880);
+  EXPECT_EQ(frame->bytesPerPixel, 4);
+  EXPECT_EQ(frame->hostWord1, 11);
+  EXPECT_EQ(frame->hostWord2, 22);
+  EXPECT_EQ(frame->format, kFormatBgra8);
+  EXPECT_EQ(frame->bottomUp, 1);
+  for (size_t i = offsetof(FrameDescriptor, bottomUp) + 1; i < sizeof(FrameDescriptor); ++i) {
+    EXPECT_EQ(memory[i], 0) << "padding byte " << i;
+  }
+  frame->Clear();
+  for (size_t i = 0; i < sizeof(FrameDescriptor); ++i) EXPECT_EQ(memory[i], 0) << "byte " << i;
+}
+
+// The dialog records as the dialog library reads them.
+TEST(RecordBuildersTest, CustomUIRecordsHoldTheirFixedBytes) {
+  alignas(CustomUIInfo) unsigned char info[sizeof(CustomUIInfo)];
+  BuildOverGarbage<CustomUIInfo>(info, int32_t{kEffectPosterize});
+  const std::vector<uint8_t> infoBytes = {115, 0, 0, 0, 1, 0, 0, 0, 10, 0, 0, 0};
+  EXPECT_EQ(std::vector<uint8_t>(info, info + sizeof(info)), infoBytes);
+
+  alignas(CustomUILayout) unsigned char layout[sizeof(CustomUILayout)];
+  BuildOverGarbage<CustomUILayout>(layout);
+  const std::vector<uint8_t> layoutBytes = {
+      0,  0, 0, 0,    0, 0, 0, 0,    0, 0, 0, 0,    0, 0, 0, 0,     // not set: zeroed
+      64, 0, 0, 0,    0, 0, 0, 0,                                   // 64, 0
+      0,  0, 0x80, 0x3F,    0, 0, 0x80, 0x3F,                       // 1.0f, 1.0f
+      1,  0, 0, 0,    0, 0, 0xC0, 0x3F,                             // 1, 1.5f
+      70, 0, 0, 0,    80, 0, 0, 0,    28, 0, 0, 0,    164, 0, 0, 0,
+  };
+  EXPECT_EQ(std::vector<uint8_t>(layout, layout + sizeof(layout)), layoutBytes);
 }
 
 }  // namespace

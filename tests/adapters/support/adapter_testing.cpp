@@ -51,6 +51,20 @@ StandInAdapter::~StandInAdapter() {
   if (module_ != nullptr) FreeLibrary(module_);
 }
 
+std::ostream& operator<<(std::ostream& out, StubEvent event) {
+  switch (event) {
+    case StubEvent::LibraryReleased:
+      return out << "LibraryReleased";
+    case StubEvent::LibraryUnloaded:
+      return out << "LibraryUnloaded";
+    case StubEvent::CustomUIReleased:
+      return out << "CustomUIReleased";
+    case StubEvent::CustomUIUnloaded:
+      return out << "CustomUIUnloaded";
+  }
+  return out << static_cast<int>(event);
+}
+
 StubLibraryState* StubLibraryStateOf(HMODULE module) {
   const auto state = FindExport<StubLibraryStateProc>(module, "StubLibraryState");
   return state != nullptr ? state() : nullptr;

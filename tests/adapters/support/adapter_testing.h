@@ -4,6 +4,7 @@
 #pragma once
 #include <windows.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -56,6 +57,9 @@ class StandInAdapter {
   TempFolder folder_;
   HINSTANCE module_ = nullptr;
 };
+
+// Readable test failures.
+std::ostream& operator<<(std::ostream& out, StubEvent event);
 
 // The state of a loaded stub, or null when `module` is not one.
 StubLibraryState* StubLibraryStateOf(HMODULE module);

@@ -4,8 +4,10 @@
 #pragma once
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cwchar>
+#include <vector>
 
 namespace tw::testing {
 
@@ -24,6 +26,9 @@ struct StubEventLog {
   void Add(StubEvent event) {
     if (count < kCapacity) events[count] = event;
     ++count;
+  }
+  std::vector<StubEvent> Kept() const {
+    return std::vector<StubEvent>(events, events + std::min(count, kCapacity));
   }
 };
 
