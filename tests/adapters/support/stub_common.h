@@ -32,8 +32,12 @@ struct StubEventLog {
   }
 };
 
-// The folder of `module`, with a trailing backslash; empty when unknown.
-inline void RecordModuleFolder(HINSTANCE module, wchar_t (&folder)[MAX_PATH]) {
+// The stubs' DllMain work: at attach, records the folder of `module` (with a
+// trailing backslash; empty when unknown); at detach, logs `unloaded`.
+inline void NoteAttachOrDetach(HINSTANCE module, DWORD reason, wchar_t (&folder)[MAX_PATH],
+                               StubEventLog* log, StubEvent unloaded) {
+  if (reason == DLL_PROCESS_DETACH && log != nullptr) log->Add(unloaded);
+  if (reason != DLL_PROCESS_ATTACH) return;
   const DWORD n = GetModuleFileNameW(module, folder, MAX_PATH);
   wchar_t* slash = std::wcsrchr(folder, L'\\');
   if (n == 0 || n >= MAX_PATH || slash == nullptr) {

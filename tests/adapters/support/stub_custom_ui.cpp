@@ -4,8 +4,8 @@
 
 #include <cstdio>
 
-#include "effects/engine/unknown_bodies.h"
 #include "tests/adapters/support/stub_custom_ui.h"
+#include "tests/adapters/support/stub_object.h"
 
 namespace tw::testing {
 namespace {
@@ -31,18 +31,11 @@ void Play(const StubDialogStep& step, IVideoHost& host, StubDialogOutcome& outco
   }
 }
 
-class StubCustomUI final : public Counted<StubCustomUI, ICustomUI, kIidIUnknown> {
+class StubCustomUI final : public StubObject<StubCustomUI, ICustomUI, kIidIUnknown> {
  public:
-  StubCustomUI() {
-    ++g_state.objectsMade;
-    ++g_state.objectsAlive;
-  }
-  ~StubCustomUI() { --g_state.objectsAlive; }
-
-  uint32_t TW_COMCALL Release() override {
-    if (g_state.events != nullptr) g_state.events->Add(StubEvent::CustomUIReleased);
-    return Counted::Release();
-  }
+  StubCustomUI()
+      : StubObject(g_state.objectsMade, g_state.objectsAlive, &g_state.events,
+                   StubEvent::CustomUIReleased) {}
   bool TW_COMCALL RunDialog(HWND owner, IVideoEffect* effect, IVideoHost* host,
                             const CustomUIInfo* info, IEffectLibrary* library,
                             CustomUILayout layout) override {
@@ -69,11 +62,8 @@ class StubCustomUI final : public Counted<StubCustomUI, ICustomUI, kIidIUnknown>
 using tw::testing::g_state;
 
 extern "C" BOOL WINAPI DllMain(HINSTANCE module, DWORD reason, LPVOID) {
-  if (reason == DLL_PROCESS_ATTACH) {
-    tw::testing::RecordModuleFolder(module, g_state.loadedFrom);
-  } else if (reason == DLL_PROCESS_DETACH && g_state.events != nullptr) {
-    g_state.events->Add(tw::testing::StubEvent::CustomUIUnloaded);
-  }
+  tw::testing::NoteAttachOrDetach(module, reason, g_state.loadedFrom, g_state.events,
+                                  tw::testing::StubEvent::CustomUIUnloaded);
   return TRUE;
 }
 

@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <cwchar>
 
-#include "effects/engine/unknown_bodies.h"
 #include "tests/adapters/support/stub_library.h"
+#include "tests/adapters/support/stub_object.h"
 
 namespace tw::testing {
 namespace {
@@ -55,14 +55,12 @@ class StubServices final : public IProductServices {
 
 StubServices g_services;
 
-class StubEffect final : public Counted<StubEffect, IVideoEffect, kIidIVideoEffect> {
+class StubEffect final : public StubObject<StubEffect, IVideoEffect, kIidIVideoEffect> {
  public:
-  explicit StubEffect(int32_t index) : index_(index) {
+  explicit StubEffect(int32_t index)
+      : StubObject(g_state.effectsMade, g_state.effectsAlive), index_(index) {
     std::snprintf(name_, sizeof(name_), "Stub Effect %d", static_cast<int>(index));
-    ++g_state.effectsMade;
-    ++g_state.effectsAlive;
   }
-  ~StubEffect() { --g_state.effectsAlive; }
 
   const char* GetName() override { return name_; }
   int32_t GetFlags() override { return kEffectFlagsCommon; }
@@ -93,18 +91,11 @@ class StubEffect final : public Counted<StubEffect, IVideoEffect, kIidIVideoEffe
   char name_[32];
 };
 
-class StubLibrary final : public Counted<StubLibrary, IEffectLibrary, kIidIEffectLibrary> {
+class StubLibrary final : public StubObject<StubLibrary, IEffectLibrary, kIidIEffectLibrary> {
  public:
-  StubLibrary() {
-    ++g_state.librariesMade;
-    ++g_state.librariesAlive;
-  }
-  ~StubLibrary() { --g_state.librariesAlive; }
-
-  uint32_t TW_COMCALL Release() override {
-    if (g_state.events != nullptr) g_state.events->Add(StubEvent::LibraryReleased);
-    return Counted::Release();
-  }
+  StubLibrary()
+      : StubObject(g_state.librariesMade, g_state.librariesAlive, &g_state.events,
+                   StubEvent::LibraryReleased) {}
   const char* GetName() override { return "Stub Library"; }
   IVideoEffect* CreateEffect(int32_t index) override {
     if (static_cast<uint32_t>(index) >= static_cast<uint32_t>(kEffectCount)) return nullptr;
@@ -122,11 +113,8 @@ class StubLibrary final : public Counted<StubLibrary, IEffectLibrary, kIidIEffec
 using tw::testing::g_state;
 
 extern "C" BOOL WINAPI DllMain(HINSTANCE module, DWORD reason, LPVOID) {
-  if (reason == DLL_PROCESS_ATTACH) {
-    tw::testing::RecordModuleFolder(module, g_state.loadedFrom);
-  } else if (reason == DLL_PROCESS_DETACH && g_state.events != nullptr) {
-    g_state.events->Add(tw::testing::StubEvent::LibraryUnloaded);
-  }
+  tw::testing::NoteAttachOrDetach(module, reason, g_state.loadedFrom, g_state.events,
+                                  tw::testing::StubEvent::LibraryUnloaded);
   return TRUE;
 }
 
