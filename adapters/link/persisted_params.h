@@ -31,6 +31,10 @@ struct PersistedParams {
   static ParamBlock Read(const void* data, size_t size);
 };
 
+// An adapter reads a stored value with PersistedParams::Read and then conforms
+// the block to a fresh effect object; a missing or empty value reads as an
+// empty block and so becomes the effect's defaults.
+//
 // Brings a block read from storage in line with the effect's parameters: the
 // count becomes the effect's parameter count (at most 40), and every entry
 // that is missing or whose kind differs from the parameter's takes the
