@@ -1,4 +1,5 @@
-// The builders of the records the adapters hand to the library.
+// The builders of the records the adapters hand to the library and to the
+// custom-parameter dialog.
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -46,6 +47,7 @@ TimeRecord::TimeRecord(double position, double progress, double duration, double
   // Zeroed first: pixelAspect and the padding are never left undefined.
   std::memset(static_cast<void*>(this), 0, sizeof(*this));
   size = 56;
+  // Progress and position usable, and three bits that no component reads.
   flags = 0x1F;
   this->progress = progress;
   this->position = position;

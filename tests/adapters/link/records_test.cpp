@@ -103,7 +103,7 @@ TEST(PersistedParamsTest, ReadGivesBackWhatWriteStored) {
 }
 
 // The stub library's effect, whose parameters are one of each kind.
-class ConformTest : public ::testing::Test {
+class StubEffectTest : public ::testing::Test {
  protected:
   void SetUp() override {
     module_ = LoadLibraryW((testing::ProgramFolder() + testing::kStubLibraryFile).c_str());
@@ -130,7 +130,7 @@ class ConformTest : public ::testing::Test {
   IVideoEffect* effect_ = nullptr;
 };
 
-TEST_F(ConformTest, MissingOrMismatchedEntriesTakeTheDefaults) {
+TEST_F(StubEffectTest, MissingOrMismatchedEntriesTakeTheDefaults) {
   const ParamEntry slider = SliderEntry(0.9f), choice = ChoiceEntry(1), group = {{}, kParamGroup},
                    colour = ColourEntry(0x00112233), check = CheckBoxEntry(false);
   struct Case {
@@ -162,10 +162,35 @@ TEST_F(ConformTest, MissingOrMismatchedEntriesTakeTheDefaults) {
   }
 }
 
-TEST_F(ConformTest, DefaultBlockHoldsEveryParameterInOrder) {
+TEST_F(StubEffectTest, DefaultBlockHoldsEveryParameterInOrder) {
   const ParamBlock block = DefaultParamBlock(*effect_);
   ASSERT_EQ(block.count, kStubParamCount);
   for (int32_t i = 0; i < kStubParamCount; ++i) ExpectEntry(block.entries[i], Default(i), "defaults", i);
+}
+
+// The stub effect keeps what a render hands it, for the adapters' tests.
+TEST_F(StubEffectTest, TheStubEffectKeepsEachRendersRecordsAndParameters) {
+  uint8_t pixels[3][16] = {};
+  const FrameDescriptor from(pixels[0], 2, 2, 8, 4, 0, 0, false);
+  const FrameDescriptor to(pixels[1], 2, 2, 8, 4, 0, 0, false);
+  FrameDescriptor out(pixels[2], 2, 2, -8, 4, 5, 6, true);
+  const TimeRecord time(0.5, 0.25, 2.0, 25.0);
+  testing::FakeVideoHost host({SliderEntry(0.5f), ChoiceEntry(1)});
+  ASSERT_TRUE(effect_->Render(&host, &from, &to, &out, &time));
+
+  const testing::StubLibraryState* state = testing::StubLibraryStateOf(module_);
+  ASSERT_EQ(state->renderCount, 1);
+  const testing::StubRender& render = state->renders[0];
+  EXPECT_EQ(render.effectIndex, 0);
+  EXPECT_EQ(std::memcmp(&render.from, &from, sizeof(from)), 0);
+  EXPECT_EQ(std::memcmp(&render.to, &to, sizeof(to)), 0);
+  EXPECT_EQ(std::memcmp(&render.out, &out, sizeof(out)), 0);
+  EXPECT_EQ(std::memcmp(&render.time, &time, sizeof(time)), 0);
+  EXPECT_TRUE(render.paramRead[0]);
+  EXPECT_EQ(render.params[0].value.slider, 0.5f);
+  EXPECT_TRUE(render.paramRead[1]);
+  EXPECT_EQ(render.params[1].value.choice, 1);
+  EXPECT_FALSE(render.paramRead[2]);  // beyond the host's parameters
 }
 
 // Builds `T` over memory filled with 0xAB, so that bytes the builder leaves
