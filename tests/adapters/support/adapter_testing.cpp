@@ -75,7 +75,9 @@ StubCustomUIState* StubCustomUIStateOf(HMODULE module) {
   return state != nullptr ? state() : nullptr;
 }
 
-HMODULE LoadedModule(const std::wstring& path) { return GetModuleHandleW(path.c_str()); }
+HMODULE LoadedModule(const std::wstring& path) {
+  return path.empty() ? nullptr : GetModuleHandleW(path.c_str());
+}
 
 InstallPathKey::InstallPathKey(std::wstring product)
     : product_(product.empty() ? L"Tintwell Test " + ProcessUnique() : std::move(product)) {}

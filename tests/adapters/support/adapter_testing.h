@@ -64,7 +64,7 @@ std::ostream& operator<<(std::ostream& out, StubEvent event);
 // The state of a loaded stub, or null when `module` is not one.
 StubLibraryState* StubLibraryStateOf(HMODULE module);
 StubCustomUIState* StubCustomUIStateOf(HMODULE module);
-// The module loaded from `path`, or null when none is.
+// The module loaded from `path`, or null when none is (or the path is empty).
 HMODULE LoadedModule(const std::wstring& path);
 
 // "Install Path" values under "Software\Veltrane\<product>" in
