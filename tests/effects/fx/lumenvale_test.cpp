@@ -9,6 +9,7 @@
 #include "effects/engine/effect_factory.h"
 #include "effects/engine/routines/color_adjust.h"
 #include "effects/engine/transition_curve.h"
+#include "tests/effects/support/effect_tables.h"
 #include "tests/effects/support/fake_host.h"
 #include "tests/effects/support/test_frames.h"
 
@@ -21,23 +22,12 @@ using testing::SliderEntry;
 using testing::TestFrame;
 using testing::TimeAt;
 
-struct EffectDeleter {
-  void operator()(IVideoEffect* e) const { e->Release(); }
-};
-using Effect = std::unique_ptr<IVideoEffect, EffectDeleter>;
+using Effect = testing::EffectPtr;
 
-Effect Lumenvale() {
-  Effect effect(NewEffect(kEffectLumenvalePlus));
-  EXPECT_NE(effect, nullptr);
-  return effect;
-}
+Effect Lumenvale() { return testing::MakeEffect(kEffectLumenvalePlus); }
 
 TEST(Lumenvale, DescribesItsSevenSliders) {
-  const struct {
-    const char* name;
-    float value, minimum, maximum;
-    int32_t x, y;
-  } rows[] = {
+  const testing::SliderRow rows[] = {
       {"Color", 0.575f, -100, 100, 0, 0},   {"Brightness", 0.44f, -100, 100, 66, 0},
       {"Contrast", 0.54f, -100, 100, 132, 0}, {"Halo", 0.36f, 0, 100, 0, 90},
       {"Edges", 0.735f, 0, 100, 66, 90},     {"Tempo", 0.735f, 0, 100, 132, 90},
@@ -46,31 +36,11 @@ TEST(Lumenvale, DescribesItsSevenSliders) {
   Effect effect = Lumenvale();
   EXPECT_STREQ(effect->GetName(), "Lumenvale Plus");
   EXPECT_EQ(effect->GetFlags(), 0x2C2);
-  for (int32_t i = 0; i < 7; ++i) {
-    ParamDescriptor d = {};
-    ASSERT_TRUE(effect->GetParamInfo(i, &d));
-    EXPECT_STREQ(d.name, rows[i].name);
-    EXPECT_EQ(d.kind, kParamSlider);
-    EXPECT_EQ(d.defaultValue.slider, rows[i].value);
-    EXPECT_EQ(d.minimum, rows[i].minimum);
-    EXPECT_EQ(d.maximum, rows[i].maximum);
-    EXPECT_EQ(d.decimals, 1);
-    EXPECT_EQ(d.x, rows[i].x);
-    EXPECT_EQ(d.y, rows[i].y);
-    EXPECT_EQ(d.w, 48);
-    EXPECT_EQ(d.h, 30);
-    EXPECT_EQ(d.described, 1);
-  }
-  ParamDescriptor zero = {}, past = {};
-  EXPECT_FALSE(effect->GetParamInfo(7, &past));
-  EXPECT_EQ(std::memcmp(&zero, &past, sizeof past), 0);
+  testing::ExpectSliders(effect.get(), rows);
 }
 
 TEST(Lumenvale, OffersItsElevenPresets) {
-  const struct {
-    const char* name;
-    float values[7];
-  } presets[] = {
+  const testing::PresetRow<7> presets[] = {
       {"Angelic Vision", {0.665f, 0.3601f, 0.6551f, 0.8401f, 0.705f, 0.56f, 1}},
       {"Bright Edges", {1, 0.4501f, 0.9151f, 0.4401f, 0.905f, 0.5f, 1}},
       {"Cotton", {0.3551f, 0.4151f, 0.7651f, 0.8801f, 0, 1, 1}},
@@ -84,20 +54,7 @@ TEST(Lumenvale, OffersItsElevenPresets) {
       {"Vivi Blur", {1, 0.305f, 1, 0.56f, 0.63f, 1, 1}},
   };
   Effect effect = Lumenvale();
-  for (int32_t p = 0; p < 11; ++p) {
-    ASSERT_STREQ(effect->GetPresetName(p), presets[p].name);
-    for (int32_t i = 0; i < 7; ++i) {
-      ParamValue v;
-      std::memset(&v, 0xEE, sizeof v);
-      ASSERT_TRUE(effect->GetPresetValue(p, i, &v));
-      EXPECT_EQ(v.slider, presets[p].values[i]) << presets[p].name << " " << i;
-    }
-  }
-  ParamValue v;
-  EXPECT_EQ(effect->GetPresetName(11), nullptr);
-  EXPECT_FALSE(effect->GetPresetValue(0, 0, nullptr));
-  EXPECT_FALSE(effect->GetPresetValue(11, 0, &v));
-  EXPECT_FALSE(effect->GetPresetValue(0, 7, &v));
+  testing::ExpectPresets(effect.get(), presets);
 }
 
 TEST(Lumenvale, HaloWindowFollowsHaloAndHeight) {

@@ -13,6 +13,7 @@
 #include "effects/engine/routines/median_sharpen.h"
 #include "effects/engine/transition_curve.h"
 #include "tests/effects/engine/engine_testing.h"
+#include "tests/effects/support/effect_tables.h"
 #include "tests/effects/support/fake_host.h"
 #include "tests/effects/support/test_frames.h"
 
@@ -27,23 +28,12 @@ using testing::SliderEntry;
 using testing::TestFrame;
 using testing::TimeAt;
 
-struct EffectDeleter {
-  void operator()(IVideoEffect* e) const { e->Release(); }
-};
-using Effect = std::unique_ptr<IVideoEffect, EffectDeleter>;
+using Effect = testing::EffectPtr;
 
-Effect Oil() {
-  Effect effect(NewEffect(kEffectOil));
-  EXPECT_NE(effect, nullptr);
-  return effect;
-}
+Effect Oil() { return testing::MakeEffect(kEffectOil); }
 
 TEST(Oil, DescribesItsSevenSliders) {
-  const struct {
-    const char* name;
-    float value, minimum, maximum;
-    int32_t x, y;
-  } rows[] = {
+  const testing::SliderRow rows[] = {
       {"Color Shift", 0.47f, -100, 100, 0, 0}, {"Color", 0.595f, -100, 100, 66, 0},
       {"Brightness", 0.48f, -100, 100, 132, 0}, {"Brush Size", 0.21f, 1, 100, 0, 90},
       {"Smoothing", 0.38f, 0, 100, 66, 90},     {"Tempo", 0.05f, 0, 100, 132, 90},
@@ -52,31 +42,11 @@ TEST(Oil, DescribesItsSevenSliders) {
   Effect effect = Oil();
   EXPECT_STREQ(effect->GetName(), "Oil");
   EXPECT_EQ(effect->GetFlags(), 0x2C2);
-  for (int32_t i = 0; i < 7; ++i) {
-    ParamDescriptor d = {};
-    ASSERT_TRUE(effect->GetParamInfo(i, &d));
-    EXPECT_STREQ(d.name, rows[i].name);
-    EXPECT_EQ(d.kind, kParamSlider);
-    EXPECT_EQ(d.defaultValue.slider, rows[i].value);
-    EXPECT_EQ(d.minimum, rows[i].minimum);
-    EXPECT_EQ(d.maximum, rows[i].maximum);
-    EXPECT_EQ(d.decimals, 1);
-    EXPECT_EQ(d.x, rows[i].x);
-    EXPECT_EQ(d.y, rows[i].y);
-    EXPECT_EQ(d.w, 48);
-    EXPECT_EQ(d.h, 30);
-    EXPECT_EQ(d.described, 1);
-  }
-  ParamDescriptor zero = {}, past = {};
-  EXPECT_FALSE(effect->GetParamInfo(7, &past));
-  EXPECT_EQ(std::memcmp(&zero, &past, sizeof past), 0);
+  testing::ExpectSliders(effect.get(), rows);
 }
 
 TEST(Oil, OffersItsEightPresets) {
-  const struct {
-    const char* name;
-    float values[7];
-  } presets[] = {
+  const testing::PresetRow<7> presets[] = {
       {"Bright", {0.5f, 0.98f, 0.77f, 0.1f, 0.575f, 0.75f, 0.75f}},
       {"Broad Strokes", {0.5f, 0.64f, 0.555f, 1, 0.39f, 1, 0.75f}},
       {"Dark", {0.745f, 0.09f, 0, 0.1f, 0.34f, 0.58f, 0.75f}},
@@ -87,20 +57,7 @@ TEST(Oil, OffersItsEightPresets) {
       {"Reset to None", {0.5001f, 0.5001f, 0.5001f, 0.0001f, 0.0001f, 0.0001f, 0.75f}},
   };
   Effect effect = Oil();
-  for (int32_t p = 0; p < 8; ++p) {
-    ASSERT_STREQ(effect->GetPresetName(p), presets[p].name);
-    for (int32_t i = 0; i < 7; ++i) {
-      ParamValue v;
-      std::memset(&v, 0xEE, sizeof v);
-      ASSERT_TRUE(effect->GetPresetValue(p, i, &v));
-      EXPECT_EQ(v.slider, presets[p].values[i]) << presets[p].name << " " << i;
-    }
-  }
-  ParamValue v;
-  EXPECT_EQ(effect->GetPresetName(8), nullptr);
-  EXPECT_FALSE(effect->GetPresetValue(0, 0, nullptr));
-  EXPECT_FALSE(effect->GetPresetValue(8, 0, &v));
-  EXPECT_FALSE(effect->GetPresetValue(0, 7, &v));
+  testing::ExpectPresets(effect.get(), presets);
 }
 
 TEST(Oil, WindowsFollowBrushSmoothingAndHeight) {

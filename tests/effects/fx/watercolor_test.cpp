@@ -12,6 +12,7 @@
 #include "effects/engine/routines/color_adjust.h"
 #include "effects/engine/transition_curve.h"
 #include "tests/effects/engine/engine_testing.h"
+#include "tests/effects/support/effect_tables.h"
 #include "tests/effects/support/fake_host.h"
 #include "tests/effects/support/test_frames.h"
 
@@ -26,25 +27,12 @@ using testing::TimeAt;
 using testing::BruteMedian;
 using testing::BruteSharpen;
 
-struct EffectDeleter {
-  void operator()(IVideoEffect* e) const { e->Release(); }
-};
-using Effect = std::unique_ptr<IVideoEffect, EffectDeleter>;
+using Effect = testing::EffectPtr;
 
-Effect Watercolor() {
-  Effect effect(NewEffect(kEffectWatercolor));
-  EXPECT_NE(effect, nullptr);
-  return effect;
-}
-
-struct SliderRow {
-  const char* name;
-  float value, minimum, maximum;
-  int32_t x, y;
-};
+Effect Watercolor() { return testing::MakeEffect(kEffectWatercolor); }
 
 TEST(Watercolor, DescribesItsSevenSliders) {
-  const SliderRow rows[] = {
+  const testing::SliderRow rows[] = {
       {"Color Shift", 0.53f, -100, 100, 0, 0},  {"Color", 0.69f, -100, 100, 66, 0},
       {"Brightness", 0.435f, -100, 100, 132, 0}, {"Contrast", 0.64f, -100, 100, 198, 0},
       {"Brush Width", 0.595f, 1, 10, 0, 90},     {"Tempo", 0.335f, 0, 100, 132, 90},
@@ -53,32 +41,11 @@ TEST(Watercolor, DescribesItsSevenSliders) {
   Effect effect = Watercolor();
   EXPECT_STREQ(effect->GetName(), "Watercolor");
   EXPECT_EQ(effect->GetFlags(), 706);
-  for (int32_t i = 0; i < 7; ++i) {
-    ParamDescriptor d = {};
-    ASSERT_TRUE(effect->GetParamInfo(i, &d));
-    EXPECT_STREQ(d.name, rows[i].name);
-    EXPECT_EQ(d.kind, kParamSlider);
-    EXPECT_EQ(d.defaultValue.slider, rows[i].value);
-    EXPECT_EQ(d.minimum, rows[i].minimum);
-    EXPECT_EQ(d.maximum, rows[i].maximum);
-    EXPECT_EQ(d.decimals, 1);
-    EXPECT_EQ(d.x, rows[i].x);
-    EXPECT_EQ(d.y, rows[i].y);
-    EXPECT_EQ(d.w, 48);
-    EXPECT_EQ(d.h, 30);
-    EXPECT_EQ(d.described, 1);
-  }
-  ParamDescriptor zero = {}, past = {};
-  EXPECT_FALSE(effect->GetParamInfo(7, &past));
-  EXPECT_EQ(std::memcmp(&zero, &past, sizeof past), 0);
-  EXPECT_FALSE(effect->GetParamInfo(-1, &past));
+  testing::ExpectSliders(effect.get(), rows);
 }
 
 TEST(Watercolor, OffersItsTenPresets) {
-  const struct {
-    const char* name;
-    double values[7];
-  } presets[] = {
+  const testing::PresetRow<7> presets[] = {
       {"Bright Colors", {0.5001, 1, 0.5001, 0.5001, 0.5701, 0.125, 0.73}},
       {"Burnt", {0, 0.23, 0.285, 1, 0.53, 0.5, 0.5}},
       {"Color Cycle", {0.74, 1, 0.2401, 0.8001, 0.3751, 0, 0.5}},
@@ -91,24 +58,7 @@ TEST(Watercolor, OffersItsTenPresets) {
       {"White Out", {0.49, 1, 0.7, 1, 0.78, 0.135, 0.2}},
   };
   Effect effect = Watercolor();
-  for (int32_t p = 0; p < 10; ++p) {
-    ASSERT_STREQ(effect->GetPresetName(p), presets[p].name);
-    for (int32_t i = 0; i < 7; ++i) {
-      ParamValue v;
-      std::memset(&v, 0xEE, sizeof v);
-      ASSERT_TRUE(effect->GetPresetValue(p, i, &v));
-      EXPECT_NEAR(v.slider, presets[p].values[i], 1e-7) << presets[p].name << " " << i;
-      const uint8_t zeros[4] = {};
-      EXPECT_EQ(std::memcmp(v.bytes + 4, zeros, 4), 0);
-    }
-  }
-  ParamValue v;
-  EXPECT_EQ(effect->GetPresetName(10), nullptr);
-  EXPECT_EQ(effect->GetPresetName(-1), nullptr);
-  EXPECT_FALSE(effect->GetPresetValue(0, 0, nullptr));
-  EXPECT_FALSE(effect->GetPresetValue(10, 0, &v));
-  EXPECT_FALSE(effect->GetPresetValue(0, 7, &v));
-  EXPECT_FALSE(effect->GetPresetValue(-1, 0, &v));
+  testing::ExpectPresets(effect.get(), presets);
 }
 
 TEST(Watercolor, MedianRadiusFollowsBrushAndHeight) {
