@@ -6,7 +6,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
-#include <memory>
 
 #include "effects/engine/crt_random.h"
 #include "effects/engine/routines/image_area.h"
@@ -24,11 +23,6 @@ constexpr uint32_t kSeed = 10;
 constexpr double kMaxJitter = 1 << 20;
 
 struct Point {
-  int32_t x, y;
-};
-
-struct Seed {
-  uint32_t colour;  // 0x00RRGGBB
   int32_t x, y;
 };
 
@@ -61,13 +55,6 @@ class RawBlock {
  private:
   MemoryAllocator* allocator_;
   void* block_ = nullptr;
-};
-
-struct ImageFree {
-  void operator()(uint8_t* image) const { prim::ImageFree(image); }
-};
-struct AlignedFree {
-  void operator()(void* block) const { prim::AlignedFree(block); }
 };
 
 uint32_t PixelWord(const ImageBuffer& image, int32_t x, int32_t y) {
@@ -111,33 +98,31 @@ uint32_t MeanColour(uint32_t a, uint32_t b) {
   return mean;
 }
 
-// Floods every brick of `canvas` from its seed. The bricks are filled in a
-// three-channel copy, whose cut pixels (black) stop each fill, and the colours
-// copied back; the canvas's alpha keeps marking the seams. `tiles` and `work`
-// are allocated by the caller so that nothing is cut before they are had.
-bool FloodFillTiles(ImageBuffer* canvas, const Seed* seeds, int32_t count, uint8_t* tiles, int32_t tilesStep,
-                    void* work) {
-  const prim::ImageSize size = WholeSize(*canvas);
-  if (prim::Copy_8u_AC4C3(canvas->data, canvas->rowBytes, tiles, tilesStep, size) != prim::StatusOk) return false;
-  for (int32_t i = 0; i < count; ++i) {
-    int32_t x = Clamp(seeds[i].x, size.width), y = Clamp(seeds[i].y, size.height);
-    if (IsCut(*canvas, x, y)) {
-      // The first neighbour off the seam, left, right, up, down.
-      const Point around[] = {{Clamp(x - 1, size.width), y}, {Clamp(x + 1, size.width), y},
-                              {x, Clamp(y - 1, size.height)}, {x, Clamp(y + 1, size.height)}};
-      const Point* next = std::find_if(std::begin(around), std::end(around),
-                                       [&](const Point& p) { return !IsCut(*canvas, p.x, p.y); });
-      if (next == std::end(around)) continue;
-      x = next->x;
-      y = next->y;
+// A colour that no seed has and that is not an unflooded brick's white; 0
+// when there is none.
+uint32_t UnusedColour(const MosaicSeed* seeds, int32_t count) {
+  for (uint32_t base = 1; base + 64 < 0xFFFFFFu; base += 64) {
+    uint64_t used = 0;
+    for (int32_t i = 0; i < count; ++i) {
+      const uint32_t c = seeds[i].colour & 0xFFFFFFu;
+      if (c >= base && c - base < 64) used |= uint64_t{1} << (c - base);
     }
-    const uint32_t c = seeds[i].colour;
-    const uint8_t value[3] = {static_cast<uint8_t>(c), static_cast<uint8_t>(c >> 8), static_cast<uint8_t>(c >> 16)};
-    prim::FloodFillRegion region;
-    if (prim::FloodFill4Connected_8u_C3(tiles, tilesStep, size, {x, y}, value, &region, work) != prim::StatusOk)
-      return false;
+    for (uint32_t bit = 0; bit < 64; ++bit)
+      if (!(used >> bit & 1)) return base + bit;
   }
-  return prim::Copy_8u_C3AC4(tiles, tilesStep, canvas->data, canvas->rowBytes, size) == prim::StatusOk;
+  return 0;
+}
+
+// Gives the seams of `canvas` the colour `rgb` in its three-channel copy.
+void ColourSeams(const ImageBuffer& canvas, uint8_t* tiles, int32_t step, uint32_t rgb) {
+  for (int32_t y = 0; y < canvas.height; ++y)
+    for (int32_t x = 0; x < canvas.width; ++x)
+      if (IsCut(canvas, x, y)) {
+        uint8_t* p = tiles + static_cast<ptrdiff_t>(y) * step + static_cast<ptrdiff_t>(x) * 3;
+        p[0] = static_cast<uint8_t>(rgb);
+        p[1] = static_cast<uint8_t>(rgb >> 8);
+        p[2] = static_cast<uint8_t>(rgb >> 16);
+      }
 }
 
 // Runs `line(a, b)` over the brick outlines in cutting order: the row lines
@@ -180,6 +165,55 @@ MosaicGrid MosaicGridFor(bool field, int32_t width, int32_t height, float tileSc
   grid.jitterX = divisor(grid.cellWidth, jitterFactorX);
   grid.jitterY = divisor(grid.rowHeight, jitterFactorY);
   return grid;
+}
+
+TileFloodWork::TileFloodWork(const ImageBuffer& canvas) : width_(canvas.width), height_(canvas.height) {
+  if (!HasPixelsOf(&canvas, 4)) return;
+  tiles_ = prim::ImageMalloc_8u_C3(width_, height_, &tilesStep_);
+  if (prim::FloodFillBufferSize(WholeSize(canvas), &bufferBytes_) == prim::StatusOk)
+    buffer_ = prim::AlignedMalloc(bufferBytes_);
+}
+
+TileFloodWork::~TileFloodWork() {
+  prim::ImageFree(tiles_);
+  prim::AlignedFree(buffer_);
+}
+
+bool FloodFillTiles(ImageBuffer* canvas, const MosaicSeed* seeds, int32_t count, TileFloodWork* work) {
+  if (!HasPixelsOf(canvas, 4) || !work || !work->Ready() || canvas->width != work->width_ ||
+      canvas->height != work->height_ || (count > 0 && !seeds))
+    return false;
+  const prim::ImageSize size = WholeSize(*canvas);
+  uint8_t* tiles = work->tiles_;
+  const int32_t step = work->tilesStep_;
+  // The copy's seams are black, which stops every fill of a brick's white.
+  // A brick flooded black would join them, and a later seed in it would run
+  // along every seam into every other black brick: while black bricks are
+  // flooded, the seams wear a colour that no seed has.
+  if (prim::Copy_8u_AC4C3(canvas->data, canvas->rowBytes, tiles, step, size) != prim::StatusOk) return false;
+  const bool blackBrick =
+      std::any_of(seeds, seeds + count, [](const MosaicSeed& seed) { return (seed.colour & 0xFFFFFFu) == 0; });
+  const uint32_t seamMark = blackBrick ? UnusedColour(seeds, count) : 0;
+  if (seamMark) ColourSeams(*canvas, tiles, step, seamMark);
+  for (int32_t i = 0; i < count; ++i) {
+    int32_t x = Clamp(seeds[i].x, size.width), y = Clamp(seeds[i].y, size.height);
+    if (IsCut(*canvas, x, y)) {
+      const Point around[] = {{Clamp(x - 1, size.width), y}, {Clamp(x + 1, size.width), y},
+                              {x, Clamp(y - 1, size.height)}, {x, Clamp(y + 1, size.height)}};
+      const Point* next = std::find_if(std::begin(around), std::end(around),
+                                       [&](const Point& p) { return !IsCut(*canvas, p.x, p.y); });
+      if (next == std::end(around)) continue;
+      x = next->x;
+      y = next->y;
+    }
+    const uint32_t c = seeds[i].colour;
+    const uint8_t value[3] = {static_cast<uint8_t>(c), static_cast<uint8_t>(c >> 8), static_cast<uint8_t>(c >> 16)};
+    prim::FloodFillRegion region;
+    if (prim::FloodFill4Connected_8u_C3(tiles, step, size, {x, y}, value, &region, work->buffer_) != prim::StatusOk)
+      return false;
+  }
+  if (seamMark) ColourSeams(*canvas, tiles, step, 0);
+  return prim::Copy_8u_C3AC4(tiles, step, canvas->data, canvas->rowBytes, size) == prim::StatusOk;
 }
 
 void DrawCutLine(ImageBuffer* canvas, int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
@@ -279,14 +313,10 @@ bool BuildMosaicTiles(bool field, const ImageBuffer* picture, ImageBuffer* canva
   // a refusal leaves it white rather than half cut.
   RawBlock pointBlock(allocator, 8 * static_cast<int64_t>(across) * (ny + 2));
   RawBlock seedBlock(allocator, 12 * ((static_cast<int64_t>(ny) + 3) * (nx + 3) / 2));
-  int32_t tilesStep = 0, workBytes = 0;
-  const std::unique_ptr<uint8_t, ImageFree> tiles(prim::ImageMalloc_8u_C3(canvas->width, canvas->height, &tilesStep));
-  std::unique_ptr<void, AlignedFree> work;
-  if (prim::FloodFillBufferSize(WholeSize(*canvas), &workBytes) == prim::StatusOk)
-    work.reset(prim::AlignedMalloc(workBytes));
+  TileFloodWork flood(*canvas);
   Point* points = pointBlock.As<Point>();
-  Seed* seeds = seedBlock.As<Seed>();
-  if (!points || !seeds || !tiles || !work) return false;
+  MosaicSeed* seeds = seedBlock.As<MosaicSeed>();
+  if (!points || !seeds || !flood.Ready()) return false;
   const auto at = [points, across](int32_t j, int32_t k) -> Point& { return points[j * across + k]; };
 
   // Jittered points; the outer ones sit on the picture's edges.
@@ -338,7 +368,7 @@ bool BuildMosaicTiles(bool field, const ImageBuffer* picture, ImageBuffer* canva
     for (int32_t k = j % 2; k <= nx; k += 2) {
       const Point& top = at(j, k);
       const Point& bottom = at(j + 1, k);
-      Seed& seed = seeds[seedCount++];
+      MosaicSeed& seed = seeds[seedCount++];
       seed.x = k == 0 ? 0 : k == nx ? w - 1 : (top.x + bottom.x) / 2;
       seed.y = j == 0 ? 0 : j == ny ? h - 1 : (top.y + bottom.y) / 2;
       if (k > 0 && k < nx) {
@@ -353,7 +383,7 @@ bool BuildMosaicTiles(bool field, const ImageBuffer* picture, ImageBuffer* canva
       }
     }
 
-  if (!FloodFillTiles(canvas, seeds, seedCount, tiles.get(), tilesStep, work.get())) return false;
+  if (!FloodFillTiles(canvas, seeds, seedCount, &flood)) return false;
   FillCutPixels(canvas);
   if (borders) {
     ForEachOutline(points, nx, ny, [canvas](const Point& a, const Point& b) { DrawSoftLine(canvas, a.x, a.y, b.x, b.y); });

@@ -42,6 +42,37 @@ void DrawCutLine(ImageBuffer* canvas, int32_t x0, int32_t y0, int32_t x1, int32_
 // 0x00RRGGBB; 0 when an end lies outside the picture.
 uint32_t AverageLineColor(const ImageBuffer& picture, int32_t x0, int32_t y0, int32_t x1, int32_t y1);
 
+// A brick's seed: its colour (0x00RRGGBB) and where its flood starts.
+struct MosaicSeed {
+  uint32_t colour;
+  int32_t x, y;
+};
+
+// What flooding a canvas needs, had before anything is cut into it: a
+// three-channel copy of the canvas, in which the bricks are flooded, and the
+// fill's work buffer.
+class TileFloodWork {
+ public:
+  explicit TileFloodWork(const ImageBuffer& canvas);
+  ~TileFloodWork();
+  TileFloodWork(const TileFloodWork&) = delete;
+  TileFloodWork& operator=(const TileFloodWork&) = delete;
+  bool Ready() const { return tiles_ && buffer_; }
+
+ private:
+  friend bool FloodFillTiles(ImageBuffer*, const MosaicSeed*, int32_t, TileFloodWork*);
+  int32_t width_, height_;
+  uint8_t* tiles_ = nullptr;
+  int32_t tilesStep_ = 0;
+  void* buffer_ = nullptr;
+  int32_t bufferBytes_ = 0;
+};
+
+// Floods every brick from its seed, in list order. A seed on a seam starts
+// from its first neighbour off the seam (left, right, up, down) or is
+// skipped; a later seed in a flooded brick floods it again. Seams stay cut.
+bool FloodFillTiles(ImageBuffer* canvas, const MosaicSeed* seeds, int32_t count, TileFloodWork* work);
+
 // Gives every cut pixel the mean colour of its non-cut neighbours (below,
 // above, right, left), scanning rows top down; its alpha stays 0.
 bool FillCutPixels(ImageBuffer* canvas);

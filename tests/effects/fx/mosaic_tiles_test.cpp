@@ -257,6 +257,68 @@ TEST(MosaicSoftLine, DarkensByDistanceFromTheLine) {
   for (int32_t x = 0; x < 4; ++x) EXPECT_EQ(*Byte(canvas, x, 1, 0), 0);
 }
 
+// Two bricks, columns 0..2 and 4..7 of three rows, split by a seam at
+// column 3. Seeds are given as {colour, x, y}; the result is the colour of
+// each brick and of the seam after the flood.
+struct FloodResult {
+  uint32_t left, right, seam;
+};
+
+FloodResult FloodTwoBricks(std::vector<MosaicSeed> seeds) {
+  ImageBuffer canvas;
+  MakeCanvas(&canvas, 8, 3);
+  DrawCutLine(&canvas, 3, 0, 3, 2);
+  TileFloodWork work(canvas);
+  EXPECT_TRUE(work.Ready());
+  EXPECT_TRUE(FloodFillTiles(&canvas, seeds.data(), static_cast<int32_t>(seeds.size()), &work));
+  for (int32_t y = 0; y < 3; ++y) {
+    EXPECT_EQ(Word(canvas, 0, y), Word(canvas, 2, 0)) << "a brick takes one colour";
+    EXPECT_EQ(Word(canvas, 4, y), Word(canvas, 7, 2)) << "a brick takes one colour";
+    EXPECT_EQ(Word(canvas, 3, y), Word(canvas, 3, 0)) << "the seam is one line";
+  }
+  return {Word(canvas, 1, 1), Word(canvas, 5, 1), Word(canvas, 3, 1)};
+}
+
+TEST(MosaicFlood, FillsEachBrickFromItsSeedAndLeavesTheSeams) {
+  const uint32_t red = 0xC81E14u, blue = 0x1428C8u, green = 0x32B43Cu;
+  const struct {
+    const char* what;
+    std::vector<MosaicSeed> seeds;
+    FloodResult expected;
+  } cases[] = {
+      {"one seed in each brick", {{red, 1, 1}, {blue, 6, 0}}, {0xFF000000u | red, 0xFF000000u | blue, 0}},
+      {"a later seed in a flooded brick floods it again", {{red, 1, 1}, {blue, 6, 0}, {green, 0, 2}},
+       {0xFF000000u | green, 0xFF000000u | blue, 0}},
+      {"a seed on the seam starts from its left neighbour", {{red, 3, 1}}, {0xFF000000u | red, 0xFFFFFFFFu, 0}},
+      {"a seed on the seam at the edge clamps its upper neighbour onto itself, then goes left",
+       {{blue, 3, 0}}, {0xFF000000u | blue, 0xFFFFFFFFu, 0}},
+      {"seeds outside the canvas are taken onto its edge", {{red, -5, 1}, {blue, 40, 9}},
+       {0xFF000000u | red, 0xFF000000u | blue, 0}},
+      {"a black brick", {{0, 1, 1}, {blue, 6, 0}}, {0xFF000000u, 0xFF000000u | blue, 0}},
+      // A brick flooded black matches the seams of the colour copy: a later
+      // seed in it must not run along the seams into other bricks.
+      {"a later seed in a black brick stays in it", {{0, 1, 1}, {0, 6, 0}, {green, 0, 0}},
+       {0xFF000000u | green, 0xFF000000u, 0}},
+  };
+  for (const auto& c : cases) {
+    const FloodResult r = FloodTwoBricks(c.seeds);
+    EXPECT_EQ(r.left, c.expected.left) << c.what;
+    EXPECT_EQ(r.right, c.expected.right) << c.what;
+    EXPECT_EQ(r.seam, c.expected.seam) << c.what;
+  }
+}
+
+TEST(MosaicFlood, ASeedWithSeamsAllAroundIsSkipped) {
+  ImageBuffer canvas;
+  MakeCanvas(&canvas, 5, 5);
+  for (int32_t y = 1; y <= 3; ++y) DrawCutLine(&canvas, 1, y, 3, y);  // a 3 x 3 block of seam
+  TileFloodWork work(canvas);
+  const MosaicSeed seeds[] = {{0x102030u, 2, 2}};
+  ASSERT_TRUE(FloodFillTiles(&canvas, seeds, 1, &work));
+  EXPECT_EQ(Word(canvas, 0, 0), 0xFFFFFFFFu);
+  EXPECT_EQ(Word(canvas, 2, 2), 0u);
+}
+
 // The tile builder written out step by step as a plain model. The line,
 // colour, seam and border helpers are proven above; the grid, the random
 // draws, the jitter, the untangling, which lines are cut, the seeds and
