@@ -1,18 +1,17 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <memory>
 #include <vector>
 
-#include "effects/engine/effect_factory.h"
-#include "effects/engine/transition_curve.h"
 #include "effects/fx/mosaic_tiles.h"
+#include "tests/effects/support/effect_testing.h"
 #include "tests/effects/support/fake_host.h"
 #include "tests/effects/support/test_frames.h"
 
 namespace tw {
 namespace {
 
+using testing::Blend8;
 using testing::CheckBoxEntry;
 using testing::FakeMemoryAllocator;
 using testing::FakeVideoHost;
@@ -20,16 +19,7 @@ using testing::SliderEntry;
 using testing::TestFrame;
 using testing::TimeAt;
 
-struct EffectDeleter {
-  void operator()(IVideoEffect* e) const { e->Release(); }
-};
-using Effect = std::unique_ptr<IVideoEffect, EffectDeleter>;
-
-Effect Mosaic() {
-  Effect effect(NewEffect(kEffectMosaic));
-  EXPECT_NE(effect, nullptr);
-  return effect;
-}
+testing::Effect Mosaic() { return testing::MakeEffect(kEffectMosaic); }
 
 TEST(Mosaic, DescribesItsParameters) {
   const struct {
@@ -44,7 +34,7 @@ TEST(Mosaic, DescribesItsParameters) {
       {"Tempo", kParamSlider, 0.05f, 0, 100, 1, 0, 120, 48, 30},
       {"Cross Fade", kParamSlider, 0.935f, 0, 100, 1, 66, 120, 48, 30},
   };
-  Effect effect = Mosaic();
+  testing::Effect effect = Mosaic();
   EXPECT_STREQ(effect->GetName(), "Mosaic");
   EXPECT_EQ(effect->GetFlags(), 0x2C2);
   for (int32_t i = 0; i < 5; ++i) {
@@ -86,7 +76,7 @@ TEST(Mosaic, OffersItsFivePresets) {
       {"Pebbles", 0.03f, 0.99f, 0, 0, 0.94f},   {"Slate Tiles", 0.2f, 1, 1, 0, 0.505f},
       {"Small Bricks", 0, 0, 1, 0, 0.505f},
   };
-  Effect effect = Mosaic();
+  testing::Effect effect = Mosaic();
   for (int32_t p = 0; p < 5; ++p) {
     ASSERT_STREQ(effect->GetPresetName(p), presets[p].name);
     const float sliders[] = {presets[p].size, presets[p].shape, 0, presets[p].tempo, presets[p].crossFade};
@@ -133,8 +123,6 @@ TEST(Mosaic, ReadsItsParametersInTableOrder) {
   }
 }
 
-int Blend8(int x, int weights) { return (x * weights) >> 8; }
-
 // Bands, lines and noise, so that neighbouring bricks differ.
 void DrawScene(TestFrame* frame) {
   uint32_t state = 3;
@@ -154,35 +142,16 @@ void DrawScene(TestFrame* frame) {
 // a white canvas tiled by the builder (proven on its own), the tile scale,
 // jitter factor, field rule and the plain picture's share mixed back.
 std::vector<uint8_t> ModelRender(TestFrame& clip, const Settings& s, double progress, bool field) {
-  const int32_t w = clip.descriptor.width, h = clip.descriptor.height;
-  const TransitionCurveValues curve = TransitionCurve(static_cast<float>(progress), s.crossFade, s.tempo);
-  EXPECT_TRUE(curve.weight == 0.0f || curve.weight == 0.5f) << "the model's cross-fade needs weight 0 or 1/2";
-  const int weights = curve.weight == 0.0f ? 255 : 254;
-  const double amount = curve.amount;
   ImageBuffer plain, canvas;
-  plain.Allocate(w, h, 4, nullptr, kFormatBgra8, false);
-  canvas.Allocate(w, h, 4, nullptr, kFormatBgra8, false);
-  for (int32_t y = 0; y < h; ++y)
-    for (int32_t x = 0; x < w; ++x)
-      for (int k = 0; k < 4; ++k) {
-        plain.data[y * plain.rowBytes + x * 4 + k] = static_cast<uint8_t>(Blend8(clip.Pixel(x, y)[k], weights));
-        canvas.data[y * canvas.rowBytes + x * 4 + k] = 255;
-      }
+  const double amount = testing::ModelPlainPicture(clip, progress, s.crossFade, s.tempo, &plain);
+  canvas.Allocate(clip.descriptor.width, clip.descriptor.height, 4, nullptr, kFormatBgra8, false);
+  for (int32_t y = 0; y < canvas.height; ++y) std::memset(canvas.data + y * canvas.rowBytes, 255, canvas.width * 4);
   const float t = static_cast<float>(amount * s.size * 0.98f + 0.02f);
   const float k = static_cast<float>((1 - 0.9f * static_cast<double>(s.shape)) * 0.88f);
   EXPECT_TRUE(BuildMosaicTiles(field, &plain, &canvas, t, k, k, s.borders, nullptr));
   const float limit = static_cast<float>(0.3f * (1 - static_cast<double>(s.tempo)));
   const float f = amount < limit ? static_cast<float>(1 - amount / (limit + static_cast<double>(0.01f))) : 0.0f;
-  const int wf = static_cast<int>(f * 255.0f), ws = static_cast<int>((1.0f - f) * 255.0f);
-  std::vector<uint8_t> out;
-  for (int32_t y = 0; y < h; ++y)
-    for (int32_t x = 0; x < w; ++x) {
-      for (int c = 0; c < 3; ++c)
-        out.push_back(static_cast<uint8_t>(
-            (plain.data[y * plain.rowBytes + x * 4 + c] * wf + canvas.data[y * canvas.rowBytes + x * 4 + c] * ws) >> 8));
-      out.push_back(255);
-    }
-  return out;
+  return testing::ModelFinalMix(plain, canvas, f);
 }
 
 TEST(Mosaic, EveryRenderStepMatchesThePlainModel) {
@@ -219,16 +188,7 @@ TEST(Mosaic, EveryRenderStepMatchesThePlainModel) {
     ASSERT_TRUE(Mosaic()->Render(&host, &clip.descriptor, &clip.descriptor, &out.descriptor, &time)) << c.what;
     EXPECT_TRUE(out.GuardsIntact());
     const std::vector<uint8_t> expected = ModelRender(clip, c.settings, c.progress, c.field);
-    int wrong = 0;
-    for (int32_t y = 0; y < c.height && wrong < 5; ++y)
-      for (int32_t x = 0; x < c.width && wrong < 5; ++x)
-        for (int k = 0; k < 4; ++k)
-          if (out.Pixel(x, y)[k] != expected[(y * c.width + x) * 4 + k]) {
-            ADD_FAILURE() << c.what << ": pixel " << x << "," << y << " channel " << k << " is "
-                          << int{out.Pixel(x, y)[k]} << ", the model says "
-                          << int{expected[(y * c.width + x) * 4 + k]};
-            ++wrong;
-          }
+    testing::ExpectFrameMatches(out, expected, c.what);
   }
 }
 
