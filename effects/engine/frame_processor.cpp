@@ -106,6 +106,23 @@ bool MatrixPass(const ImageBuffer& src, const ImageBuffer& dst, const float* mat
   });
 }
 
+// Between the scratch picture's R, G, B bytes and B, G, R, A pixels: the
+// three colour bytes in reversed order; 4-byte pixels take `alpha`.
+template <int kInBytes, int kOutBytes>
+void ReverseColourBytes(const ImageBuffer& in, ImageBuffer& out, prim::ImageSize size,
+                        uint8_t alpha) {
+  for (int32_t y = 0; y < size.height; ++y) {
+    const uint8_t* from = RowOf(in, y);
+    uint8_t* to = RowOf(out, y);
+    for (int32_t x = 0; x < size.width; ++x, from += kInBytes, to += kOutBytes) {
+      to[0] = from[2];
+      to[1] = from[1];
+      to[2] = from[0];
+      if constexpr (kOutBytes == 4) to[3] = alpha;
+    }
+  }
+}
+
 }  // namespace
 
 bool FrameProcessor::HoldScratch(int32_t width, int32_t height) {
@@ -207,17 +224,7 @@ bool FrameProcessor::UnpackYCbCr422(const FrameDescriptor* source, FrameDescript
     return false;
   }
   // Only what this source filled reaches the destination.
-  const prim::ImageSize size = CommonSize(src, dst);
-  for (int32_t y = 0; y < size.height; ++y) {
-    const uint8_t* rgb = RowOf(scratch_, y);
-    uint8_t* out = RowOf(dst, y);
-    for (int32_t x = 0; x < size.width; ++x, rgb += 3, out += 4) {
-      out[0] = rgb[2];
-      out[1] = rgb[1];
-      out[2] = rgb[0];
-      out[3] = alpha;
-    }
-  }
+  ReverseColourBytes<3, 4>(scratch_, dst, CommonSize(src, dst), alpha);
   return true;
 }
 
@@ -230,15 +237,7 @@ bool FrameProcessor::PackYCbCr422(const FrameDescriptor* source, FrameDescriptor
   if (!HoldScratch(dst.width, dst.height)) return false;
   // Only what this source fills is packed: no earlier call's scratch bytes.
   const prim::ImageSize size = CommonSize(src, dst);
-  for (int32_t y = 0; y < size.height; ++y) {
-    const uint8_t* in = RowOf(src, y);
-    uint8_t* rgb = RowOf(scratch_, y);
-    for (int32_t x = 0; x < size.width; ++x, in += 4, rgb += 3) {
-      rgb[0] = in[2];
-      rgb[1] = in[1];
-      rgb[2] = in[0];
-    }
-  }
+  ReverseColourBytes<4, 3>(src, scratch_, size, 0);
   return prim::RgbToYCbCr422_8u_C3C2(scratch_.data, scratch_.rowBytes, dst.data, dst.rowBytes,
                                      size) == prim::StatusOk;
 }

@@ -43,13 +43,24 @@ std::vector<uint8_t> Pixels(TestFrame& frame) {
   return bytes;
 }
 
-TEST(FrameProcessorDll, HandedOutWithOneReferenceAndNotCountedForUnloading) {
-  LoadedLibrary library(false);
-  ASSERT_NE(library.module(), nullptr);
-  IEffectLibrary* object = library.GetEffectsLibrary();
-  ASSERT_NE(object, nullptr);
-  void* processor = CallSlot<void*>(object, kNewFrameProcessor);
-  ASSERT_NE(processor, nullptr);
+// A library object of a fresh copy of the library and a processor it handed
+// out through its raw slot.
+class FrameProcessorDll : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_NE(library.module(), nullptr);
+    object = library.GetEffectsLibrary();
+    ASSERT_NE(object, nullptr);
+    processor = CallSlot<void*>(object, kNewFrameProcessor);
+    ASSERT_NE(processor, nullptr);
+  }
+
+  LoadedLibrary library{false};
+  IEffectLibrary* object = nullptr;
+  void* processor = nullptr;
+};
+
+TEST_F(FrameProcessorDll, HandedOutWithOneReferenceAndNotCountedForUnloading) {
   void* second = object->NewFrameProcessor();
   ASSERT_NE(second, nullptr);
   EXPECT_NE(second, processor);
@@ -70,13 +81,7 @@ TEST(FrameProcessorDll, HandedOutWithOneReferenceAndNotCountedForUnloading) {
   EXPECT_EQ(CallSlot<void*>(second, kDeleteThis, uint32_t{1}), second);
 }
 
-TEST(FrameProcessorDll, SlotsMatchThePortableProcessor) {
-  LoadedLibrary library(false);
-  ASSERT_NE(library.module(), nullptr);
-  IEffectLibrary* object = library.GetEffectsLibrary();
-  ASSERT_NE(object, nullptr);
-  void* processor = CallSlot<void*>(object, kNewFrameProcessor);
-  ASSERT_NE(processor, nullptr);
+TEST_F(FrameProcessorDll, SlotsMatchThePortableProcessor) {
   FrameProcessor local;
 
   TestFrame source(12, 9, kFormatBgra8);
