@@ -72,8 +72,8 @@ TEST(CompositeImages, AlphaFirstBytesOverTheCommonRectangleOnly) {
     ASSERT_TRUE(CompositeImages(&dst, &top, &bottom, premultiplied));
     for (int32_t y = 0; y < 6; ++y)
       for (int32_t x = 0; x < 6; ++x) {
-        int expected[4];
-        ReferenceArgb8(Byte(top, x, y, 0), Byte(bottom, x, y, 0), premultiplied, expected);
+        int expected[4] = {};
+        if (y < 4) ReferenceArgb8(Byte(top, x, y, 0), Byte(bottom, x, y, 0), premultiplied, expected);
         for (int32_t k = 0; k < 4; ++k) {
           const int want = y < 4 ? expected[k] : before[y * dst.rowBytes + x * 4 + k];
           ASSERT_EQ(*Byte(dst, x, y, k), want) << x << "," << y;
