@@ -8,10 +8,12 @@ add_compile_options(-msse2 -mfpmath=sse -ffp-contract=off -fno-fast-math
                     -fno-tree-slp-vectorize
                     -Wall -Wextra -Wno-unused-parameter)
 
+# The alignment check is named so that it stays on: no float may be read
+# through a misaligned pointer, whatever rows a host hands over.
 if(TW_SANITIZE)
-  add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=undefined
+  add_compile_options(-fsanitize=address,undefined,alignment -fno-sanitize-recover=undefined
                       -fno-omit-frame-pointer)
-  add_link_options(-fsanitize=address,undefined)
+  add_link_options(-fsanitize=address,undefined,alignment)
 endif()
 
 if(WIN32)

@@ -58,8 +58,11 @@ bool AllocImageBuffer(MemoryAllocator* allocator, uint8_t** pixels, int32_t widt
   host->AllocImage(pixels, width, height, bytesPerPixel, &hostRowBytes);
   if (!*pixels) return false;
   // Rows shorter than a row of pixels would make every routine write into
-  // the next row and past the buffer's end: such a buffer is given back.
-  if (static_cast<int64_t>(hostRowBytes) < static_cast<int64_t>(width) * bytesPerPixel) {
+  // the next row and past the buffer's end, and pixels of whole 32-bit words
+  // (floats among them) on rows that are not would be read misaligned: such a
+  // buffer is given back.
+  if (static_cast<int64_t>(hostRowBytes) < static_cast<int64_t>(width) * bytesPerPixel ||
+      (bytesPerPixel % 4 == 0 && (hostRowBytes % 4 != 0 || reinterpret_cast<uintptr_t>(*pixels) % 4 != 0))) {
     host->FreeImage(*pixels);
     *pixels = nullptr;
     return false;

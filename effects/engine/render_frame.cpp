@@ -19,6 +19,10 @@ bool DescribesPicture(const FrameDescriptor* frame) {
   if (!frame || !frame->pixels || frame->width < 1 || frame->height < 1) return false;
   if (!IsQuad8(frame->format) && !IsQuadFloat(frame->format)) return false;
   if (frame->bytesPerPixel != FormatPixelBytes(frame->format)) return false;
+  // Floats are only ever read and written where they are aligned.
+  if (IsQuadFloat(frame->format) &&
+      (frame->rowStride % 4 != 0 || reinterpret_cast<uintptr_t>(frame->pixels) % 4 != 0))
+    return false;
   const int64_t row = static_cast<int64_t>(frame->width) * frame->bytesPerPixel;
   const int64_t stride = std::abs(static_cast<int64_t>(frame->rowStride));
   return stride >= row && stride * frame->height <= prim::kMaxAllocationBytes;

@@ -44,7 +44,8 @@ class RenderFrame {
   // (nothing is asked, nothing written) when any argument is null, or a
   // descriptor has no pixels, a size below 1, a format other than the
   // four-channel ones (0, 1, 3, 4), a pixel size that does not match its
-  // format or rows shorter than a row of pixels.
+  // format, rows shorter than a row of pixels, or (float formats) pixels or
+  // a row stride not aligned to a whole float.
   RenderFrame(IVideoHost* host, const FrameDescriptor* from, const FrameDescriptor* to,
               FrameDescriptor* out, const TimeRecord* time);
   RenderFrame(const RenderFrame&) = delete;

@@ -38,7 +38,10 @@ TransitionCurveValues TransitionCurve(float progress, float crossFade, float tem
 }
 
 float FrameProgress(const TimeRecord& time) {
-  return std::isfinite(time.progress) ? static_cast<float>(time.progress) : 0.0f;
+  // Past the end is the end, whatever the distance; NaN says nothing and
+  // counts as the start.
+  if (std::isnan(time.progress)) return 0.0f;
+  return static_cast<float>(std::clamp(time.progress, 0.0, 1.0));
 }
 
 void TransitionResult::Clear() {
@@ -51,7 +54,7 @@ void TransitionBlend(const TimeRecord* time, MemoryAllocator* allocator, Transit
                      const ImageBuffer* from, const ImageBuffer* to, float crossFade,
                      float tempo) {
   if (!out || !time || !allocator || !from || !from->data || !to || !to->data) return;
-  const float progress = std::clamp(FrameProgress(*time), 0.0f, 1.0f);
+  const float progress = FrameProgress(*time);
   const TransitionCurveValues curve = TransitionCurve(progress, crossFade, tempo);
   out->amount = curve.amount;
   out->weight = curve.weight;

@@ -21,8 +21,8 @@ struct TransitionCurveValues {
 // "Cross Fade" centred on the middle of the transition.
 TransitionCurveValues TransitionCurve(float progress, float crossFade, float tempo);
 
-// The time record's progress as a float; a value that is not a finite number
-// counts as 0.
+// The time record's progress as a float, clamped to 0..1 (+infinity counts
+// as 1, NaN as 0).
 float FrameProgress(const TimeRecord& time);
 
 struct TransitionResult {

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "effects/engine/routines/format_conversions.h"
+#include "effects/engine/routines/image_area.h"
 #include "effects/engine/routines/pixel_copies.h"
 #include "primitives/color/color_matrix.h"
 
@@ -25,17 +26,23 @@ void ApplyMatrix(const ImageBuffer* src, ImageBuffer* dst, const ChannelMatrix& 
 }
 
 // Formats 1 and 4: reverse into format 0 or 3, adjust there, reverse back.
-void AdjustThroughReversal(const ImageBuffer* src, ImageBuffer* dst, const ChannelMatrix& matrix,
+// The matrix pass leaves alpha alone, so the second temporary takes the
+// source's alpha first: the result's alpha is the source's, never whatever
+// the fresh temporary held. False when a temporary could not be had.
+bool AdjustThroughReversal(const ImageBuffer* src, ImageBuffer* dst, const ChannelMatrix& matrix,
                            bool floats, MemoryAllocator* allocator) {
   const int32_t w = std::min(src->width, dst->width), h = std::min(src->height, dst->height);
   const int32_t bpp = floats ? 16 : 4, format = floats ? kFormatBgraFloat : kFormatBgra8;
   ImageBuffer first, second;
-  first.Allocate(w, h, bpp, allocator, format, src->bottomUp);
-  second.Allocate(w, h, bpp, allocator, format, src->bottomUp);
-  if (HasPixels(&first) && HasPixels(src)) ReverseChannels(src, &first);
-  if (HasPixels(&first) && HasPixels(&second)) ApplyMatrix(&first, &second, matrix, floats);
+  if (!first.Allocate(w, h, bpp, allocator, format, src->bottomUp) ||
+      !second.Allocate(w, h, bpp, allocator, format, src->bottomUp))
+    return false;
+  ReverseChannels(src, &first);
+  CopyChannel(&first, &second, 3, 3);
+  ApplyMatrix(&first, &second, matrix, floats);
   if (floats) ClampFloatImage(&second);
-  if (HasPixels(dst) && HasPixels(&second)) ReverseChannels(&second, dst);
+  ReverseChannels(&second, dst);
+  return true;
 }
 
 }  // namespace
@@ -66,28 +73,29 @@ ChannelMatrix ColorAdjustMatrix(float contrast, float brightness, float color, f
 
 bool ColorAdjust(const ImageBuffer* src, ImageBuffer* dst, float contrast, float brightness,
                  float color, float colorShift, MemoryAllocator* allocator) {
+  // Both images must hold pixels of the size src's format names (an unknown
+  // format is copied, pixel for pixel): dst is written as if it had src's
+  // format.
+  const int32_t named = FormatPixelBytes(src->format);
+  const int32_t pixelBytes = named ? named : src->bytesPerPixel;
+  if (!HasPixelsOf(src, pixelBytes) || !HasPixelsOf(dst, pixelBytes)) return false;
   const ChannelMatrix matrix = ColorAdjustMatrix(contrast, brightness, color, colorShift, src->format);
   switch (src->format) {
     case kFormatBgra8:
       ApplyMatrix(src, dst, matrix, false);
-      break;
+      return true;
     case kFormatArgb8:
-      AdjustThroughReversal(src, dst, matrix, false, allocator);
-      break;
+      return AdjustThroughReversal(src, dst, matrix, false, allocator);
     case kFormatBgraFloat:
       ApplyMatrix(src, dst, matrix, true);
-      ClampFloatImage(dst);
-      break;
+      return ClampFloatImage(dst);
     case kFormatArgbFloat:
-      AdjustThroughReversal(src, dst, matrix, true, allocator);
-      break;
+      return AdjustThroughReversal(src, dst, matrix, true, allocator);
     default:
       // No colour to adjust: the rectangle copy, which moves every pixel size
       // the copies know (CopyImage would skip 32-bit one-channel pictures).
-      CopyRect(src, dst, 0, 0, 0, 0, src->width, src->height);
-      break;
+      return CopyRect(src, dst, 0, 0, 0, 0, src->width, src->height);
   }
-  return true;
 }
 
 bool ClampFloatImage(ImageBuffer* image) {

@@ -24,8 +24,12 @@ ChannelMatrix ColorAdjustMatrix(float contrast, float brightness, float color, f
 
 // Applies the controls from src into dst over their common top-left rectangle
 // (src and dst may be one image); dst is taken to have src's format. Float
-// results are clamped to 0..1; formats other than 0, 1, 3 and 4 are copied
-// unchanged. Temporaries come from `allocator`. Always true.
+// results, alpha included, are clamped to 0..1; other formats are copied
+// unchanged; alpha is dst's own (formats 0 and 3) or src's (formats 1 and 4).
+// Temporaries come from `allocator`. False, and nothing written, for an
+// image without pixels or one whose pixel size differs from the one src's
+// format names (src's own for unknown formats); false also when a temporary
+// could not be had.
 bool ColorAdjust(const ImageBuffer* src, ImageBuffer* dst, float contrast, float brightness,
                  float color, float colorShift, MemoryAllocator* allocator);
 

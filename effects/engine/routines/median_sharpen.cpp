@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "effects/engine/routines/image_area.h"
 #include "effects/engine/routines/pixel_copies.h"
 #include "primitives/copy/copy.h"
 #include "primitives/filter/neighbourhood_filters.h"
@@ -27,25 +28,25 @@ void MakePaddedCopy(const ImageBuffer* src, ImageBuffer* out, int32_t padX, int3
 }
 
 bool MedianFilter(const ImageBuffer* src, ImageBuffer* dst, int32_t radiusX, int32_t radiusY) {
+  if (!HasPixelsOf(src, 4) || !HasPixelsOf(dst, 4)) return false;
   // A window whose size does not fit in 32 bits cannot be filtered.
   if (radiusX < 0 || radiusY < 0 || radiusX > INT32_MAX / 2 - 1 || radiusY > INT32_MAX / 2 - 1) return false;
-  const prim::ImageSize roi = {std::min(src->width, dst->width), std::min(src->height, dst->height)};
   ImageBuffer padded;
   MakePaddedCopy(src, &padded, radiusX, radiusY);
-  if (src->bytesPerPixel != 4) return true;
-  const uint8_t* from = PixelAddress(&padded, radiusX, radiusY, 0);
+  if (!HasPixels(&padded)) return false;
   const prim::ImageSize mask = {2 * radiusX + 1, 2 * radiusY + 1};
-  return prim::FilterMedian_8u_C4(from, padded.rowBytes, dst->data, dst->rowBytes, roi, mask,
+  return prim::FilterMedian_8u_C4(PixelAddress(&padded, radiusX, radiusY, 0), padded.rowBytes, dst->data,
+                                  dst->rowBytes, CommonSize(*src, *dst), mask,
                                   prim::ImagePoint{radiusX, radiusY}) == prim::StatusOk;
 }
 
 bool Sharpen3x3(const ImageBuffer* src, ImageBuffer* dst) {
-  const prim::ImageSize roi = {std::min(src->width, dst->width), std::min(src->height, dst->height)};
+  if (!HasPixelsOf(src, 4) || !HasPixelsOf(dst, 4)) return false;
   ImageBuffer padded;
   MakePaddedCopy(src, &padded, 1, 1);
-  if (src->bytesPerPixel != 4) return true;
+  if (!HasPixels(&padded)) return false;
   return prim::FilterSharpen_8u_AC4(PixelAddress(&padded, 1, 1, 0), padded.rowBytes, dst->data,
-                                    dst->rowBytes, roi) == prim::StatusOk;
+                                    dst->rowBytes, CommonSize(*src, *dst)) == prim::StatusOk;
 }
 
 }  // namespace tw

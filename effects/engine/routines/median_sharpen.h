@@ -15,8 +15,9 @@ namespace tw {
 void MakePaddedCopy(const ImageBuffer* src, ImageBuffer* out, int32_t padX, int32_t padY);
 
 // Median of the (2 radiusX + 1) x (2 radiusY + 1) window centred on every pixel
-// of the common rectangle, colour channels only. True on success and for
-// images other than four bytes per pixel (left alone).
+// of the common rectangle, colour channels only. False, and nothing written,
+// unless both images hold pixels of four bytes, or when the window is too
+// large or the padded copy could not be had.
 bool MedianFilter(const ImageBuffer* src, ImageBuffer* dst, int32_t radiusX, int32_t radiusY);
 
 // The 3 x 3 sharpen of the colour channels; as MedianFilter otherwise.

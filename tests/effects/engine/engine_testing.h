@@ -1,8 +1,11 @@
 // Image records filled with known bytes, for the engine routine tests.
 #pragma once
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <random>
+#include <vector>
 
 #include "effects/engine/image_buffer.h"
 
@@ -40,6 +43,32 @@ inline float* Float(const ImageBuffer& image, int32_t x, int32_t y, int32_t k) {
 // All bytes of the image's rows, padding included, for before/after checks.
 inline std::vector<uint8_t> Bytes(const ImageBuffer& image) {
   return std::vector<uint8_t>(image.data, image.data + image.rowBytes * image.height);
+}
+
+// Channel c of the pixel at (x, y) of a four-byte image, edges replicated.
+inline uint8_t ReplicatedAt(const ImageBuffer& image, int32_t x, int32_t y, int c) {
+  x = std::clamp(x, 0, image.width - 1);
+  y = std::clamp(y, 0, image.height - 1);
+  return image.data[y * image.rowBytes + x * 4 + c];
+}
+
+// The (2 rx + 1) x (2 ry + 1) window's median with the edges replicated, written plainly.
+inline uint8_t BruteMedian(const ImageBuffer& image, int32_t x, int32_t y, int c, int32_t rx, int32_t ry) {
+  std::vector<uint8_t> values;
+  for (int32_t dy = -ry; dy <= ry; ++dy)
+    for (int32_t dx = -rx; dx <= rx; ++dx) values.push_back(ReplicatedAt(image, x + dx, y + dy, c));
+  std::nth_element(values.begin(), values.begin() + values.size() / 2, values.end());
+  return values[values.size() / 2];
+}
+
+// The 3 x 3 sharpen: (17 centre - the nine) / 8 to nearest, ties to even, saturated.
+inline uint8_t BruteSharpen(const ImageBuffer& image, int32_t x, int32_t y, int c) {
+  int sum = 0;
+  for (int dy = -1; dy <= 1; ++dy)
+    for (int dx = -1; dx <= 1; ++dx) sum += ReplicatedAt(image, x + dx, y + dy, c);
+  const int a = 17 * ReplicatedAt(image, x, y, c) - sum;
+  const int r = static_cast<int>(std::nearbyint(a / 8.0));
+  return static_cast<uint8_t>(std::clamp(r, 0, 255));
 }
 
 }  // namespace tw::testing

@@ -108,6 +108,33 @@ TEST(MemoryAllocator, HostRowsShorterThanAPictureRowAreGivenBack) {
   EXPECT_EQ(hostAllocator.OutstandingImages(), 0);
 }
 
+TEST(MemoryAllocator, HostRowsThatSplitWordPixelsAreGivenBack) {
+  // Pixels of 4 and 16 bytes are read as 32-bit words and floats: rows a
+  // whole number of words long are kept, others given back. Other pixel
+  // sizes keep any row length.
+  const struct {
+    int32_t bytesPerPixel, rowPadding;
+    bool kept;
+  } cases[] = {
+      {16, 0, true}, {16, 4, true}, {16, 2, false}, {16, 1, false}, {4, 8, true},
+      {4, 3, false}, {1, 3, true},  {3, 1, true},
+  };
+  for (const auto& c : cases) {
+    FakeMemoryAllocator hostAllocator;
+    hostAllocator.rowPadding = c.rowPadding;
+    FakeVideoHost host;
+    host.allocator = &hostAllocator;
+    MemoryAllocator allocator(&host);
+    uint8_t* pixels = nullptr;
+    int32_t rowBytes = 0;
+    EXPECT_EQ(AllocImageBuffer(&allocator, &pixels, 5, 3, c.bytesPerPixel, &rowBytes), c.kept)
+        << c.bytesPerPixel << " bytes, padding " << c.rowPadding;
+    EXPECT_EQ(pixels != nullptr, c.kept);
+    FreeImageBuffer(&allocator, pixels);
+    EXPECT_EQ(hostAllocator.OutstandingImages(), 0);
+  }
+}
+
 TEST(MemoryAllocator, LibraryImagesCoverTheirPixelSizes) {
   for (int32_t bytes : {1, 2, 3, 4, 16}) {
     uint8_t* pixels = nullptr;

@@ -82,12 +82,16 @@ TEST(TransitionCurve, StrengthStaysWithinRange) {
     }
 }
 
-TEST(FrameProgress, NonFiniteProgressCountsAsZero) {
-  EXPECT_EQ(FrameProgress(TimeAt(0.25)), 0.25f);
-  EXPECT_EQ(FrameProgress(TimeAt(-0.2)), -0.2f);  // clamped by the blend, not here
-  EXPECT_EQ(FrameProgress(TimeAt(std::numeric_limits<double>::quiet_NaN())), 0.0f);
-  EXPECT_EQ(FrameProgress(TimeAt(std::numeric_limits<double>::infinity())), 0.0f);
-  EXPECT_EQ(FrameProgress(TimeAt(-std::numeric_limits<double>::infinity())), 0.0f);
+TEST(FrameProgress, IsClampedToTheTransitionWithNaNAtTheStart) {
+  const double inf = std::numeric_limits<double>::infinity();
+  const struct {
+    double progress;
+    float expected;
+  } cases[] = {
+      {0.25, 0.25f}, {-0.2, 0.0f}, {1.003, 1.0f}, {1e300, 1.0f},
+      {inf, 1.0f},   {-inf, 0.0f}, {std::numeric_limits<double>::quiet_NaN(), 0.0f},
+  };
+  for (const auto& c : cases) EXPECT_EQ(FrameProgress(TimeAt(c.progress)), c.expected) << c.progress;
 }
 
 class TransitionBlendTest : public ::testing::Test {

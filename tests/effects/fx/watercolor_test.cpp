@@ -9,6 +9,9 @@
 #include <string>
 
 #include "effects/engine/effect_factory.h"
+#include "effects/engine/routines/color_adjust.h"
+#include "effects/engine/transition_curve.h"
+#include "tests/effects/engine/engine_testing.h"
 #include "tests/effects/support/fake_host.h"
 #include "tests/effects/support/test_frames.h"
 
@@ -20,6 +23,8 @@ using testing::FakeVideoHost;
 using testing::SliderEntry;
 using testing::TestFrame;
 using testing::TimeAt;
+using testing::BruteMedian;
+using testing::BruteSharpen;
 
 struct EffectDeleter {
   void operator()(IVideoEffect* e) const { e->Release(); }
@@ -201,15 +206,14 @@ TEST(Watercolor, EndsOfTheTransitionShowThePlainClips) {
   }
 }
 
-TEST(Watercolor, RendersFieldsFloatFramesAndMismatchedSizes) {
+TEST(Watercolor, RendersFloatFramesAndMismatchedSizes) {
   const uint8_t colour[4] = {90, 60, 30, 0};
-  // A field of a taller frame, float frames, and an out frame larger than the clips.
+  // Float frames, and an out frame larger than the clips.
   const struct {
     int32_t format, outWidth, outHeight;
     uint32_t flags;
     int16_t fieldCode;
   } cases[] = {
-      {kFormatBgra8, 32, 20, kTimeProgressValid | kTimeMayBeField, 1},
       {kFormatBgraFloat, 32, 20, kTimeProgressValid, 3},
       {kFormatArgb8, 32, 20, kTimeProgressValid, 3},
       {kFormatBgra8, 40, 26, kTimeProgressValid, 3},
@@ -232,6 +236,136 @@ TEST(Watercolor, RendersFieldsFloatFramesAndMismatchedSizes) {
         EXPECT_EQ(out.Pixel(35, 5)[0], 1) << "outside the working area";
       }
     }
+  }
+}
+
+// The pipeline written out plainly, for a format-0 clip shown as both the
+// outgoing and the incoming clip (so the cross-fade only scales it by its
+// two whole-255th weights), at a progress where the cross-fade weight is 0
+// or 1/2. Colour comes from the colour-adjust routine (proven on its own);
+// the fading, brightness scale, radius, field rules, median passes, sharpen,
+// mix-back and alpha are this model's own.
+struct Sliders {
+  float contrast, brightness, color, colorShift, brush, tempo, crossFade;
+};
+
+std::vector<uint8_t> ModelRender(TestFrame& clip, const Sliders& s, double progress, int32_t field) {
+  const int32_t w = clip.descriptor.width, h = clip.descriptor.height;
+  const TransitionCurveValues curve = TransitionCurve(static_cast<float>(progress), s.crossFade, s.tempo);
+  EXPECT_TRUE(curve.weight == 0.0f || curve.weight == 0.5f) << "the model's cross-fade needs weight 0 or 1/2";
+  const int weights = curve.weight == 0.0f ? 255 : 254;
+  const float amount = curve.amount;
+
+  ImageBuffer plain, work;
+  plain.Allocate(w, h, 4, nullptr, kFormatBgra8, false);
+  work.Allocate(w, h, 4, nullptr, kFormatBgra8, false);
+  for (int32_t y = 0; y < h; ++y)
+    for (int32_t x = 0; x < w; ++x)
+      for (int k = 0; k < 4; ++k) plain.data[y * plain.rowBytes + x * 4 + k] = static_cast<uint8_t>(Blend8(clip.Pixel(x, y)[k], weights));
+
+  auto fade = [amount](double v) { return static_cast<float>(0.5 + (v - 0.5) * amount); };
+  const float brightness = static_cast<float>((static_cast<double>(s.brightness) - 0.5) * 0.7 + 0.5);
+  EXPECT_TRUE(ColorAdjust(&plain, &work, fade(s.contrast), fade(brightness), fade(s.color), fade(s.colorShift), nullptr));
+
+  const float k = static_cast<float>(static_cast<double>(s.brush) * 5 + 1);
+  const float scale = static_cast<float>(h / 240.0 * (1 + field));
+  const int32_t r = static_cast<int32_t>(static_cast<double>(scale) * k + 0.5);
+  if (r > 0) {
+    const int32_t ry = std::max(field ? r / 2 : r, 1);
+    for (int pass = 0; pass < (h * (1 + field) > 500 ? 2 : 1); ++pass) {
+      ImageBuffer before;
+      before.Allocate(w, h, 4, nullptr, kFormatBgra8, false);
+      std::memcpy(before.data, work.data, static_cast<size_t>(work.rowBytes) * h);
+      for (int32_t y = 0; y < h; ++y)
+        for (int32_t x = 0; x < w; ++x)
+          for (int c = 0; c < 3; ++c) work.data[y * work.rowBytes + x * 4 + c] = BruteMedian(before, x, y, c, r, ry);
+    }
+  }
+  ImageBuffer unsharp;
+  unsharp.Allocate(w, h, 4, nullptr, kFormatBgra8, false);
+  std::memcpy(unsharp.data, work.data, static_cast<size_t>(work.rowBytes) * h);
+  for (int32_t y = 0; y < h; ++y)
+    for (int32_t x = 0; x < w; ++x)
+      for (int c = 0; c < 3; ++c) work.data[y * work.rowBytes + x * 4 + c] = BruteSharpen(unsharp, x, y, c);
+
+  const float f = amount < 0.2f ? static_cast<float>(1.0 - amount / 0.2) : 0.0f;
+  const int wf = static_cast<int>(f * 255.0f), ws = static_cast<int>((1.0f - f) * 255.0f);
+  EXPECT_LE(wf + ws, 255);
+  std::vector<uint8_t> out;
+  for (int32_t y = 0; y < h; ++y)
+    for (int32_t x = 0; x < w; ++x) {
+      for (int c = 0; c < 3; ++c)
+        out.push_back(static_cast<uint8_t>(
+            (plain.data[y * plain.rowBytes + x * 4 + c] * wf + work.data[y * work.rowBytes + x * 4 + c] * ws) >> 8));
+      out.push_back(255);
+    }
+  return out;
+}
+
+// Bands one to four rows high and columns one to three wide (a median of
+// one radius keeps what one of another erases), hard edges, and noise, in
+// mid-range colours so that nothing saturates.
+void DrawBandsAndLines(TestFrame* frame) {
+  uint32_t state = 5;
+  for (int32_t y = 0; y < frame->descriptor.height; ++y)
+    for (int32_t x = 0; x < frame->descriptor.width; ++x) {
+      state = state * 1664525u + 1013904223u;
+      const int noise = static_cast<int>(state >> 28);
+      const bool band = (y / (1 + (y / 8) % 4)) % 2 != 0;
+      const bool line = (x % 9) < 1 + (x / 9) % 3;
+      const uint8_t v[4] = {static_cast<uint8_t>((band ? 150 : 70) + noise),
+                            static_cast<uint8_t>((line ? 170 : 60) + noise),
+                            static_cast<uint8_t>((band != line ? 140 : 90) + 2 * noise), 200};
+      frame->SetPixel(x, y, v);
+    }
+}
+
+TEST(Watercolor, EveryPipelineStepMatchesThePlainModel) {
+  const Sliders defaults = {0.64f, 0.435f, 0.69f, 0.53f, 0.595f, 0.335f, 0.935f};
+  Sliders colourful = defaults;
+  colourful.contrast = 0.8f, colourful.brightness = 0.7f, colourful.color = 0.9f, colourful.colorShift = 0.3f;
+  Sliders noBrush = defaults;
+  noBrush.brush = 0.0f;
+  Sliders quick = colourful;
+  quick.tempo = 0.0f;  // the look's amount is twice the progress near the start
+  Sliders quickNarrow = quick;
+  quickNarrow.crossFade = 0.5f;  // the clips do not cross-fade before progress 0.25
+  const struct {
+    const char* what;
+    int32_t width, height, field;
+    Sliders sliders;
+    double progress;
+  } cases[] = {
+      {"radius 2, one pass", 24, 100, 0, defaults, 0.5},
+      {"field: radius 3 across, 1 down", 24, 100, 1, defaults, 0.5},
+      {"500 rows: one pass", 10, 500, 0, defaults, 0.5},
+      {"510 rows: two passes", 10, 510, 0, defaults, 0.5},
+      {"field of 240 rows: one pass", 10, 240, 1, defaults, 0.5},
+      {"field of 260 rows: two passes", 10, 260, 1, defaults, 0.5},
+      {"no median: colour and sharpen only", 24, 100, 0, noBrush, 0.5},
+      {"colour sliders away from neutral", 24, 100, 0, colourful, 0.5},
+      {"field with radius 1: at least one row down", 24, 100, 1, noBrush, 0.5},
+      {"faded colours, amount 0.04: mostly the plain picture", 24, 100, 0, quick, 0.02},
+      {"amount 0.17: 15% plain picture", 24, 100, 0, quickNarrow, 0.085},
+  };
+  for (const auto& c : cases) {
+    TestFrame clip(c.width, c.height, kFormatBgra8), out(c.width, c.height, kFormatBgra8);
+    DrawBandsAndLines(&clip);
+    const Sliders& s = c.sliders;
+    FakeVideoHost host(Params(s.contrast, s.brightness, s.color, s.colorShift, s.brush, s.tempo, s.crossFade));
+    const TimeRecord time =
+        TimeAt(c.progress, kTimeProgressValid | (c.field ? kTimeMayBeField : 0u), c.field ? 1 : 3);
+    ASSERT_TRUE(Watercolor()->Render(&host, &clip.descriptor, &clip.descriptor, &out.descriptor, &time)) << c.what;
+    const std::vector<uint8_t> expected = ModelRender(clip, s, c.progress, c.field);
+    int wrong = 0;
+    for (int32_t y = 0; y < c.height && wrong < 5; ++y)
+      for (int32_t x = 0; x < c.width && wrong < 5; ++x)
+        for (int k = 0; k < 4; ++k)
+          if (out.Pixel(x, y)[k] != expected[(y * c.width + x) * 4 + k]) {
+            ADD_FAILURE() << c.what << ": pixel " << x << "," << y << " channel " << k << " is "
+                          << int{out.Pixel(x, y)[k]} << ", the model says " << int{expected[(y * c.width + x) * 4 + k]};
+            ++wrong;
+          }
   }
 }
 

@@ -77,8 +77,19 @@ TEST_F(AboutButtonsTest, TheWebButtonOpensTheMakersAddress) {
   ASSERT_NE(about.dialog(), nullptr);
   HWND button = about.Item(TW_IDC_WEB_BUTTON);
   ASSERT_NE(button, nullptr);
-  SendMessageW(button, WM_LBUTTONDOWN, 0, MAKELPARAM(3, 3));
-  SendMessageW(button, WM_LBUTTONUP, 0, MAKELPARAM(3, 3));
+  // A press and a release inside the button. The pointer is put inside it
+  // first, so that a move the system makes up (when the button takes the
+  // capture) reports a point inside too; both messages are queued before the
+  // dialog's thread takes either, and queued messages come before input, so
+  // no real move falls between them.
+  RECT r;
+  GetClientRect(button, &r);
+  POINT centre = {r.right / 2, r.bottom / 2};
+  const LPARAM at = MAKELPARAM(centre.x, centre.y);
+  ClientToScreen(button, &centre);
+  SetCursorPos(centre.x, centre.y);
+  PostMessageW(button, WM_LBUTTONDOWN, MK_LBUTTON, at);
+  PostMessageW(button, WM_LBUTTONUP, 0, at);
   // The posted command reaches the dialog through its own message loop.
   for (int i = 0; i < 1000 && opened.calls == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
   const HWND dialog = about.dialog();

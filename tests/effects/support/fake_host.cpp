@@ -32,7 +32,7 @@ HResult FakeMemoryAllocator::QueryInterface(const Guid& iid, void** out) {
 bool FakeMemoryAllocator::Alloc(void** block, uint32_t bytes) {
   *block = nullptr;
   blockRequests.push_back(bytes);
-  if (!Serves(blocksBeforeRefusal, blocksServed)) return false;
+  if (requests++ == refusedRequest || !Serves(blocksBeforeRefusal, blocksServed)) return false;
   *block = std::malloc(bytes);
   if (!*block) return false;
   live_[*block] = false;
@@ -56,7 +56,7 @@ bool FakeMemoryAllocator::AllocImage(uint8_t** pixels, int32_t width, int32_t he
                                      int32_t bytesPerPixel, int32_t* rowBytes) {
   *pixels = nullptr;
   imageRequests.push_back({width, height, bytesPerPixel});
-  if (!Serves(imagesBeforeRefusal, imagesServed)) return false;
+  if (requests++ == refusedRequest || !Serves(imagesBeforeRefusal, imagesServed)) return false;
   const int32_t row = width * bytesPerPixel + rowPadding;
   *pixels = static_cast<uint8_t*>(std::malloc(static_cast<size_t>(row) * height));
   if (!*pixels) return false;

@@ -30,6 +30,9 @@ class FakeMemoryAllocator : public IMemoryAllocator {
   // Requests served before every further one is refused (-1: never refuse).
   int32_t imagesBeforeRefusal = -1;
   int32_t blocksBeforeRefusal = -1;
+  // The one request (images and blocks counted together, from 0) that is
+  // refused while every other is served (-1: none).
+  int32_t refusedRequest = -1;
   // Extra bytes at the end of every image row (rows are otherwise exact).
   int32_t rowPadding = 0;
   // A host that reports rows shorter than asked for, by this many bytes.
@@ -40,6 +43,7 @@ class FakeMemoryAllocator : public IMemoryAllocator {
   };
   std::vector<ImageRequest> imageRequests;
   std::vector<uint32_t> blockRequests;
+  int32_t requests = 0;  // image and block requests, served or refused
   int32_t imagesServed = 0, imagesFreed = 0, blocksServed = 0, blocksFreed = 0;
   // Frees of pointers this allocator did not serve (or served and freed).
   int32_t strayFrees = 0;

@@ -48,7 +48,9 @@ class TestFrame {
   }
   void SetPixel(int32_t x, int32_t y, const uint8_t value[4]) {
     if (descriptor.bytesPerPixel == 16) {
-      for (int k = 0; k < 4; ++k) FloatPixel(x, y)[k] = value[k] / 255.0f;
+      // Copied in: rows of a hostile stride may leave the floats misaligned.
+      const float floats[4] = {value[0] / 255.0f, value[1] / 255.0f, value[2] / 255.0f, value[3] / 255.0f};
+      std::memcpy(Pixel(x, y), floats, sizeof floats);
     } else {
       std::memcpy(Pixel(x, y), value, 4);
     }

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <limits>
+#include <vector>
 
 namespace tw {
 namespace {
@@ -134,6 +135,57 @@ TEST(ColorAdjust, OtherFormatsAreCopiedUnchanged) {
               << "format " << format << " pixel " << x << "," << y << " byte " << k;
     for (int32_t k = 0; k < dst.bytesPerPixel; ++k)
       EXPECT_EQ(dst.data[2 * dst.rowBytes + k], 0) << "below the common rectangle, format " << format;
+  }
+}
+
+TEST(ColorAdjust, AlphaFirstFormatsTakeTheSourceAlpha) {
+  // The temporary the matrix pass writes starts with the source's alpha, so
+  // the result's alpha is that, not what fresh memory held.
+  const struct {
+    int32_t format;
+    float pixel[4];
+  } cases[] = {{kFormatArgb8, {77, 200, 90, 30}}, {kFormatArgbFloat, {0.3f, 0.8f, 0.35f, 0.1f}}};
+  for (const auto& c : cases) {
+    const float zero[4] = {};
+    ImageBuffer src, dst;
+    Uniform(&src, c.format, c.pixel);
+    Uniform(&dst, c.format, zero);
+    ASSERT_TRUE(ColorAdjust(&src, &dst, 0.7f, 0.55f, 0.8f, 0.3f, nullptr));
+    for (int32_t y = 0; y < 2; ++y)
+      for (int32_t x = 0; x < 3; ++x) {
+        const uint8_t* p = dst.data + y * dst.rowBytes + x * dst.bytesPerPixel;
+        if (c.format == kFormatArgb8)
+          EXPECT_EQ(p[0], 77) << x << "," << y;
+        else
+          EXPECT_EQ(reinterpret_cast<const float*>(p)[0], 0.3f) << x << "," << y;
+      }
+  }
+}
+
+TEST(ColorAdjust, RefusesImagesOfAnotherPixelSizeAndWritesNothing) {
+  const float pixel[4] = {10, 20, 30, 40}, unit[4] = {0.1f, 0.2f, 0.3f, 0.4f};
+  ImageBuffer bgra, argb, floats, argbFloats, grey, empty, unknown;
+  Uniform(&bgra, kFormatBgra8, pixel);
+  Uniform(&argb, kFormatArgb8, pixel);
+  Uniform(&floats, kFormatBgraFloat, unit);
+  Uniform(&argbFloats, kFormatArgbFloat, unit);
+  Uniform(&grey, kFormatGray8, pixel);
+  Uniform(&unknown, kFormatGray8, pixel);
+  unknown.format = 5;  // a code that names no pixel size: copied by its own
+  const struct {
+    const char* what;
+    ImageBuffer *src, *dst;
+  } cases[] = {
+      {"four channels into one", &bgra, &grey},       {"reversed bytes into one", &argb, &grey},
+      {"floats into bytes", &floats, &bgra},          {"reversed floats into bytes", &argbFloats, &argb},
+      {"bytes into floats", &bgra, &floats},          {"one channel into four", &grey, &bgra},
+      {"no source pixels", &empty, &bgra},            {"no destination pixels", &bgra, &empty},
+      {"an unknown format into another pixel size", &unknown, &bgra},
+  };
+  for (const auto& c : cases) {
+    const std::vector<uint8_t> before(c.dst->data, c.dst->data + (c.dst->data ? c.dst->rowBytes * c.dst->height : 0));
+    EXPECT_FALSE(ColorAdjust(c.src, c.dst, 0.9f, 0.8f, 0.7f, 0.2f, nullptr)) << c.what;
+    EXPECT_EQ(std::vector<uint8_t>(c.dst->data, c.dst->data + before.size()), before) << c.what;
   }
 }
 

@@ -10,33 +10,10 @@
 namespace tw {
 namespace {
 
+using testing::BruteMedian;
+using testing::BruteSharpen;
 using testing::MakeImage;
-
-uint8_t At(const ImageBuffer& image, int32_t x, int32_t y, int c) {
-  x = std::clamp(x, 0, image.width - 1);
-  y = std::clamp(y, 0, image.height - 1);
-  return image.data[y * image.rowBytes + x * 4 + c];
-}
-
-// The window's median with the picture's edges replicated, written plainly.
-uint8_t BruteMedian(const ImageBuffer& image, int32_t x, int32_t y, int c, int32_t rx, int32_t ry) {
-  std::vector<uint8_t> values;
-  for (int32_t dy = -ry; dy <= ry; ++dy)
-    for (int32_t dx = -rx; dx <= rx; ++dx) values.push_back(At(image, x + dx, y + dy, c));
-  std::nth_element(values.begin(), values.begin() + values.size() / 2, values.end());
-  return values[values.size() / 2];
-}
-
-uint8_t BruteSharpen(const ImageBuffer& image, int32_t x, int32_t y, int c) {
-  int sum = 0;
-  for (int dy = -1; dy <= 1; ++dy)
-    for (int dx = -1; dx <= 1; ++dx) sum += At(image, x + dx, y + dy, c);
-  const int a = 17 * At(image, x, y, c) - sum;
-  // a / 8 to nearest, ties to even, saturated.
-  const double q = a / 8.0;
-  const int r = static_cast<int>(std::nearbyint(q));
-  return static_cast<uint8_t>(std::clamp(r, 0, 255));
-}
+using testing::ReplicatedAt;
 
 TEST(MedianFilter, MatchesTheReplicatedBorderMedianInPlaceAndApart) {
   const struct { int32_t w, h, rx, ry; } cases[] = {{9, 7, 1, 1}, {13, 5, 3, 2}, {6, 11, 0, 4}, {1, 1, 3, 3}, {4, 3, 5, 1}};
@@ -69,14 +46,28 @@ TEST(MedianFilter, WritesOnlyTheSmallerDestinationAndReadsBeyondIt) {
       for (int k = 0; k < 3; ++k) ASSERT_EQ(dst.data[y * dst.rowBytes + x * 4 + k], BruteMedian(src, x, y, k, 2, 2));
 }
 
-TEST(MedianFilter, OtherPixelSizesAreLeftAloneAndHugeWindowsRefused) {
-  ImageBuffer grey;
-  ASSERT_TRUE(grey.Allocate(3, 3, 1, nullptr, kFormatGray8, false));
-  EXPECT_TRUE(MedianFilter(&grey, &grey, 1, 1));
-  ImageBuffer image;
-  MakeImage(&image, 3, 3, 4, kFormatBgra8, 1);
-  EXPECT_FALSE(MedianFilter(&image, &image, 1 << 30, 1));
-  EXPECT_FALSE(MedianFilter(&image, &image, -1, 1));
+TEST(MedianAndSharpen, RefuseImagesThatAreNotFourBytePicturesAndWriteNothing) {
+  ImageBuffer quad, grey, floats, empty;
+  MakeImage(&quad, 4, 3, 4, kFormatBgra8, 1);
+  MakeImage(&grey, 4, 3, 1, kFormatGray8, 2);
+  MakeImage(&floats, 4, 3, 16, kFormatBgraFloat, 3);
+  const struct {
+    const char* what;
+    ImageBuffer *src, *dst;
+  } cases[] = {
+      {"one-byte pictures", &grey, &grey},  {"four channels into one", &quad, &grey},
+      {"one channel into four", &grey, &quad}, {"floats into bytes", &floats, &quad},
+      {"bytes into floats", &quad, &floats},  {"no source pixels", &empty, &quad},
+      {"no destination pixels", &quad, &empty},
+  };
+  for (const auto& c : cases) {
+    const std::vector<uint8_t> before(c.dst->data, c.dst->data + (c.dst->data ? c.dst->rowBytes * c.dst->height : 0));
+    EXPECT_FALSE(MedianFilter(c.src, c.dst, 1, 1)) << c.what;
+    EXPECT_FALSE(Sharpen3x3(c.src, c.dst)) << c.what;
+    EXPECT_EQ(std::vector<uint8_t>(c.dst->data, c.dst->data + before.size()), before) << c.what;
+  }
+  EXPECT_FALSE(MedianFilter(&quad, &quad, 1 << 30, 1));
+  EXPECT_FALSE(MedianFilter(&quad, &quad, -1, 1));
 }
 
 TEST(Sharpen3x3, MatchesTheReplicatedBorderSharpenAndKeepsAlpha) {
@@ -107,7 +98,7 @@ TEST(MakePaddedCopy, ReplicatesEdgesIntoAnImageOfItsOwn) {
   for (int32_t y = 0; y < 4; ++y)
     for (int32_t x = 0; x < 7; ++x)
       for (int k = 0; k < 4; ++k)
-        ASSERT_EQ(padded.data[y * padded.rowBytes + x * 4 + k], At(src, x - 2, y - 1, k));
+        ASSERT_EQ(padded.data[y * padded.rowBytes + x * 4 + k], ReplicatedAt(src, x - 2, y - 1, k));
 }
 
 }  // namespace
