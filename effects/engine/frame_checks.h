@@ -12,14 +12,17 @@
 namespace tw {
 
 // Pixels of `bytesPerPixel` bytes each, a size of at least one pixel, rows
-// that hold a row of pixels and a span the byte counts can address. Float
-// pictures (16-byte pixels) need rows that start on a float.
+// that hold a row of pixels and a span the byte counts can address. Floats
+// (16-byte pixels) are only ever read and written where they are aligned.
 inline bool DescribesPixels(const FrameDescriptor* frame, int32_t bytesPerPixel) {
   if (!frame || !frame->pixels || frame->width < 1 || frame->height < 1) return false;
   if (frame->bytesPerPixel != bytesPerPixel || bytesPerPixel < 1) return false;
+  if (bytesPerPixel == 16 &&
+      (frame->rowStride % 4 != 0 || reinterpret_cast<uintptr_t>(frame->pixels) % 4 != 0)) {
+    return false;
+  }
   const int64_t row = static_cast<int64_t>(frame->width) * bytesPerPixel;
   const int64_t stride = std::llabs(static_cast<int64_t>(frame->rowStride));
-  if (bytesPerPixel == 16 && stride % 4 != 0) return false;
   return stride >= row && stride * frame->height <= prim::kMaxAllocationBytes;
 }
 

@@ -106,7 +106,10 @@ TEST_F(FrameProcessorTest, SlotsRefuseDescriptorsTheyCannotWalk) {
   grey.format = kFormatGray8;
   FrameDescriptor oddFloatRows = goodFloat.descriptor;
   oddFloatRows.rowStride = 4 * 16 + 2;
-  const FrameDescriptor* bad[] = {nullptr, &noPixels, &noWidth, &shortRows, &threeBytes, &grey, &oddFloatRows};
+  FrameDescriptor oddFloatStart = goodFloat.descriptor;
+  oddFloatStart.pixels += 2;
+  const FrameDescriptor* bad[] = {nullptr,     &noPixels, &noWidth,      &shortRows,
+                                  &threeBytes, &grey,     &oddFloatRows, &oddFloatStart};
   const std::vector<uint8_t> before = good.Snapshot();
   const std::vector<uint8_t> beforeFloat = goodFloat.Snapshot();
   const int32_t order[4] = {3, 2, 1, 0};
