@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "effects/engine/routines/blends.h"
+#include "primitives/core/portable_math.h"
 
 namespace tw {
 
@@ -28,7 +29,7 @@ TransitionCurveValues TransitionCurve(float progress, float crossFade, float tem
   if (triangle > 1.0f) triangle = 2.0f - triangle;
   const float rest = 1.0f - triangle;
   const float exponent = static_cast<float>(1.0 + 3.0 * static_cast<double>(tempo));
-  const float power = static_cast<float>(std::pow(static_cast<double>(rest), exponent));
+  const float power = static_cast<float>(pm::Pow(static_cast<double>(rest), exponent));
   float amount = 1.0f - power;
   // In range for every Tempo from -1/3 up; a stored value below that would
   // give a negative or infinite strength, which no effect can use.

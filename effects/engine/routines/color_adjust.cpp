@@ -1,12 +1,12 @@
 #include "effects/engine/routines/color_adjust.h"
 
 #include <algorithm>
-#include <cmath>
 
 #include "effects/engine/routines/format_conversions.h"
 #include "effects/engine/routines/image_area.h"
 #include "effects/engine/routines/pixel_copies.h"
 #include "primitives/color/color_matrix.h"
+#include "primitives/core/portable_math.h"
 
 namespace tw {
 
@@ -51,7 +51,7 @@ ChannelMatrix ColorAdjustMatrix(float contrast, float brightness, float color, f
                                 int32_t format) {
   const float cc = static_cast<float>(static_cast<double>(contrast) * contrast);
   const float gain = static_cast<float>(static_cast<double>(cc) * 3.8f + 0.2f);
-  const float power = static_cast<float>(std::pow(static_cast<double>(color), static_cast<double>(1.58496f)));
+  const float power = static_cast<float>(pm::Pow(static_cast<double>(color), static_cast<double>(1.58496f)));
   const float saturation = static_cast<float>(3.0 * power);
   const float hue = static_cast<float>(180.0 - static_cast<double>(colorShift) * 360.0);
   const float offset = IsFloatFormat(format) ? static_cast<float>(static_cast<double>(brightness) * 2 - 1)

@@ -1,6 +1,6 @@
 #include "effects/engine/routines/color_matrix.h"
 
-#include <cmath>
+#include "primitives/core/portable_math.h"
 
 namespace tw {
 
@@ -56,8 +56,8 @@ void SaturateColorMatrix(ColorMatrix5* m, float s) {
 
 void RotateColorMatrix(int a, int b, ColorMatrix5* m, float degrees, bool pre) {
   const float phi = static_cast<float>(degrees * 0.017453292);
-  const float c = static_cast<float>(std::cos(static_cast<double>(phi)));
-  const float s = static_cast<float>(std::sin(static_cast<double>(phi)));
+  const float c = static_cast<float>(pm::Cos(static_cast<double>(phi)));
+  const float s = static_cast<float>(pm::Sin(static_cast<double>(phi)));
   ColorMatrix5 r = IdentityColorMatrix();
   r.m[a][a] = c, r.m[b][b] = c, r.m[a][b] = s, r.m[b][a] = -s;
   MultiplyColorMatrix(r, m, pre);

@@ -22,6 +22,9 @@ void MakePaddedCopy(const ImageBuffer* src, ImageBuffer* out, int32_t padX, int3
   if (src->bytesPerPixel == 1)
     prim::CopyWithEdgePadding_8u_C1(src->data, src->rowBytes, srcSize, out->data, out->rowBytes, outSize,
                                     padY, padX);
+  else if (src->bytesPerPixel == 3)
+    prim::CopyWithEdgePadding_8u_C3(src->data, src->rowBytes, srcSize, out->data, out->rowBytes, outSize,
+                                    padY, padX);
   else if (src->bytesPerPixel == 4)
     prim::CopyWithEdgePadding_8u_C4(src->data, src->rowBytes, srcSize, out->data, out->rowBytes, outSize,
                                     padY, padX);

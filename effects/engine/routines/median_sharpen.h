@@ -10,7 +10,7 @@ namespace tw {
 
 // Makes `out` a new top-down image of src's pixel size, padX columns and padY
 // rows larger on every side, filled with src's pixels and their replicated
-// edges (1 and 4 bytes per pixel; other sizes stay unfilled). Its pixels come
+// edges (1, 3 and 4 bytes per pixel; other sizes stay unfilled). Its pixels come
 // from the library's own allocators whatever the render uses.
 void MakePaddedCopy(const ImageBuffer* src, ImageBuffer* out, int32_t padX, int32_t padY);
 

@@ -1,0 +1,88 @@
+#include "effects/engine/routines/hsv_scaling.h"
+
+#include <cstddef>
+
+#include "effects/engine/routines/image_area.h"
+#include "primitives/arith/arith.h"
+#include "primitives/color/color_conversion.h"
+#include "primitives/copy/copy.h"
+#include "primitives/core/memory.h"
+
+namespace tw {
+
+#if defined(__i386__)
+static_assert(sizeof(WorkPlane16) == 48 && offsetof(WorkPlane16, ownsData) == 28 &&
+                  offsetof(WorkPlane16, roiWidth) == 40,
+              "the 32-bit work plane record");
+#endif
+
+bool WorkPlane16::Allocate(int32_t newChannels, int32_t newWidth, int32_t newHeight) {
+  Release();
+  reserved[0] = reserved[1] = 0;
+  ownsData = true;
+  width = roiWidth = newWidth;
+  height = roiHeight = newHeight;
+  channels = newChannels;
+  bytesPerChannel = 2;
+  rowBytes = rowPixels = 0;
+  switch (channels) {
+    case 1:
+      data = prim::ImageMalloc_16u_C1(width, height, &rowBytes);
+      break;
+    case 2:
+      data = prim::ImageMalloc_16u_C2(width, height, &rowBytes);
+      break;
+    case 3:
+      data = prim::ImageMalloc_16u_C3(width, height, &rowBytes);
+      break;
+    case 4:
+      data = prim::ImageMalloc_16u_C4(width, height, &rowBytes);
+      break;
+    default:
+      return false;  // no allocator for this channel count
+  }
+  rowPixels = rowBytes / (2 * channels);
+  return data != nullptr;
+}
+
+void WorkPlane16::Release() {
+  if (ownsData && data) prim::ImageFree(data);
+  data = nullptr;
+  ownsData = false;
+}
+
+namespace {
+
+// trunc(factor x 128) as a 16-bit constant: its low 16 bits. NaN and factors
+// beyond the 32-bit range give 0, as the processor's truncating conversion
+// (0x80000000) does.
+uint16_t FactorConstant(float factor) {
+  return static_cast<uint16_t>(prim::TruncToInt(static_cast<double>(factor) * 128));
+}
+
+}  // namespace
+
+bool ScaleHsv16(const ImageBuffer* src, ImageBuffer* dst, float hueFactor, float saturationFactor,
+                float valueFactor) {
+  if (!HasPixelsOf(src, 4) || !HasPixelsOf(dst, 4)) return false;
+  const prim::ImageSize size = CommonSize(*src, *dst);
+
+  WorkPlane16 rgb, hsv;
+  if (!rgb.Allocate(4, src->width, src->height)) return false;
+  if (prim::Convert_8u16s_C4(src->data, src->rowBytes, reinterpret_cast<int16_t*>(rgb.data),
+                             rgb.rowBytes, size) != prim::StatusOk)
+    return false;
+  if (!hsv.Allocate(4, rgb.width, rgb.height)) return false;
+  if (prim::RgbToHsv_16u_AC4(rgb.data, rgb.rowBytes, hsv.data, hsv.rowBytes, size) != prim::StatusOk)
+    return false;
+  const uint16_t factors[4] = {FactorConstant(hueFactor), FactorConstant(saturationFactor),
+                               FactorConstant(valueFactor), 128};
+  if (prim::MulConstScale_16u_AC4_InPlace(factors, hsv.data, hsv.rowBytes, size, 7) != prim::StatusOk)
+    return false;
+  if (prim::HsvToRgb_16u_AC4(hsv.data, hsv.rowBytes, rgb.data, rgb.rowBytes, size) != prim::StatusOk)
+    return false;
+  return prim::Convert_16u8u_C4(rgb.data, rgb.rowBytes, dst->data, dst->rowBytes, size) ==
+         prim::StatusOk;
+}
+
+}  // namespace tw

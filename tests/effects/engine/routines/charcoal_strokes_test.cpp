@@ -1,0 +1,249 @@
+#include "effects/engine/routines/charcoal_strokes.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <vector>
+
+#include "primitives/core/portable_math.h"
+#include "tests/effects/engine/engine_testing.h"
+
+namespace tw {
+namespace {
+
+using testing::Byte;
+using testing::Bytes;
+using testing::MakeImage;
+
+// Component k of pixel (x, y) with coordinates clamped into width x height:
+// the replicated edges of that rectangle.
+uint8_t Clamped(const ImageBuffer& image, int32_t x, int32_t y, int32_t k, int32_t width, int32_t height) {
+  return *Byte(image, std::clamp(x, 0, width - 1), std::clamp(y, 0, height - 1), k);
+}
+
+uint8_t RoundAndSaturate(double sum) {
+  return static_cast<uint8_t>(std::clamp(std::nearbyint(sum), 0.0, 255.0));
+}
+
+TEST(GreyFixed, ChannelWeights1225And2404And467Over4096) {
+  struct Case {
+    uint8_t c0, c1, c2;
+    uint8_t grey;
+  };
+  const Case cases[] = {
+      {255, 0, 0, 76},     // 1225 * 255 / 4096 = 76.3
+      {0, 255, 0, 149},    // 149.7
+      {0, 0, 255, 29},     // 29.07
+      {255, 255, 255, 255},  // the weights sum to 4096
+      {10, 20, 30, 18},    // (12250 + 48080 + 14010) / 4096 = 18.1
+  };
+  for (int32_t bytes : {3, 4}) {
+    for (const Case& c : cases) {
+      ImageBuffer src, grey;
+      MakeImage(&src, 1, 1, bytes, kFormatBgra8);
+      MakeImage(&grey, 1, 1, 1, kFormatGray8);
+      src.data[0] = c.c0;
+      src.data[1] = c.c1;
+      src.data[2] = c.c2;
+      ASSERT_TRUE(GreyFixed(&src, &grey));
+      EXPECT_EQ(grey.data[0], c.grey) << bytes << " bytes";
+    }
+  }
+  ImageBuffer quad, single;
+  MakeImage(&quad, 2, 2, 4, kFormatBgra8);
+  MakeImage(&single, 2, 2, 1, kFormatGray8);
+  EXPECT_FALSE(GreyFixed(&quad, &quad));
+  EXPECT_FALSE(GreyFixed(&single, &single));
+}
+
+TEST(EdgeImage, EightTimesCentreLessNeighboursOverReplicatedEdges) {
+  ImageBuffer src, dst;
+  MakeImage(&src, 9, 6, 1, kFormatGray8, 7);
+  MakeImage(&dst, 8, 7, 1, kFormatGray8);
+  const auto outside = Bytes(dst);
+  ASSERT_TRUE(EdgeImage(&src, &dst));
+  for (int32_t y = 0; y < 6; ++y) {
+    for (int32_t x = 0; x < 8; ++x) {
+      int32_t sum = 0;
+      for (int32_t dy = -1; dy <= 1; ++dy) {
+        for (int32_t dx = -1; dx <= 1; ++dx) {
+          sum += (dx || dy ? -1 : 8) * Clamped(src, x + dx, y + dy, 0, 9, 6);
+        }
+      }
+      EXPECT_EQ(*Byte(dst, x, y, 0), RoundAndSaturate(sum)) << x << "," << y;
+    }
+  }
+  EXPECT_TRUE(std::equal(Byte(dst, 0, 6, 0), Byte(dst, 8, 6, 0), &outside[6 * dst.rowBytes]));
+
+  ImageBuffer uniform;
+  MakeImage(&uniform, 5, 4, 1, kFormatGray8);
+  std::fill_n(uniform.data, uniform.rowBytes * 4, uint8_t{90});
+  ASSERT_TRUE(EdgeImage(&uniform, &dst));
+  for (int32_t y = 0; y < 4; ++y) {
+    for (int32_t x = 0; x < 5; ++x) EXPECT_EQ(*Byte(dst, x, y, 0), 0) << x << "," << y;
+  }
+
+  ImageBuffer quad;
+  MakeImage(&quad, 5, 4, 4, kFormatBgra8);
+  EXPECT_FALSE(EdgeImage(&quad, &dst));
+  EXPECT_FALSE(EdgeImage(&uniform, &quad));
+}
+
+TEST(StrokeBlur, KernelRadiusIsOneMoreThanTheFirstWeightAtMostOnePercent) {
+  struct Case {
+    float width;
+    bool field;
+    int32_t kernelWidth, kernelHeight;
+  };
+  const Case cases[] = {
+      {0.3295f, false, 5, 5},  // v(1) <= 0.01 at once: radius 2
+      {0.3295f, true, 5, 3},
+      {0.01f, false, 5, 5},
+      {0.34f, false, 7, 7},
+      {1.0f, false, 11, 11},   // v(1) 0.61, v(2) 0.135, v(3) 0.011, v(4) 0.0003: radius 5
+      {1.0f, true, 11, 5},
+      {2.0f, false, 17, 17},   // exp(-49 / 8) = 0.0022 is the first at most 0.01
+  };
+  for (const Case& c : cases) {
+    const prim::ImageSize size = StrokeKernelSize(c.width, c.field, 1000);
+    EXPECT_EQ(size.width, c.kernelWidth) << c.width << " field " << c.field;
+    EXPECT_EQ(size.height, c.kernelHeight) << c.width << " field " << c.field;
+  }
+  EXPECT_EQ(StrokeKernelSize(1.0e30f, false, 40).width, 83);  // the search ends at the limit
+}
+
+// The spread by a straightforward 2-D sum over the common rectangle's
+// replicated edges.
+std::vector<uint8_t> ReferenceBlur(const ImageBuffer& src, int32_t width, int32_t height, float t,
+                                   bool field) {
+  const prim::ImageSize kernel = StrokeKernelSize(t, field, std::max(width, height));
+  const int32_t rx = kernel.width / 2, ry = kernel.height / 2;
+  const double s = 2.0 * t * t, f = field ? 4 : 1;
+  std::vector<uint8_t> out;
+  for (int32_t y = 0; y < height; ++y) {
+    for (int32_t x = 0; x < width; ++x) {
+      for (int32_t k = 0; k < src.bytesPerPixel; ++k) {
+        double sum = 0;
+        for (int32_t dy = -ry; dy <= ry; ++dy) {
+          for (int32_t dx = -rx; dx <= rx; ++dx) {
+            const float w = static_cast<float>(
+                pm::Exp(static_cast<float>(-(dx * dx + f * dy * dy) / s)));
+            sum += w * static_cast<double>(Clamped(src, x + dx, y + dy, k, width, height));
+          }
+        }
+        out.push_back(RoundAndSaturate(sum));
+      }
+    }
+  }
+  return out;
+}
+
+TEST(StrokeBlur, MatchesTheStraightforwardSpread) {
+  struct Case {
+    int32_t bytes;
+    float width;
+    bool field;
+  };
+  const Case cases[] = {
+      {1, 1.0f, false}, {1, 1.0f, true}, {1, 0.3f, false}, {3, 0.6f, false},
+      {4, 0.6f, true},  {4, 1.5f, false}, {1, 1.0e30f, false},  // huge: radius bounded by the picture
+  };
+  for (const Case& c : cases) {
+    // The source is wider and the destination taller: the common rectangle's
+    // own edges are replicated, not the source's further columns.
+    ImageBuffer src, dst;
+    MakeImage(&src, 11, 6, c.bytes, kFormatBgra8, 9);
+    for (int32_t y = 0; y < 6; ++y) {
+      for (int32_t i = 0; i < 11 * c.bytes; ++i) src.data[y * src.rowBytes + i] /= 8;  // room to brighten
+    }
+    MakeImage(&dst, 7, 9, c.bytes, kFormatBgra8);
+    ASSERT_TRUE(StrokeBlur(&src, &dst, c.width, c.field));
+    const std::vector<uint8_t> expected = ReferenceBlur(src, 7, 6, c.width, c.field);
+    size_t i = 0;
+    for (int32_t y = 0; y < 6; ++y) {
+      for (int32_t x = 0; x < 7; ++x) {
+        for (int32_t k = 0; k < c.bytes; ++k, ++i) {
+          ASSERT_EQ(*Byte(dst, x, y, k), expected[i])
+              << c.bytes << " bytes, width " << c.width << " field " << c.field << " at " << x << "," << y;
+        }
+      }
+    }
+  }
+}
+
+TEST(StrokeBlur, RefusesWidthsThatAreNotFinitePositiveNumbers) {
+  const float inf = std::numeric_limits<float>::infinity();
+  for (float width : {0.0f, -1.0f, std::numeric_limits<float>::quiet_NaN(), inf, -inf}) {
+    ImageBuffer src, dst;
+    MakeImage(&src, 6, 5, 1, kFormatGray8, 2);
+    MakeImage(&dst, 6, 5, 1, kFormatGray8, 3);
+    const auto before = Bytes(dst);
+    EXPECT_FALSE(StrokeBlur(&src, &dst, width, false)) << width;
+    EXPECT_EQ(Bytes(dst), before) << width;
+  }
+}
+
+TEST(StrokeBlur, PixelSizes) {
+  ImageBuffer grey, quad, floats;
+  MakeImage(&grey, 4, 4, 1, kFormatGray8);
+  MakeImage(&quad, 4, 4, 4, kFormatBgra8);
+  MakeImage(&floats, 4, 4, 16, kFormatBgraFloat);
+  EXPECT_FALSE(StrokeBlur(&grey, &quad, 1.0f, false));
+  const auto before = Bytes(floats);
+  EXPECT_TRUE(StrokeBlur(&floats, &floats, 1.0f, false));  // nothing to spread
+  EXPECT_EQ(Bytes(floats), before);
+  ImageBuffer empty;
+  EXPECT_FALSE(StrokeBlur(&empty, &grey, 1.0f, false));
+}
+
+TEST(InvertGreyInPlace, EveryByteBecomes255MinusItAndTwiceRestores) {
+  ImageBuffer image;
+  MakeImage(&image, 7, 3, 1, kFormatGray8, 4);
+  const auto before = Bytes(image);
+  ASSERT_TRUE(InvertGreyInPlace(&image));
+  for (int32_t y = 0; y < 3; ++y) {
+    for (int32_t x = 0; x < 7; ++x) {
+      EXPECT_EQ(*Byte(image, x, y, 0), 255 - before[y * image.rowBytes + x]);
+    }
+  }
+  ASSERT_TRUE(InvertGreyInPlace(&image));
+  EXPECT_EQ(Bytes(image), before);
+  ImageBuffer quad;
+  MakeImage(&quad, 2, 2, 4, kFormatBgra8);
+  EXPECT_FALSE(InvertGreyInPlace(&quad));
+}
+
+TEST(ExpandGreyToColour, GreyIntoTheColourChannelsAndOpaqueAlpha) {
+  for (int32_t bytes : {3, 4}) {
+    ImageBuffer dst, grey;
+    MakeImage(&dst, 5, 4, bytes, kFormatBgra8, 5);
+    MakeImage(&grey, 4, 3, 1, kFormatGray8);
+    std::fill_n(grey.data, grey.rowBytes * 3, uint8_t{100});
+    const auto before = Bytes(dst);
+    ASSERT_TRUE(ExpandGreyToColour(&dst, &grey));
+    for (int32_t y = 0; y < 4; ++y) {
+      for (int32_t x = 0; x < 5; ++x) {
+        const bool inside = x < 4 && y < 3;
+        for (int32_t k = 0; k < bytes; ++k) {
+          const uint8_t old = before[y * dst.rowBytes + x * bytes + k];
+          EXPECT_EQ(*Byte(dst, x, y, k), inside ? (k == 3 ? 255 : 100) : old) << bytes << " " << x << "," << y;
+        }
+      }
+    }
+  }
+  ImageBuffer grey, single;
+  MakeImage(&grey, 2, 2, 1, kFormatGray8);
+  MakeImage(&single, 2, 2, 1, kFormatGray8);
+  EXPECT_FALSE(ExpandGreyToColour(&single, &grey));
+}
+
+TEST(PowerF, DoublePowerRoundedOnce) {
+  EXPECT_EQ(PowerF(2.0f, 0.5f), static_cast<float>(pm::Pow(2.0, 0.5)));
+  EXPECT_EQ(PowerF(0.5f, 2.0f), 0.25f);
+  EXPECT_EQ(PowerF(0.0f, 0.0f), 1.0f);
+}
+
+}  // namespace
+}  // namespace tw
