@@ -15,7 +15,7 @@ constexpr EffectMaker kMakers[kEffectCount] = {
     nullptr,  // kEffectDotMatrix: NewDithering
     NewLumenvale,
     nullptr,  // kEffectImpressionist: NewImpressionist
-    nullptr,  // kEffectMosaic: NewStainedGlass
+    NewStainedGlass,
     NewOilPaint,
     nullptr,  // kEffectPaperCollage: NewEmbossedPaper
     nullptr,  // kEffectPencilRubbing: NewPencilRubbing

@@ -3,8 +3,10 @@
 #include <new>
 
 #include "effects/engine/effect_factory.h"
+#include "effects/engine/frame_processor.h"
 #include "effects/engine/live_objects.h"
 #include "effects/engine/unknown_bodies.h"
+#include "effects/presets/preset_saver_win.h"
 #include "effects/services/product_services_win.h"
 
 namespace tw {
@@ -21,9 +23,9 @@ class CFablemark final : public DLLDependentObject,
   IVideoEffect* CreateEffect(int32_t index) override { return NewEffect(index); }
   void ShowHelp(HWND owner, int32_t topic) override { productServices.OpenHelp(owner, topic, false); }
   IProductServices* GetProductServices() override { return &productServices; }
-  // The frame processor and the preset saver are not part of this build yet.
-  IFrameProcessor* NewFrameProcessor() override { return nullptr; }
-  IPresetSaver* NewPresetSaver() override { return nullptr; }
+  // Frame processors do not count toward CanUnloadDLLNow.
+  IFrameProcessor* NewFrameProcessor() override { return new (std::nothrow) FrameProcessor(); }
+  IPresetSaver* NewPresetSaver() override { return tw::NewPresetSaver(); }
 };
 
 }  // namespace

@@ -22,7 +22,7 @@ using testing::SliderEntry;
 using testing::TestFrame;
 using testing::TimeAt;
 
-using Effect = testing::EffectPtr;
+using Effect = testing::Effect;
 
 Effect Lumenvale() { return testing::MakeEffect(kEffectLumenvalePlus); }
 

@@ -28,7 +28,7 @@ using testing::SliderEntry;
 using testing::TestFrame;
 using testing::TimeAt;
 
-using Effect = testing::EffectPtr;
+using Effect = testing::Effect;
 
 Effect Oil() { return testing::MakeEffect(kEffectOil); }
 

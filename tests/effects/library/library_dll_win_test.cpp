@@ -13,6 +13,8 @@
 namespace tw {
 namespace {
 
+using testing::CallComSlot;
+using testing::CallSlot;
 using testing::LoadedLibrary;
 
 // Names in the module's export directory, read from its PE headers.
@@ -165,24 +167,6 @@ TEST(ProductServicesSlots, OneUncountedObjectWithStubUnknownSlots) {
   EXPECT_TRUE(services->AlwaysTrue(nullptr));
 }
 
-// Calls slot `index` of an object's table directly, as a separately built
-// caller does: this catches a slot that moved within the contracts header.
-#if defined(__i386__)
-#define TW_MEMBER_CALL __attribute__((thiscall))
-#else
-#define TW_MEMBER_CALL
-#endif
-template <class R, class... A>
-R CallSlot(void* object, int index, A... args) {
-  using Slot = R(TW_MEMBER_CALL*)(void*, A...);
-  return reinterpret_cast<Slot>((*static_cast<void***>(object))[index])(object, args...);
-}
-template <class R, class... A>
-R CallComSlot(void* object, int index, A... args) {
-  using Slot = R(TW_COMCALL*)(void*, A...);
-  return reinterpret_cast<Slot>((*static_cast<void***>(object))[index])(object, args...);
-}
-
 class LibrarySettingsTest : public testing::SettingsFixture {};
 
 TEST_F(LibrarySettingsTest, SlotsSitWhereSeparatelyBuiltCallersLookForThem) {
@@ -227,6 +211,22 @@ TEST_F(LibrarySettingsTest, TheFirstLibraryObjectReadsTheSettingsAndRefreshUsesI
   EXPECT_FALSE(services->GetKnobsDragVertical());  // 'Y' is not a lowercase 'y'
   EXPECT_TRUE(services->GetCropOverscan());
   object->Release();
+}
+
+// The saver comes from the library with one reference of its own, and does not
+// keep the library loaded.
+TEST(LibraryObject, HandsOutPresetSavers) {
+  LoadedLibrary library;
+  ASSERT_NE(library.module(), nullptr);
+  IEffectLibrary* object = library.GetEffectsLibrary();
+  ASSERT_NE(object, nullptr);
+  IPresetSaver* saver = object->NewPresetSaver();
+  ASSERT_NE(saver, nullptr);
+  EXPECT_EQ(object->Release(), 0u);
+  EXPECT_TRUE(library.CanUnloadDLLNow());
+  EXPECT_EQ(saver->AddRef(), 2u);
+  EXPECT_EQ(saver->Release(), 1u);
+  EXPECT_EQ(saver->Release(), 0u);
 }
 
 }  // namespace

@@ -10,19 +10,9 @@
 
 #include "effects/engine/contracts.h"
 #include "effects/engine/effect_factory.h"
+#include "tests/effects/support/effect_testing.h"
 
 namespace tw::testing {
-
-struct EffectReleaser {
-  void operator()(IVideoEffect* effect) const { effect->Release(); }
-};
-using EffectPtr = std::unique_ptr<IVideoEffect, EffectReleaser>;
-
-inline EffectPtr MakeEffect(int32_t index) {
-  EffectPtr effect(NewEffect(index));
-  EXPECT_NE(effect, nullptr) << "effect " << index;
-  return effect;
-}
 
 struct SliderRow {
   const char* name;
