@@ -10,7 +10,7 @@ using EffectMaker = IVideoEffect* (*)();
 // One entry per EffectIndex; an effect joins the library by naming its maker.
 constexpr EffectMaker kMakers[kEffectCount] = {
     nullptr,  // kEffectInkbrightPlus: NewCartoonPro
-    nullptr,  // kEffectCharcoal: NewCharcoal
+    NewCharcoal,
     nullptr,  // kEffectColoredPencil: NewGraphitone
     nullptr,  // kEffectDotMatrix: NewDithering
     nullptr,  // kEffectLumenvalePlus: NewLumenvale

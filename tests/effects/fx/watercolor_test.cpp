@@ -12,6 +12,7 @@
 #include "effects/engine/routines/color_adjust.h"
 #include "effects/engine/transition_curve.h"
 #include "tests/effects/engine/engine_testing.h"
+#include "tests/effects/support/effect_testing.h"
 #include "tests/effects/support/fake_host.h"
 #include "tests/effects/support/test_frames.h"
 
@@ -26,16 +27,9 @@ using testing::TimeAt;
 using testing::BruteMedian;
 using testing::BruteSharpen;
 
-struct EffectDeleter {
-  void operator()(IVideoEffect* e) const { e->Release(); }
-};
-using Effect = std::unique_ptr<IVideoEffect, EffectDeleter>;
+using testing::Effect;
 
-Effect Watercolor() {
-  Effect effect(NewEffect(kEffectWatercolor));
-  EXPECT_NE(effect, nullptr);
-  return effect;
-}
+Effect Watercolor() { return testing::MakeEffect(kEffectWatercolor); }
 
 struct SliderRow {
   const char* name;
@@ -357,15 +351,7 @@ TEST(Watercolor, EveryPipelineStepMatchesThePlainModel) {
         TimeAt(c.progress, kTimeProgressValid | (c.field ? kTimeMayBeField : 0u), c.field ? 1 : 3);
     ASSERT_TRUE(Watercolor()->Render(&host, &clip.descriptor, &clip.descriptor, &out.descriptor, &time)) << c.what;
     const std::vector<uint8_t> expected = ModelRender(clip, s, c.progress, c.field);
-    int wrong = 0;
-    for (int32_t y = 0; y < c.height && wrong < 5; ++y)
-      for (int32_t x = 0; x < c.width && wrong < 5; ++x)
-        for (int k = 0; k < 4; ++k)
-          if (out.Pixel(x, y)[k] != expected[(y * c.width + x) * 4 + k]) {
-            ADD_FAILURE() << c.what << ": pixel " << x << "," << y << " channel " << k << " is "
-                          << int{out.Pixel(x, y)[k]} << ", the model says " << int{expected[(y * c.width + x) * 4 + k]};
-            ++wrong;
-          }
+    testing::ExpectPixels(out, expected, c.what);
   }
 }
 
