@@ -11,7 +11,7 @@ using EffectMaker = IVideoEffect* (*)();
 constexpr EffectMaker kMakers[kEffectCount] = {
     nullptr,  // kEffectInkbrightPlus: NewCartoonPro
     NewCharcoal,
-    nullptr,  // kEffectColoredPencil: NewGraphitone
+    NewGraphitone,
     nullptr,  // kEffectDotMatrix: NewDithering
     nullptr,  // kEffectLumenvalePlus: NewLumenvale
     nullptr,  // kEffectImpressionist: NewImpressionist

@@ -400,19 +400,7 @@ TEST(Charcoal, UniformPictureIsPaperColouredInClosedForm) {
 }
 
 TEST(Charcoal, EndsOfTheTransitionShowThePlainClips) {
-  TestFrame from(20, 14, kFormatBgra8), to(20, 14, kFormatBgra8), out(20, 14, kFormatBgra8);
-  from.FillPattern(5);
-  to.FillPattern(6);
-  for (const double progress : {0.0, 1.0}) {
-    FakeVideoHost host(Params(kDefaults));
-    const TimeRecord time = TimeAt(progress);
-    ASSERT_TRUE(Charcoal()->Render(&host, &from.descriptor, &to.descriptor, &out.descriptor, &time));
-    TestFrame& clip = progress == 0.0 ? from : to;
-    for (int32_t y = 0; y < 14; ++y)
-      for (int32_t x = 0; x < 20; ++x)
-        for (int k = 0; k < 3; ++k)
-          ASSERT_EQ(out.Pixel(x, y)[k], (((clip.Pixel(x, y)[k] * 255) >> 8) * 255) >> 8) << progress;
-  }
+  testing::ExpectPlainClipsAtTheEnds(kEffectCharcoal, Params(kDefaults));
 }
 
 TEST(Charcoal, OutOfRangeSlidersFromAFileAreTakenAtTheirEnds) {

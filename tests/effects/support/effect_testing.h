@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "effects/engine/effect_factory.h"
+#include "tests/effects/support/fake_host.h"
 #include "tests/effects/support/test_frames.h"
 
 namespace tw::testing {
@@ -41,6 +42,27 @@ inline void ExpectPixels(TestFrame& out, const std::vector<uint8_t>& expected, c
           ++wrong;
         }
       }
+}
+
+// At both ends of the transition an effect whose plain share is then whole
+// shows the clip alone, as the 8-bit cross-fade and final mix reproduce it
+// at full weight ((x 255) >> 8, twice), with opaque alpha.
+inline void ExpectPlainClipsAtTheEnds(int32_t effect, const std::vector<ParamEntry>& params) {
+  TestFrame from(24, 16, kFormatBgra8), to(24, 16, kFormatBgra8), out(24, 16, kFormatBgra8);
+  from.FillPattern(1);
+  to.FillPattern(2);
+  for (const double progress : {0.0, 1.0}) {
+    FakeVideoHost host(params);
+    const TimeRecord time = TimeAt(progress);
+    ASSERT_TRUE(MakeEffect(effect)->Render(&host, &from.descriptor, &to.descriptor, &out.descriptor, &time));
+    TestFrame& clip = progress == 0.0 ? from : to;
+    for (int32_t y = 0; y < 16; ++y)
+      for (int32_t x = 0; x < 24; ++x) {
+        for (int k = 0; k < 3; ++k)
+          ASSERT_EQ(out.Pixel(x, y)[k], (((clip.Pixel(x, y)[k] * 255) >> 8) * 255) >> 8) << "progress " << progress;
+        ASSERT_EQ(out.Pixel(x, y)[3], 255);
+      }
+  }
 }
 
 }  // namespace tw::testing
