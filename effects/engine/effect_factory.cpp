@@ -10,8 +10,8 @@ using EffectMaker = IVideoEffect* (*)();
 // One entry per EffectIndex; an effect joins the library by naming its maker.
 constexpr EffectMaker kMakers[kEffectCount] = {
     nullptr,  // kEffectInkbrightPlus: NewCartoonPro
-    nullptr,  // kEffectCharcoal: NewCharcoal
-    nullptr,  // kEffectColoredPencil: NewGraphitone
+    NewCharcoal,
+    NewGraphitone,
     nullptr,  // kEffectDotMatrix: NewDithering
     NewLumenvale,
     nullptr,  // kEffectImpressionist: NewImpressionist

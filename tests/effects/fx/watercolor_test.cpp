@@ -136,19 +136,7 @@ TEST(Watercolor, UniformPictureAtMidTransitionFollowsTheColourModel) {
 }
 
 TEST(Watercolor, EndsOfTheTransitionShowThePlainClips) {
-  TestFrame from(24, 16, kFormatBgra8), to(24, 16, kFormatBgra8), out(24, 16, kFormatBgra8);
-  from.FillPattern(1);
-  to.FillPattern(2);
-  for (const double progress : {0.0, 1.0}) {
-    FakeVideoHost host(Params(0.9f, 0.9f, 0.9f, 0.1f, 0.8f, 0.335f, 0.935f));
-    const TimeRecord time = TimeAt(progress);
-    ASSERT_TRUE(Watercolor()->Render(&host, &from.descriptor, &to.descriptor, &out.descriptor, &time));
-    TestFrame& clip = progress == 0.0 ? from : to;
-    for (int32_t y = 0; y < 16; ++y)
-      for (int32_t x = 0; x < 24; ++x)
-        for (int k = 0; k < 3; ++k)
-          ASSERT_EQ(out.Pixel(x, y)[k], Blend8(Blend8(clip.Pixel(x, y)[k], 255), 255)) << "progress " << progress;
-  }
+  testing::ExpectPlainClipsAtTheEnds(kEffectWatercolor, Params(0.9f, 0.9f, 0.9f, 0.1f, 0.8f, 0.335f, 0.935f));
 }
 
 TEST(Watercolor, RendersFloatFramesAndMismatchedSizes) {

@@ -1,16 +1,18 @@
 // What the effect tests share: an effect that releases itself, the 8-bit
 // weighting of the cross-fade and final mix, and the comparison of a
-// rendered frame with a model's bytes.
+// rendered frame with a model's bytes, and the plain clips at both ends.
 #pragma once
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "effects/engine/effect_factory.h"
 #include "effects/engine/image_buffer.h"
 #include "effects/engine/transition_curve.h"
+#include "tests/effects/support/fake_host.h"
 #include "tests/effects/support/test_frames.h"
 
 namespace tw::testing {
@@ -79,6 +81,34 @@ inline void ExpectFrameMatches(TestFrame& out, const std::vector<uint8_t>& model
           ++wrong;
         }
       }
+}
+
+// Every byte of the out frame's pixels against `expected` (four bytes a
+// pixel, row by row).
+inline void ExpectPixels(TestFrame& out, const std::vector<uint8_t>& expected, const std::string& what) {
+  ASSERT_EQ(expected.size(), static_cast<size_t>(out.descriptor.width) * out.descriptor.height * 4) << what;
+  ExpectFrameMatches(out, expected, what.c_str());
+}
+
+// At both ends of the transition an effect whose plain share is then whole
+// shows the clip alone, as the 8-bit cross-fade and final mix reproduce it
+// at full weight ((x 255) >> 8, twice), with opaque alpha.
+inline void ExpectPlainClipsAtTheEnds(int32_t effect, const std::vector<ParamEntry>& params) {
+  TestFrame from(24, 16, kFormatBgra8), to(24, 16, kFormatBgra8), out(24, 16, kFormatBgra8);
+  from.FillPattern(1);
+  to.FillPattern(2);
+  for (const double progress : {0.0, 1.0}) {
+    FakeVideoHost host(params);
+    const TimeRecord time = TimeAt(progress);
+    ASSERT_TRUE(MakeEffect(effect)->Render(&host, &from.descriptor, &to.descriptor, &out.descriptor, &time));
+    TestFrame& clip = progress == 0.0 ? from : to;
+    for (int32_t y = 0; y < 16; ++y)
+      for (int32_t x = 0; x < 24; ++x) {
+        for (int k = 0; k < 3; ++k)
+          ASSERT_EQ(out.Pixel(x, y)[k], (((clip.Pixel(x, y)[k] * 255) >> 8) * 255) >> 8) << "progress " << progress;
+        ASSERT_EQ(out.Pixel(x, y)[3], 255);
+      }
+  }
 }
 
 }  // namespace tw::testing
