@@ -12,7 +12,7 @@ constexpr EffectMaker kMakers[kEffectCount] = {
     nullptr,  // kEffectInkbrightPlus: NewCartoonPro
     nullptr,  // kEffectCharcoal: NewCharcoal
     nullptr,  // kEffectColoredPencil: NewGraphitone
-    nullptr,  // kEffectDotMatrix: NewDithering
+    NewDithering,
     nullptr,  // kEffectLumenvalePlus: NewLumenvale
     nullptr,  // kEffectImpressionist: NewImpressionist
     nullptr,  // kEffectMosaic: NewStainedGlass

@@ -21,6 +21,21 @@ struct ParamSpec {
   int32_t x, y, w, h;  // layout hint
 };
 
+// A choice's value: the label's index and four zero bytes.
+constexpr ParamValue ChoiceValue(int32_t index) { return ParamValue{.choice = index}; }
+
+constexpr ParamSpec ChoiceSpec(const char* name, int32_t defaultIndex, const char* const* labels,
+                               int32_t labelCount, int32_t x, int32_t y, int32_t w, int32_t h) {
+  return ParamSpec{kParamChoice, name, ChoiceValue(defaultIndex), 0, 0, 0, labels, labelCount, 0, x, y, w, h};
+}
+
+// A colour's value: 0x00BBGGRR and four zero bytes.
+constexpr ParamValue ColourValue(int32_t colour) { return ParamValue{.colour = colour}; }
+
+constexpr ParamSpec ColourSpec(const char* name, int32_t colour, int32_t x, int32_t y, int32_t w, int32_t h) {
+  return ParamSpec{kParamColour, name, ColourValue(colour), 0, 0, 0, nullptr, 0, 0, x, y, w, h};
+}
+
 // A slider's value as presets and defaults hold it: the float and four zero bytes.
 constexpr ParamValue SliderValue(float value) { return ParamValue{{value, 0.0f}}; }
 
@@ -28,6 +43,13 @@ constexpr ParamSpec SliderSpec(const char* name, float defaultValue, float minim
                                int32_t decimals, int32_t x, int32_t y, int32_t w = 48, int32_t h = 30) {
   return ParamSpec{kParamSlider, name, SliderValue(defaultValue), minimum, maximum, decimals,
                    nullptr, 0, 0, x, y, w, h};
+}
+
+// A check box's value: the byte 0 or 1 and seven zero bytes.
+constexpr ParamValue CheckBoxValue(bool on) { return ParamValue{.checked = static_cast<uint8_t>(on ? 1 : 0)}; }
+
+constexpr ParamSpec CheckBoxSpec(const char* name, bool on, int32_t x, int32_t y, int32_t w, int32_t h) {
+  return ParamSpec{kParamCheckBox, name, CheckBoxValue(on), 0, 0, 0, nullptr, 0, 0, x, y, w, h};
 }
 
 // Fills `out` (zeroed by the caller) with the fields of parameter `index`'s
