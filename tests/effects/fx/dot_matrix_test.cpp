@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -272,6 +273,52 @@ TEST(DotMatrix, PictureIsItsOwnCrossFadeFadingToTheBackground) {
         ASSERT_EQ(out.Pixel(x, y)[0], (c.expected * keep) >> 8) << c.crossFade << " at " << c.progress;
         ASSERT_EQ(out.Pixel(x, y)[3], 255);
       }
+  }
+}
+
+TEST(DotMatrix, CanvasRebuildsThePicturesOutermostRowsAndColumns) {
+  // The padded picture replaces the picture's edge rows and columns with
+  // the ones inside them; seen through the canvas with no shapes drawn.
+  TestFrame clip(7, 6, kFormatBgra8), out(7, 6, kFormatBgra8);
+  FillGradient(clip, 3);
+  Params params;
+  params.shape = 9;
+  params.background = 0;
+  params.color = 0.5f;
+  params.crossFade = 0.0f;
+  ASSERT_TRUE(Render(clip, clip, out, params, 0.3));
+  const int keep = static_cast<int>(static_cast<double>(1.0f - DotMatrixAmount(0.3f)) * 255);
+  for (int32_t y = 0; y < 6; ++y)
+    for (int32_t x = 0; x < 7; ++x)
+      for (int k = 0; k < 3; ++k)
+        ASSERT_EQ(out.Pixel(x, y)[k], (clip.Pixel(std::clamp(x, 1, 5), std::clamp(y, 1, 4))[k] * keep) >> 8)
+            << x << "," << y;
+}
+
+TEST(DotMatrix, BrighterCellsDrawSmallerShapes) {
+  // Shape side f C with f = (1 - L / 255 s v)(2 - s) and the luma L =
+  // (76 R + 149 G + 30 B) >> 8: a red cell (L 75) draws a smaller square than
+  // a blue one (L 29). The square's coverage adds up to its side squared.
+  const float s = DotMatrixAmount(0.5f);
+  const DotGrid grid = DotMatrixGrid(100, 100, 0, s, 0.6f);
+  for (const bool red : {true, false}) {
+    TestFrame clip(100, 100, kFormatBgra8), out(100, 100, kFormatBgra8);
+    FillUniform(clip, red ? 0 : 255, 0, red ? 255 : 0);
+    Params params;
+    params.shape = 0;
+    params.size = 0.6f;
+    params.overlap = 0.2f;
+    params.color = 0.5f;
+    params.crossFade = 0.0f;
+    params.transparent = true;
+    ASSERT_TRUE(Render(clip, clip, out, params, 0.5));
+    const int luma = red ? (76 * 255) >> 8 : (30 * 255) >> 8;
+    const double side = (1 - luma / 255.0 * s * 0.8) * (2 - s) * grid.cellWidth;
+    double covered = 0;
+    // The cell around (30, 30) from 11 to 50, clear of its neighbours' shapes.
+    for (int32_t y = 11; y <= 50; ++y)
+      for (int32_t x = 11; x <= 50; ++x) covered += out.Pixel(x, y)[3] / 255.0;
+    EXPECT_NEAR(covered, side * side, 0.02 * side * side) << (red ? "red" : "blue");
   }
 }
 

@@ -104,6 +104,16 @@ TEST(DotShapes, CircleFillsItsCentreAndFadesOverOnePixel) {
   }
 }
 
+TEST(DotShapes, CircleStretchesToAWideRectangle) {
+  // A 20 x 10 rectangle holds an ellipse of radius 10 across, 5 up and down.
+  Canvas c(21, 15, 0);
+  DrawCircle(&c.image, 0.0f, 2.0f, 20.0f, 12.0f, 0x00FFFFFF, true);
+  EXPECT_EQ(c.At(10, 7)[3], 255);
+  EXPECT_EQ(c.At(1, 7)[3], 255) << "9 across";
+  EXPECT_EQ(c.At(10, 3)[3], 255) << "4 up";
+  EXPECT_EQ(c.At(10, 1)[3], 0) << "6 up is outside";
+}
+
 TEST(DotShapes, LargeCirclesComeOutSmallerThanTheirRectangle) {
   // The five-step root runs long for large distances: 480 pixels from the
   // centre it gives about 552, so a circle of radius 500 leaves that pixel
