@@ -162,6 +162,24 @@ bool Render(TestFrame& from, TestFrame& to, TestFrame& out, const Params& params
   return DotMatrix()->Render(&host, &from.descriptor, &to.descriptor, &out.descriptor, &time);
 }
 
+// The canvas seen alone: no shape (an unknown Shape draws nothing), a black
+// background, neutral Color and the clip itself as the picture (Cross Fade
+// 0 up to the middle); the output is then the picture weighted by 1 - s in
+// whole 255ths.
+Params CanvasOnly() {
+  Params params;
+  params.shape = 9;
+  params.background = 0;
+  params.color = 0.5f;
+  params.crossFade = 0.0f;
+  return params;
+}
+
+// The share trunc(255 (1 - s)) the canvas keeps of the picture.
+int PictureShare(double progress) {
+  return static_cast<int>(static_cast<double>(1.0f - DotMatrixAmount(static_cast<float>(progress))) * 255);
+}
+
 // Every pixel of a frame from its position: bytes distinct across the frame.
 void FillGradient(TestFrame& f, int seed) {
   for (int32_t y = 0; y < f.descriptor.height; ++y)
@@ -241,9 +259,6 @@ TEST(DotMatrix, OnAnOddWidthSquaresStraddleTwoPixels) {
             << x << "," << y << " channel " << k;
 }
 
-// The picture between the clips, seen alone: no shape (an unknown Shape
-// draws nothing), a black background, so the output is the picture
-// weighted by 1 - s in whole 255ths.
 TEST(DotMatrix, PictureIsItsOwnCrossFadeFadingToTheBackground) {
   const struct {
     float crossFade;
@@ -260,14 +275,10 @@ TEST(DotMatrix, PictureIsItsOwnCrossFadeFadingToTheBackground) {
     TestFrame from(6, 5, kFormatBgra8), to(6, 5, kFormatBgra8), out(6, 5, kFormatBgra8);
     FillUniform(from, 200, 200, 200);
     FillUniform(to, 40, 40, 40);
-    Params params;
-    params.shape = 9;
-    params.background = 0;
-    params.color = 0.5f;
+    Params params = CanvasOnly();
     params.crossFade = c.crossFade;
     ASSERT_TRUE(Render(from, to, out, params, c.progress));
-    const float s = DotMatrixAmount(static_cast<float>(c.progress));
-    const int keep = static_cast<int>(static_cast<double>(1.0f - s) * 255);
+    const int keep = PictureShare(c.progress);
     for (int32_t y = 0; y < 5; ++y)
       for (int32_t x = 0; x < 6; ++x) {
         ASSERT_EQ(out.Pixel(x, y)[0], (c.expected * keep) >> 8) << c.crossFade << " at " << c.progress;
@@ -281,13 +292,8 @@ TEST(DotMatrix, CanvasRebuildsThePicturesOutermostRowsAndColumns) {
   // the ones inside them; seen through the canvas with no shapes drawn.
   TestFrame clip(7, 6, kFormatBgra8), out(7, 6, kFormatBgra8);
   FillGradient(clip, 3);
-  Params params;
-  params.shape = 9;
-  params.background = 0;
-  params.color = 0.5f;
-  params.crossFade = 0.0f;
-  ASSERT_TRUE(Render(clip, clip, out, params, 0.3));
-  const int keep = static_cast<int>(static_cast<double>(1.0f - DotMatrixAmount(0.3f)) * 255);
+  ASSERT_TRUE(Render(clip, clip, out, CanvasOnly(), 0.3));
+  const int keep = PictureShare(0.3);
   for (int32_t y = 0; y < 6; ++y)
     for (int32_t x = 0; x < 7; ++x)
       for (int k = 0; k < 3; ++k)
@@ -328,11 +334,8 @@ TEST(DotMatrix, ColorChangesTheSaturationMostInTheMiddle) {
     for (const double progress : {0.5, 0.2}) {
       TestFrame clip(5, 4, kFormatBgra8), out(5, 4, kFormatBgra8);
       clip.Fill(colour);
-      Params params;
-      params.shape = 9;
-      params.background = 0;
+      Params params = CanvasOnly();
       params.color = color;
-      params.crossFade = 0.0f;  // the picture is the clip itself
       ASSERT_TRUE(Render(clip, clip, out, params, progress));
       // The model: the clip through the saturation curve by (2 Color - 1) s.
       const float s = DotMatrixAmount(static_cast<float>(progress));
@@ -340,7 +343,7 @@ TEST(DotMatrix, ColorChangesTheSaturationMostInTheMiddle) {
       pixel.Allocate(1, 1, 4, nullptr, kFormatBgra8, false);
       std::memcpy(pixel.data, colour, 4);
       SaturationCurve(&pixel, &pixel, static_cast<float>(2.0 * color - 1.0) * s);
-      const int keep = static_cast<int>(static_cast<double>(1.0f - s) * 255);
+      const int keep = PictureShare(progress);
       for (int k = 0; k < 3; ++k) EXPECT_EQ(out.Pixel(2, 2)[k], (pixel.data[k] * keep) >> 8) << color << " " << k;
       if (color == 0.5f) EXPECT_EQ(std::memcmp(pixel.data, colour, 3), 0);
     }
