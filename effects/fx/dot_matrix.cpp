@@ -123,7 +123,9 @@ DotGrid DotMatrixGrid(int32_t width, int32_t height, int32_t field, float amount
   // below 0); at most four frame sides, beyond which a cell covers the whole
   // picture anyway, so every coordinate stays finite for any stored Size.
   const float largest = F(4.0 * (std::max(width, height) + 1));
-  grid.cellWidth = std::clamp(F(1.0 + frameRows * amount * (0.15 * z + 0.025)), 1.0f, largest);
+  const float cell = F(1.0 + frameRows * amount * (0.15 * z + 0.025));
+  // Written so that NaN (an endless Size times no look) gives 1 as well.
+  grid.cellWidth = cell >= 1.0f ? std::min(cell, largest) : 1.0f;
   grid.cellHeight = field ? F(0.5 * grid.cellWidth + 1.0) : grid.cellWidth;
   const double c = grid.cellWidth;
   grid.originX = F(cx - std::trunc((cx + c - 1) / c) * c);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -523,7 +524,8 @@ TEST(DotMatrix, GridCellsGrowWithTheFrameAndStayWithinBounds) {
   EXPECT_GT(frame.originX + frame.cellWidth, 0.0f);
   // At the ends the cells are single pixels; a stored Size below 0 keeps
   // them so; a huge one keeps every coordinate finite.
-  for (const auto& g : {DotMatrixGrid(1920, 1080, 0, 0.0f, 0.52f), DotMatrixGrid(1920, 1080, 0, 1.0f, -5.0f)}) {
+  for (const auto& g : {DotMatrixGrid(1920, 1080, 0, 0.0f, 0.52f), DotMatrixGrid(1920, 1080, 0, 1.0f, -5.0f),
+                        DotMatrixGrid(1920, 1080, 0, 0.0f, std::numeric_limits<float>::max())}) {
     EXPECT_EQ(g.cellWidth, 1.0f);
     EXPECT_EQ(g.columns, 1920);
     EXPECT_EQ(g.rows, 1080);
