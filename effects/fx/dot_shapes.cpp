@@ -122,7 +122,8 @@ void DrawCircle(ImageBuffer* image, float left, float top, float right, float bo
     for (int32_t x = firstColumn; static_cast<float>(x) <= lastColumn; ++x) {
       const float dx = 0.1f * (static_cast<float>(x) - xm);
       const float d = 10.0f * NewtonSqrt(dx * dx + dy * dy) - radius;
-      if (d >= 1.0f) continue;
+      // Outside, or too far to measure (a distance past float's range).
+      if (!(d < 1.0f)) continue;
       uint8_t* pixel = PixelAt(*image, x, y);
       if (d <= 0.0f) {
         PutColour(pixel, colour);
