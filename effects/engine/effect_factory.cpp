@@ -12,7 +12,7 @@ constexpr EffectMaker kMakers[kEffectCount] = {
     nullptr,  // kEffectInkbrightPlus: NewCartoonPro
     NewCharcoal,
     NewGraphitone,
-    nullptr,  // kEffectDotMatrix: NewDithering
+    NewDithering,
     NewLumenvale,
     nullptr,  // kEffectImpressionist: NewImpressionist
     NewStainedGlass,

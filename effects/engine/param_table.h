@@ -21,6 +21,22 @@ struct ParamSpec {
   int32_t x, y, w, h;  // layout hint
 };
 
+// A choice's value: the label's index and four zero bytes.
+constexpr ParamValue ChoiceValue(int32_t index) { return ParamValue{.choice = index}; }
+
+constexpr ParamSpec ChoiceSpec(const char* name, int32_t defaultIndex, const char* const* labels,
+                               int32_t labelCount, int32_t x, int32_t y, int32_t w, int32_t h) {
+  return ParamSpec{kParamChoice, name, ChoiceValue(defaultIndex), 0, 0, 0, labels, labelCount, 0, x, y, w, h};
+}
+
+// A colour's value: 0x00BBGGRR and four zero bytes.
+constexpr ParamValue ColourValue(int32_t colour) { return ParamValue{.colour = colour}; }
+
+constexpr ParamSpec ColourSpec(const char* name, int32_t colour, int32_t x, int32_t y, int32_t w = 48,
+                               int32_t h = 30) {
+  return ParamSpec{kParamColour, name, ColourValue(colour), 0, 0, 0, nullptr, 0, 0, x, y, w, h};
+}
+
 // A slider's value as presets and defaults hold it: the float and four zero bytes.
 constexpr ParamValue SliderValue(float value) { return ParamValue{{value, 0.0f}}; }
 
@@ -35,20 +51,6 @@ constexpr ParamValue CheckBoxValue(bool on) { return ParamValue{.checked = stati
 
 constexpr ParamSpec CheckBoxSpec(const char* name, bool on, int32_t x, int32_t y, int32_t w, int32_t h) {
   return ParamSpec{kParamCheckBox, name, CheckBoxValue(on), 0, 0, 0, nullptr, 0, 0, x, y, w, h};
-}
-
-// A colour's value as presets and defaults hold it: the int32 0x00BBGGRR and
-// four zero bytes. (A union member other than the first cannot be set in a
-// constant expression, so tables holding colours are initialised at start-up.)
-inline ParamValue ColourValue(int32_t colour) {
-  ParamValue value = {};
-  value.colour = colour;
-  return value;
-}
-
-inline ParamSpec ColourSpec(const char* name, int32_t defaultColour, int32_t x, int32_t y,
-                            int32_t w = 48, int32_t h = 30) {
-  return ParamSpec{kParamColour, name, ColourValue(defaultColour), 0, 0, 0, nullptr, 0, 0, x, y, w, h};
 }
 
 // Fills `out` (zeroed by the caller) with the fields of parameter `index`'s

@@ -1,0 +1,584 @@
+#include "effects/fx/dot_matrix.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <memory>
+#include <vector>
+
+#include "effects/engine/effect_factory.h"
+#include "effects/engine/routines/hsv_conversions.h"
+#include "effects/fx/dot_masks.h"
+#include "primitives/core/portable_math.h"
+#include "tests/effects/support/fake_host.h"
+#include "tests/effects/support/test_frames.h"
+
+namespace tw {
+namespace {
+
+using testing::CheckBoxEntry;
+using testing::ChoiceEntry;
+using testing::ColourEntry;
+using testing::FakeMemoryAllocator;
+using testing::FakeVideoHost;
+using testing::SliderEntry;
+using testing::TestFrame;
+using testing::TimeAt;
+
+struct EffectDeleter {
+  void operator()(IVideoEffect* e) const { e->Release(); }
+};
+using Effect = std::unique_ptr<IVideoEffect, EffectDeleter>;
+
+Effect DotMatrix() {
+  Effect effect(NewEffect(kEffectDotMatrix));
+  EXPECT_NE(effect, nullptr);
+  return effect;
+}
+
+TEST(DotMatrix, DescribesItsEightParameters) {
+  const struct {
+    const char* name;
+    int32_t kind;
+    float value;  // slider default, or the int value of the other kinds
+    float minimum, maximum;
+    int32_t x, y, w, h;
+  } rows[] = {
+      {"Shape", kParamChoice, 1, 0, 0, 0, 90, 80, 20},
+      {"Size", kParamSlider, 0.52f, 0, 100, 0, 0, 48, 30},
+      {"Overlap", kParamSlider, 0.205f, 0, 100, 66, 0, 48, 30},
+      {"Color", kParamSlider, 0.665f, -100, 100, 132, 0, 48, 30},
+      {"Background", kParamColour, 0xFFFFFF, 0, 0, 0, 140, 48, 30},
+      {"Transparent", kParamCheckBox, 0, 0, 0, 99, 100, 80, 10},
+      {"Tempo", kParamSlider, 0.6f, 0, 100, 66, 140, 48, 30},
+      {"Cross Fade", kParamSlider, 0.74f, 0, 100, 132, 140, 48, 30},
+  };
+  Effect effect = DotMatrix();
+  EXPECT_STREQ(effect->GetName(), "Dot Matrix");
+  EXPECT_EQ(effect->GetFlags(), 0x2C6);
+  for (int32_t i = 0; i < 8; ++i) {
+    ParamDescriptor d = {};
+    ASSERT_TRUE(effect->GetParamInfo(i, &d));
+    const auto& r = rows[i];
+    EXPECT_STREQ(d.name, r.name);
+    EXPECT_EQ(d.kind, r.kind) << r.name;
+    EXPECT_EQ(d.x, r.x) << r.name;
+    EXPECT_EQ(d.y, r.y) << r.name;
+    EXPECT_EQ(d.w, r.w) << r.name;
+    EXPECT_EQ(d.h, r.h) << r.name;
+    EXPECT_EQ(d.described, 1);
+    switch (r.kind) {
+      case kParamSlider:
+        EXPECT_EQ(d.defaultValue.slider, r.value) << r.name;
+        EXPECT_EQ(d.minimum, r.minimum) << r.name;
+        EXPECT_EQ(d.maximum, r.maximum) << r.name;
+        EXPECT_EQ(d.decimals, 1) << r.name;
+        break;
+      case kParamChoice:
+        EXPECT_EQ(d.defaultValue.choice, 1);
+        ASSERT_EQ(d.choiceCount, 4);
+        EXPECT_STREQ(d.choiceLabels[0], "Square");
+        EXPECT_STREQ(d.choiceLabels[1], "Circle");
+        EXPECT_STREQ(d.choiceLabels[2], "Heart");
+        EXPECT_STREQ(d.choiceLabels[3], "Number");
+        break;
+      case kParamColour:
+        EXPECT_EQ(d.defaultValue.colour, 0xFFFFFF);
+        break;
+      case kParamCheckBox:
+        EXPECT_EQ(d.defaultValue.checked, 0);
+        break;
+    }
+  }
+  ParamDescriptor past = {};
+  EXPECT_FALSE(effect->GetParamInfo(8, &past));
+}
+
+TEST(DotMatrix, OffersItsElevenPresets) {
+  const struct {
+    const char* name;
+    int32_t shape;
+    float size, overlap, color;
+    int32_t background;
+    bool transparent;
+    float tempo, crossFade;
+  } presets[] = {
+      {"Gray On Black", 0, 0.38f, 0.31f, 0.07f, 0x000000, false, 0.16f, 0.505f},
+      {"Gray On Transparent", 0, 0.38f, 0.31f, 0.07f, 0xFFFFFF, true, 0.16f, 0.505f},
+      {"Gray On White", 0, 0.38f, 0.31f, 0.07f, 0xFFFFFF, false, 0.16f, 0.505f},
+      {"Half Tone", 1, 0, 0.11f, 0, 0xFFFFFF, false, 0.16f, 0.505f},
+      {"Huge Dots", 1, 1, 1, 1, 0xFFFFFF, false, 0.16f, 0.505f},
+      {"Numbers", 3, 0.465f, 0.155f, 0.625f, 0xFFFFFF, false, 0.505f, 0.155f},
+      {"Pixelate", 0, 0.205f, 1, 0.665f, 0xFFFFFF, true, 0.16f, 0.85f},
+      {"Small Dots", 1, 0, 0.735f, 0.665f, 0xFFFFFF, false, 0.16f, 0.505f},
+      {"Tiny Numbers", 3, 0.005f, 0.735f, 0.665f, 0x000000, false, 0.16f, 0.505f},
+      {"Valentines", 2, 0.205f, 1, 0.665f, 0xFFEAFF, false, 0.16f, 0.85f},
+      {"Vivid Tone Transparent", 1, 0, 0.41f, 1, 0xFFFFFF, true, 0.16f, 0.505f},
+  };
+  Effect effect = DotMatrix();
+  for (int32_t p = 0; p < 11; ++p) {
+    const auto& e = presets[p];
+    ASSERT_STREQ(effect->GetPresetName(p), e.name);
+    ParamValue v[8];
+    for (int32_t i = 0; i < 8; ++i) ASSERT_TRUE(effect->GetPresetValue(p, i, &v[i]));
+    EXPECT_EQ(v[0].choice, e.shape) << e.name;
+    EXPECT_EQ(v[1].slider, e.size) << e.name;
+    EXPECT_EQ(v[2].slider, e.overlap) << e.name;
+    EXPECT_EQ(v[3].slider, e.color) << e.name;
+    EXPECT_EQ(v[4].colour, e.background) << e.name;
+    EXPECT_EQ(v[5].checked, e.transparent ? 1 : 0) << e.name;
+    EXPECT_EQ(v[6].slider, e.tempo) << e.name;
+    EXPECT_EQ(v[7].slider, e.crossFade) << e.name;
+  }
+  ParamValue v;
+  EXPECT_EQ(effect->GetPresetName(11), nullptr);
+  EXPECT_FALSE(effect->GetPresetValue(11, 0, &v));
+  EXPECT_FALSE(effect->GetPresetValue(0, 8, &v));
+  EXPECT_FALSE(effect->GetPresetValue(-1, 0, &v));
+  EXPECT_FALSE(effect->GetPresetValue(0, 0, nullptr));
+}
+
+struct Params {
+  int32_t shape = 1;
+  float size = 0.52f, overlap = 0.205f, color = 0.665f;
+  int32_t background = 0xFFFFFF;
+  bool transparent = false;
+  float crossFade = 0.74f;
+
+  std::vector<ParamEntry> Entries() const {
+    return {ChoiceEntry(shape),      SliderEntry(size),        SliderEntry(overlap),
+            SliderEntry(color),      ColourEntry(background),  CheckBoxEntry(transparent),
+            SliderEntry(0.6f),       SliderEntry(crossFade)};
+  }
+};
+
+bool Render(TestFrame& from, TestFrame& to, TestFrame& out, const Params& params, double progress,
+            FakeMemoryAllocator* allocator = nullptr, uint32_t flags = kTimeProgressValid, int16_t fieldCode = 3) {
+  FakeVideoHost host(params.Entries());
+  host.allocator = allocator;
+  const TimeRecord time = TimeAt(progress, flags, fieldCode);
+  return DotMatrix()->Render(&host, &from.descriptor, &to.descriptor, &out.descriptor, &time);
+}
+
+// The canvas seen alone: no shape (an unknown Shape draws nothing), a black
+// background, neutral Color and the clip itself as the picture (Cross Fade
+// 0 up to the middle); the output is then the picture weighted by 1 - s in
+// whole 255ths.
+Params CanvasOnly() {
+  Params params;
+  params.shape = 9;
+  params.background = 0;
+  params.color = 0.5f;
+  params.crossFade = 0.0f;
+  return params;
+}
+
+// The share trunc(255 (1 - s)) the canvas keeps of the picture.
+int PictureShare(double progress) {
+  return static_cast<int>(static_cast<double>(1.0f - DotMatrixAmount(static_cast<float>(progress))) * 255);
+}
+
+// Every pixel of a frame from its position: bytes distinct across the frame.
+void FillGradient(TestFrame& f, int seed) {
+  for (int32_t y = 0; y < f.descriptor.height; ++y)
+    for (int32_t x = 0; x < f.descriptor.width; ++x) {
+      const uint8_t v[4] = {static_cast<uint8_t>(seed + 17 * x + 5 * y), static_cast<uint8_t>(seed * 3 + 29 * y + x),
+                            static_cast<uint8_t>(90 + 11 * x - 7 * y), 77};
+      f.SetPixel(x, y, v);
+    }
+}
+
+void FillUniform(TestFrame& f, uint8_t b, uint8_t g, uint8_t r) {
+  const uint8_t v[4] = {b, g, r, 255};
+  f.Fill(v);
+}
+
+TEST(DotMatrix, ReadsItsParametersInItsOwnOrderAndNotTempo) {
+  TestFrame from(4, 4, kFormatBgra8), to(4, 4, kFormatBgra8), out(4, 4, kFormatBgra8);
+  FakeVideoHost host(Params().Entries());
+  const TimeRecord time = TimeAt(0.5);
+  ASSERT_TRUE(DotMatrix()->Render(&host, &from.descriptor, &to.descriptor, &out.descriptor, &time));
+  const int32_t expected[][2] = {{1, kParamSlider}, {7, kParamSlider}, {3, kParamSlider}, {0, kParamChoice},
+                                 {5, kParamCheckBox}, {2, kParamSlider}, {4, kParamColour}};
+  ASSERT_EQ(host.paramCalls.size(), std::size(expected));
+  for (size_t i = 0; i < std::size(expected); ++i) {
+    EXPECT_EQ(host.paramCalls[i].index, expected[i][0]) << i;
+    EXPECT_EQ(host.paramCalls[i].kind, expected[i][1]) << i;
+  }
+}
+
+TEST(DotMatrix, RefusesMissingArgumentsWithoutWriting) {
+  TestFrame from(4, 4, kFormatBgra8), to(4, 4, kFormatBgra8), out(4, 4, kFormatBgra8);
+  FillGradient(out, 3);
+  const std::vector<uint8_t> before = out.Snapshot();
+  FakeVideoHost host(Params().Entries());
+  const TimeRecord time = TimeAt(0.5);
+  Effect effect = DotMatrix();
+  EXPECT_FALSE(effect->Render(nullptr, &from.descriptor, &to.descriptor, &out.descriptor, &time));
+  EXPECT_FALSE(effect->Render(&host, nullptr, &to.descriptor, &out.descriptor, &time));
+  EXPECT_FALSE(effect->Render(&host, &from.descriptor, nullptr, &out.descriptor, &time));
+  EXPECT_FALSE(effect->Render(&host, &from.descriptor, &to.descriptor, nullptr, &time));
+  EXPECT_FALSE(effect->Render(&host, &from.descriptor, &to.descriptor, &out.descriptor, nullptr));
+  EXPECT_EQ(out.Snapshot(), before);
+}
+
+TEST(DotMatrix, AtTheEndsSquaresOnAnEvenWidthShowTheClipButItsLastColumnAndRow) {
+  // One-pixel cells whose two-pixel squares each cover their own pixel and
+  // the next; the last column and row repeat the ones before them.
+  for (const double progress : {0.0, 1.0}) {
+    TestFrame from(8, 6, kFormatBgra8), to(8, 6, kFormatBgra8), out(8, 6, kFormatBgra8);
+    FillGradient(from, 1);
+    FillGradient(to, 60);
+    Params params;
+    params.shape = 0;
+    ASSERT_TRUE(Render(from, to, out, params, progress));
+    TestFrame& clip = progress == 0.0 ? from : to;
+    for (int32_t y = 0; y < 6; ++y)
+      for (int32_t x = 0; x < 8; ++x) {
+        const uint8_t* expected = clip.Pixel(std::min(x, 6), std::min(y, 4));
+        for (int k = 0; k < 3; ++k) ASSERT_EQ(out.Pixel(x, y)[k], expected[k]) << progress << ": " << x << "," << y;
+        ASSERT_EQ(out.Pixel(x, y)[3], 255);
+      }
+  }
+}
+
+TEST(DotMatrix, OnAnOddWidthSquaresStraddleTwoPixels) {
+  // With an odd width the grid sits on whole pixels and each square half
+  // covers its neighbours: the next cell's half lies over this one.
+  TestFrame from(7, 6, kFormatBgra8), out(7, 6, kFormatBgra8);
+  FillGradient(from, 1);
+  Params params;
+  params.shape = 0;
+  ASSERT_TRUE(Render(from, from, out, params, 0.0));
+  for (int32_t y = 0; y < 5; ++y)
+    for (int32_t x = 0; x < 5; ++x)
+      for (int k = 0; k < 3; ++k)
+        ASSERT_EQ(out.Pixel(x, y)[k], (from.Pixel(x + 1, y)[k] * 127 + from.Pixel(x, y)[k] * 128) >> 8)
+            << x << "," << y << " channel " << k;
+}
+
+TEST(DotMatrix, PictureIsItsOwnCrossFadeFadingToTheBackground) {
+  const struct {
+    float crossFade;
+    double progress;
+    int expected;  // of a from clip at 200 and a to clip at 40
+  } cases[] = {
+      {0.0f, 0.5, 200},     // Cross Fade 0: the from clip up to and including the middle
+      {0.0f, 0.5001, 40},   // and the to clip after it
+      {0.74f, 0.12, 200},   // before the window 0.13..0.87
+      {0.74f, 0.88, 40},    // after it
+      {1.0f, 0.25, (200 * 191 + 40 * 63) >> 8},  // weights trunc(255 * 3/4), trunc(255 / 4)
+  };
+  for (const auto& c : cases) {
+    TestFrame from(6, 5, kFormatBgra8), to(6, 5, kFormatBgra8), out(6, 5, kFormatBgra8);
+    FillUniform(from, 200, 200, 200);
+    FillUniform(to, 40, 40, 40);
+    Params params = CanvasOnly();
+    params.crossFade = c.crossFade;
+    ASSERT_TRUE(Render(from, to, out, params, c.progress));
+    const int keep = PictureShare(c.progress);
+    for (int32_t y = 0; y < 5; ++y)
+      for (int32_t x = 0; x < 6; ++x) {
+        ASSERT_EQ(out.Pixel(x, y)[0], (c.expected * keep) >> 8) << c.crossFade << " at " << c.progress;
+        ASSERT_EQ(out.Pixel(x, y)[3], 255);
+      }
+  }
+}
+
+TEST(DotMatrix, CanvasRebuildsThePicturesOutermostRowsAndColumns) {
+  // The padded picture replaces the picture's edge rows and columns with
+  // the ones inside them; seen through the canvas with no shapes drawn.
+  TestFrame clip(7, 6, kFormatBgra8), out(7, 6, kFormatBgra8);
+  FillGradient(clip, 3);
+  ASSERT_TRUE(Render(clip, clip, out, CanvasOnly(), 0.3));
+  const int keep = PictureShare(0.3);
+  for (int32_t y = 0; y < 6; ++y)
+    for (int32_t x = 0; x < 7; ++x)
+      for (int k = 0; k < 3; ++k)
+        ASSERT_EQ(out.Pixel(x, y)[k], (clip.Pixel(std::clamp(x, 1, 5), std::clamp(y, 1, 4))[k] * keep) >> 8)
+            << x << "," << y;
+}
+
+TEST(DotMatrix, BrighterCellsDrawSmallerShapes) {
+  // Shape side f C with f = (1 - L / 255 s v)(2 - s) and the luma L =
+  // (76 R + 149 G + 30 B) >> 8: a red cell (L 75) draws a smaller square than
+  // a blue one (L 29). The square's coverage adds up to its side squared.
+  const float s = DotMatrixAmount(0.5f);
+  const DotGrid grid = DotMatrixGrid(100, 100, 0, s, 0.6f);
+  for (const bool red : {true, false}) {
+    TestFrame clip(100, 100, kFormatBgra8), out(100, 100, kFormatBgra8);
+    FillUniform(clip, red ? 0 : 255, 0, red ? 255 : 0);
+    Params params;
+    params.shape = 0;
+    params.size = 0.6f;
+    params.overlap = 0.2f;
+    params.color = 0.5f;
+    params.crossFade = 0.0f;
+    params.transparent = true;
+    ASSERT_TRUE(Render(clip, clip, out, params, 0.5));
+    const int luma = red ? (76 * 255) >> 8 : (30 * 255) >> 8;
+    const double side = (1 - luma / 255.0 * s * 0.8) * (2 - s) * grid.cellWidth;
+    double covered = 0;
+    // The cell around (30, 30) from 11 to 50, clear of its neighbours' shapes.
+    for (int32_t y = 11; y <= 50; ++y)
+      for (int32_t x = 11; x <= 50; ++x) covered += out.Pixel(x, y)[3] / 255.0;
+    EXPECT_NEAR(covered, side * side, 0.02 * side * side) << (red ? "red" : "blue");
+  }
+}
+
+TEST(DotMatrix, ColorChangesTheSaturationMostInTheMiddle) {
+  const uint8_t colour[4] = {60, 120, 180, 255};
+  for (const float color : {0.5f, 0.9f, 0.1f}) {
+    for (const double progress : {0.5, 0.2}) {
+      TestFrame clip(5, 4, kFormatBgra8), out(5, 4, kFormatBgra8);
+      clip.Fill(colour);
+      Params params = CanvasOnly();
+      params.color = color;
+      ASSERT_TRUE(Render(clip, clip, out, params, progress));
+      // The model: the clip through the saturation curve by (2 Color - 1) s.
+      const float s = DotMatrixAmount(static_cast<float>(progress));
+      ImageBuffer pixel;
+      pixel.Allocate(1, 1, 4, nullptr, kFormatBgra8, false);
+      std::memcpy(pixel.data, colour, 4);
+      SaturationCurve(&pixel, &pixel, static_cast<float>(2.0 * color - 1.0) * s);
+      const int keep = PictureShare(progress);
+      for (int k = 0; k < 3; ++k) EXPECT_EQ(out.Pixel(2, 2)[k], (pixel.data[k] * keep) >> 8) << color << " " << k;
+      if (color == 0.5f) EXPECT_EQ(std::memcmp(pixel.data, colour, 3), 0);
+    }
+  }
+}
+
+TEST(DotMatrix, TransparentLeavesTheBackgroundClearAndTheShapesOpaque) {
+  for (const bool transparent : {true, false}) {
+    TestFrame clip(40, 30, kFormatBgra8), out(40, 30, kFormatBgra8);
+    FillUniform(clip, 200, 200, 200);
+    Params params;
+    params.shape = 0;
+    params.overlap = 0.3f;
+    params.color = 0.5f;
+    params.background = 0x123456;  // red 0x56, green 0x34, blue 0x12
+    params.transparent = transparent;
+    params.crossFade = 0.0f;
+    ASSERT_TRUE(Render(clip, clip, out, params, 0.5));
+    int clear = 0, covered = 0;
+    for (int32_t y = 0; y < 30; ++y)
+      for (int32_t x = 0; x < 40; ++x) {
+        const uint8_t* p = out.Pixel(x, y);
+        if (!transparent) {
+          ASSERT_EQ(p[3], 255);
+        } else if (p[3] == 0) {
+          ++clear;
+          ASSERT_EQ(p[0], 0x12);
+          ASSERT_EQ(p[1], 0x34);
+          ASSERT_EQ(p[2], 0x56);
+        } else {
+          ++covered;
+          ASSERT_EQ(p[0], 200) << "shapes keep their own colour";
+        }
+      }
+    if (transparent) {
+      EXPECT_GT(clear, 0);
+      EXPECT_GT(covered, 0);
+    }
+  }
+}
+
+// What a frame shows on screen: row y counted from the top, whichever way
+// the host stores its rows.
+uint8_t ScreenAlpha(TestFrame& f, int32_t x, int32_t y) {
+  const int32_t h = f.descriptor.height;
+  return f.Pixel(x, f.descriptor.bottomUp ? h - 1 - y : y)[3];
+}
+
+struct Blob {
+  double centreX = 0, centreY = 0;  // coverage centroid
+  int32_t top = 1 << 30, bottom = -1, left = 1 << 30, right = -1;
+  double topRowsX = 0, bottomRowsX = 0;  // centroid x of the upper and lower thirds
+};
+
+Blob Measure(TestFrame& f, int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
+  Blob b;
+  double sum = 0;
+  for (int32_t y = y0; y <= y1; ++y)
+    for (int32_t x = x0; x <= x1; ++x)
+      if (const int a = ScreenAlpha(f, x, y); a > 0) {
+        sum += a;
+        b.centreX += a * x;
+        b.centreY += a * y;
+        b.top = std::min(b.top, y), b.bottom = std::max(b.bottom, y);
+        b.left = std::min(b.left, x), b.right = std::max(b.right, x);
+      }
+  b.centreX /= sum;
+  b.centreY /= sum;
+  const int32_t third = (b.bottom - b.top + 1) / 3;
+  double upper = 0, upperSum = 0, lower = 0, lowerSum = 0;
+  for (int32_t x = b.left; x <= b.right; ++x) {
+    for (int32_t y = b.top; y < b.top + third; ++y) upper += ScreenAlpha(f, x, y) * x, upperSum += ScreenAlpha(f, x, y);
+    for (int32_t y = b.bottom - third + 1; y <= b.bottom; ++y)
+      lower += ScreenAlpha(f, x, y) * x, lowerSum += ScreenAlpha(f, x, y);
+  }
+  b.topRowsX = upper / upperSum;
+  b.bottomRowsX = lower / lowerSum;
+  return b;
+}
+
+TEST(DotMatrix, HeartsPointDownAndDigitsStandUprightOnScreen) {
+  // A 100 x 100 frame at mid-transition with cells about 40 pixels wide: the
+  // shape of the cell around (30, 30) lies wholly inside the window
+  // 8..52 whichever way the rows run.
+  for (const bool upward : {false, true}) {
+    for (const bool bottomUp : {false, true}) {
+      for (const int32_t shape : {2, 3}) {
+        TestFrame clip(100, 100, kFormatBgra8), out(100, 100, kFormatBgra8, 8, upward);
+        FillUniform(clip, 170, 170, 170);  // the digit "7"
+        out.descriptor.bottomUp = bottomUp;
+        Params params;
+        params.shape = shape;
+        params.size = 0.6f;
+        params.overlap = 0.4f;
+        params.color = 0.5f;
+        params.transparent = true;
+        ASSERT_TRUE(Render(clip, clip, out, params, 0.5));
+        const int32_t near = upward != bottomUp ? 100 - 1 - 52 : 8;
+        const Blob b = Measure(out, 8, near, 52, near + 44);
+        const double middle = (b.top + b.bottom) / 2.0;
+        const char* layout = upward ? (bottomUp ? "upward, bottom-up" : "upward") : (bottomUp ? "bottom-up" : "plain");
+        ASSERT_GT(b.bottom - b.top, 15) << layout;
+        EXPECT_LT(b.centreY, middle) << layout << ": shape " << shape << " is heavier at its foot";
+        if (shape == 3) {
+          // The "7": its bar on top, its stem running down to the left.
+          EXPECT_GT(b.topRowsX, b.bottomRowsX) << layout;
+        } else {
+          // The point: the lowest rows are narrow and centred.
+          int32_t width = 0;
+          for (int32_t x = b.left; x <= b.right; ++x) width += ScreenAlpha(out, x, b.bottom) > 0;
+          EXPECT_LT(width, (b.right - b.left) / 4) << layout;
+        }
+      }
+    }
+  }
+}
+
+TEST(DotMatrix, AMidGreyCellDrawsTheDigitSix) {
+  // Glyph trunc(128 / 255 * 9 + 0.5) = 5, the sixth: "6". The drawn
+  // coverage, its box laid over each glyph's own box, matches glyph 5
+  // better than any other.
+  TestFrame clip(100, 100, kFormatBgra8), out(100, 100, kFormatBgra8);
+  FillUniform(clip, 128, 128, 128);
+  Params params;
+  params.shape = 3;
+  params.size = 0.6f;
+  params.overlap = 0.0f;
+  params.color = 0.5f;
+  params.transparent = true;
+  params.crossFade = 0.0f;  // the cells are 128, not the cross-fade's 127
+  ASSERT_TRUE(Render(clip, clip, out, params, 0.5));
+  const Blob b = Measure(out, 8, 8, 52, 52);
+  ASSERT_GT(b.bottom - b.top, 10);
+  int32_t best = -1;
+  double bestScore = 0;
+  for (int32_t g = 0; g < kDigitGlyphCount; ++g) {
+    const uint8_t* glyph = kDigitStrip + g * kDotMaskSide;
+    int32_t top = kDotMaskSide, bottom = -1, left = kDotMaskSide, right = -1;
+    for (int32_t y = 0; y < kDotMaskSide; ++y)
+      for (int32_t x = 0; x < kDotMaskSide; ++x)
+        if (glyph[y * kDigitStripLength + x] > 0) {
+          top = std::min(top, y), bottom = std::max(bottom, y);
+          left = std::min(left, x), right = std::max(right, x);
+        }
+    double score = 0;
+    for (int32_t y = b.top; y <= b.bottom; ++y)
+      for (int32_t x = b.left; x <= b.right; ++x) {
+        const int32_t my = top + (y - b.top) * (bottom - top) / (b.bottom - b.top);
+        const int32_t mx = left + (x - b.left) * (right - left) / (b.right - b.left);
+        score += std::abs(glyph[my * kDigitStripLength + mx] - ScreenAlpha(out, x, y));
+      }
+    if (best < 0 || score < bestScore) best = g, bestScore = score;
+  }
+  EXPECT_EQ(best, 5);
+}
+
+TEST(DotMatrix, AmountIsZeroAtBothEndsAndASineBetween) {
+  EXPECT_EQ(DotMatrixAmount(0.0f), 0.0f);
+  EXPECT_EQ(DotMatrixAmount(1.0f), 0.0f) << "sin(3.1415) would leave a trace of the look";
+  for (const float p : {0.02f, 0.25f, 0.5f, 0.9f})
+    EXPECT_EQ(DotMatrixAmount(p), static_cast<float>(pm::Sin(3.1415 * p))) << p;
+}
+
+TEST(DotMatrix, GridCellsGrowWithTheFrameAndStayWithinBounds) {
+  // A field's cells follow the whole frame's height; their rows are half as
+  // high plus one.
+  const DotGrid frame = DotMatrixGrid(720, 576, 0, 0.8f, 0.52f);
+  const DotGrid field = DotMatrixGrid(720, 288, 1, 0.8f, 0.52f);
+  EXPECT_EQ(field.cellWidth, frame.cellWidth);
+  EXPECT_EQ(field.cellHeight, static_cast<float>(0.5 * frame.cellWidth + 1));
+  EXPECT_FLOAT_EQ(frame.cellWidth, 1 + 576 * 0.8f * (0.15f * (4 * 0.52f + 0.02f) + 0.025f));
+  // The grid is centred: a cell edge on the picture's centre, (w + 1) / 2.
+  const double centre = (720 + 1) / 2.0;
+  const double cells = (centre - frame.originX) / frame.cellWidth;
+  EXPECT_NEAR(cells, std::round(cells), 1e-3);
+  EXPECT_LE(frame.originX, 0.0f);
+  EXPECT_GT(frame.originX + frame.cellWidth, 0.0f);
+  // At the ends the cells are single pixels; a stored Size below 0 keeps
+  // them so; a huge one keeps every coordinate finite.
+  for (const auto& g : {DotMatrixGrid(1920, 1080, 0, 0.0f, 0.52f), DotMatrixGrid(1920, 1080, 0, 1.0f, -5.0f),
+                        DotMatrixGrid(1920, 1080, 0, 0.0f, std::numeric_limits<float>::max())}) {
+    EXPECT_EQ(g.cellWidth, 1.0f);
+    EXPECT_EQ(g.columns, 1920);
+    EXPECT_EQ(g.rows, 1080);
+  }
+  const DotGrid huge = DotMatrixGrid(1920, 1080, 1, 1.0f, 1e30f);
+  EXPECT_TRUE(std::isfinite(huge.cellWidth) && std::isfinite(huge.originX) && std::isfinite(huge.originY));
+  EXPECT_LE(huge.columns, 2);
+  EXPECT_LE(huge.rows, 3);  // rows half as high on a field
+}
+
+TEST(DotMatrix, BuffersThatCannotBeHadLeaveTheFormerPictureAndAnswerFalse) {
+  const struct {
+    const char* what;
+    int32_t imagesBeforeRefusal, blocksBeforeRefusal;
+  } cases[] = {{"cell colours", -1, 0}, {"canvas", 1, -1}, {"padded picture", 2, -1}};
+  for (const auto& c : cases) {
+    for (const bool transparent : {false, true}) {
+      TestFrame clip(9, 7, kFormatBgra8), out(9, 7, kFormatBgra8);
+      FillGradient(clip, 5);
+      FillGradient(out, 9);
+      TestFrame former(9, 7, kFormatBgra8);
+      FillGradient(former, 9);
+      FakeMemoryAllocator allocator;
+      allocator.imagesBeforeRefusal = c.imagesBeforeRefusal;
+      allocator.blocksBeforeRefusal = c.blocksBeforeRefusal;
+      Params params;
+      params.transparent = transparent;
+      EXPECT_FALSE(Render(clip, clip, out, params, 0.5, &allocator)) << c.what;
+      EXPECT_EQ(allocator.OutstandingImages() + allocator.OutstandingBlocks(), 0) << c.what;
+      for (int32_t y = 0; y < 7; ++y)
+        for (int32_t x = 0; x < 9; ++x) {
+          for (int k = 0; k < 3; ++k) ASSERT_EQ(out.Pixel(x, y)[k], former.Pixel(x, y)[k]) << c.what;
+          ASSERT_EQ(out.Pixel(x, y)[3], transparent ? 77 : 255) << c.what;
+        }
+    }
+  }
+}
+
+TEST(DotMatrix, NegativeSizeOrProgressOutsideTheTransitionStaysWithinItsBlock) {
+  // A stored Size below 0 and a progress past either end once made the cell
+  // size negative and the cell block too small for the grid.
+  for (const double progress : {-0.01, 0.5, 1.01}) {
+    TestFrame clip(12, 9, kFormatBgra8), out(12, 9, kFormatBgra8);
+    FillGradient(clip, 2);
+    FakeMemoryAllocator allocator;
+    Params params;
+    params.size = -5.0f;
+    ASSERT_TRUE(Render(clip, clip, out, params, progress, &allocator)) << progress;
+    ASSERT_EQ(allocator.blockRequests.size(), 1u);
+    EXPECT_LE(allocator.blockRequests[0], 4u * 12 * 9) << progress;
+    EXPECT_TRUE(out.GuardsIntact());
+  }
+}
+
+}  // namespace
+}  // namespace tw

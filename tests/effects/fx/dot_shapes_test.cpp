@@ -1,0 +1,196 @@
+#include "effects/fx/dot_shapes.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstring>
+#include <vector>
+
+#include "effects/fx/dot_masks.h"
+
+namespace tw {
+namespace {
+
+// A format-0 canvas filled with one pixel value.
+struct Canvas {
+  Canvas(int32_t width, int32_t height, uint32_t fill = 0, bool bottomUp = false) {
+    image.Allocate(width, height, 4, nullptr, kFormatBgra8, bottomUp);
+    for (int32_t y = 0; y < height; ++y)
+      for (int32_t x = 0; x < width; ++x) std::memcpy(At(x, y), &fill, 4);
+  }
+  uint8_t* At(int32_t x, int32_t y) { return image.data + y * image.rowBytes + x * 4; }
+  ImageBuffer image;
+};
+
+TEST(DotShapes, CellAverageDividesByTheWholeCellEvenWhereTheImageCutsIt) {
+  Canvas c(4, 2);
+  for (int32_t x = 0; x < 4; ++x)
+    for (int32_t y = 0; y < 2; ++y) {
+      c.At(x, y)[0] = 100;
+      c.At(x, y)[1] = static_cast<uint8_t>(10 * x);
+      c.At(x, y)[2] = 7;
+      c.At(x, y)[3] = 200;
+    }
+  uint8_t out[4];
+  // Columns 1 and 2 of both rows: (10 + 20) * 2 / 4.
+  ASSERT_EQ(CellAverage(&c.image, 1, 0, 2, 2, out), out);
+  EXPECT_EQ(out[0], 100);
+  EXPECT_EQ(out[1], 15);
+  EXPECT_EQ(out[2], 7);
+  EXPECT_EQ(out[3], 0);
+  // A 4 x 4 cell from (2, 0) holds 2 x 2 pixels: sums over a quarter of its area.
+  CellAverage(&c.image, 2, 0, 4, 4, out);
+  EXPECT_EQ(out[0], 100 * 4 / 16);
+  EXPECT_EQ(out[1], (20 + 30) * 2 / 16);
+  for (const auto& empty : {std::array<int32_t, 4>{0, 0, 0, 2}, {0, 0, 2, 0}, {1, 1, -1, 2}, {-1, 0, 2, 2}}) {
+    out[0] = out[1] = out[2] = out[3] = 9;
+    CellAverage(&c.image, empty[0], empty[1], empty[2], empty[3], out);
+    EXPECT_EQ(out[0] | out[1] | out[2] | out[3], 0);
+  }
+}
+
+TEST(DotShapes, SquareCoversEdgePixelsByTheirShare) {
+  // Rows 1..2.5 and columns 1.25..3: the left column is 3/4 covered, the
+  // bottom row half.
+  const uint32_t colour = 0x00C86432;  // red 200, green 100, blue 50
+  for (const bool transparent : {false, true}) {
+    Canvas c(6, 5, 0x00101010);
+    DrawSquare(&c.image, colour, transparent, 1.25f, 1.0f, 3.0f, 2.5f);
+    const uint8_t* full = c.At(2, 1);
+    EXPECT_EQ(full[0], 50);
+    EXPECT_EQ(full[1], 100);
+    EXPECT_EQ(full[2], 200);
+    EXPECT_EQ(full[3], 255);
+    const uint8_t* left = c.At(1, 1);  // weight trunc(255 * 0.75) = 191
+    const uint8_t* corner = c.At(1, 3);  // 0.75 * 0.5: weight 95
+    if (transparent) {
+      EXPECT_EQ(left[0], 50);
+      EXPECT_EQ(left[3], (191 * 255) >> 8);
+      EXPECT_EQ(corner[3], (95 * 255) >> 8);
+    } else {
+      EXPECT_EQ(left[0], (50 * 191 + 16 * 64) >> 8);
+      EXPECT_EQ(corner[2], (200 * 95 + 16 * 160) >> 8);
+    }
+    EXPECT_EQ(c.At(0, 1)[0], 16) << "outside the square";
+    EXPECT_EQ(c.At(4, 2)[0], 16) << "right edge 3 is inclusive, 4 not";
+  }
+}
+
+TEST(DotShapes, TransparentSquareEdgesAddUpWhereTheyOverlap) {
+  // Two squares sharing a half-covered column: the second lays its coverage
+  // over the first, leaving no see-through seam between neighbours.
+  Canvas c(6, 3);
+  DrawSquare(&c.image, 0xFF, true, 0.0f, 0.0f, 1.5f, 1.0f);
+  const int32_t once = c.At(2, 0)[3];
+  EXPECT_EQ(once, (127 * 255) >> 8);
+  DrawSquare(&c.image, 0xFF, true, 2.5f, 0.0f, 4.0f, 1.0f);
+  EXPECT_EQ(c.At(2, 0)[3], (127 * 255 + 128 * once) >> 8);
+}
+
+TEST(DotShapes, CircleFillsItsCentreAndFadesOverOnePixel) {
+  for (const bool transparent : {false, true}) {
+    Canvas c(21, 21, 0);
+    DrawCircle(&c.image, 5.0f, 5.0f, 15.0f, 15.0f, 0x00FFFFFF, transparent);
+    for (const auto& inside : {std::array<int32_t, 2>{10, 10}, {10, 6}, {7, 12}}) {
+      EXPECT_EQ(c.At(inside[0], inside[1])[0], 255);
+      EXPECT_EQ(c.At(inside[0], inside[1])[3], 255);
+    }
+    EXPECT_EQ(c.At(10, 16)[0], 0) << "distance 6 is past the soft edge";
+    EXPECT_EQ(c.At(3, 3)[3], 0) << "corner outside";
+    // (14, 14) lies 5.657 from the centre of the radius-5 circle: d = 0.657,
+    // g = 167 of 255 uncovered.
+    EXPECT_EQ(c.At(14, 14)[0], transparent ? 255 : (88 * 255) >> 8);
+    EXPECT_EQ(c.At(14, 14)[3], (88 * 255) >> 8);
+  }
+}
+
+TEST(DotShapes, CircleStretchesToAWideRectangle) {
+  // A 20 x 10 rectangle holds an ellipse of radius 10 across, 5 up and down.
+  Canvas c(21, 15, 0);
+  DrawCircle(&c.image, 0.0f, 2.0f, 20.0f, 12.0f, 0x00FFFFFF, true);
+  EXPECT_EQ(c.At(10, 7)[3], 255);
+  EXPECT_EQ(c.At(1, 7)[3], 255) << "9 across";
+  EXPECT_EQ(c.At(10, 3)[3], 255) << "4 up";
+  EXPECT_EQ(c.At(10, 1)[3], 0) << "6 up is outside";
+}
+
+TEST(DotShapes, LargeCirclesComeOutSmallerThanTheirRectangle) {
+  // The five-step root runs long for large distances: 480 pixels from the
+  // centre it gives about 552, so a circle of radius 500 leaves that pixel
+  // out; at 400 it gives about 434, inside.
+  Canvas c(1, 1001, 0);
+  DrawCircle(&c.image, -500.0f, 0.0f, 500.0f, 1000.0f, 0x00FFFFFF, true);
+  EXPECT_EQ(c.At(0, 500)[3], 255);
+  EXPECT_EQ(c.At(0, 100)[3], 255);
+  EXPECT_EQ(c.At(0, 20)[3], 0);
+  EXPECT_EQ(c.At(0, 980)[3], 0);
+}
+
+// The row in which a mask shape drawn over the whole canvas is widest.
+int32_t WidestRow(Canvas& c) {
+  int32_t best = -1, bestWidth = -1;
+  for (int32_t y = 0; y < c.image.height; ++y) {
+    int32_t width = 0;
+    for (int32_t x = 0; x < c.image.width; ++x) width += c.At(x, y)[3] > 127;
+    if (width > bestWidth) best = y, bestWidth = width;
+  }
+  return best;
+}
+
+TEST(DotShapes, MaskShapesPutTheMasksLastRowFirstUnlessFlaggedBottomUp) {
+  // The heart's lobes are its widest rows, near the mask's top.
+  Canvas plain(40, 40, 0, false), flagged(40, 40, 0, true);
+  DrawMaskShape(&plain.image, 0xFFFFFF, true, kHeartMask, kDotMaskSide, -1, 0, 0, 39, 39);
+  DrawMaskShape(&flagged.image, 0xFFFFFF, true, kHeartMask, kDotMaskSide, -1, 0, 0, 39, 39);
+  EXPECT_GT(WidestRow(plain), 20);
+  EXPECT_LT(WidestRow(flagged), 20);
+  for (int32_t y = 0; y < 40; ++y)
+    for (int32_t x = 0; x < 40; ++x)
+      ASSERT_EQ(plain.At(x, y)[3], flagged.At(x, 39 - y)[3]) << x << "," << y;
+}
+
+TEST(DotShapes, MaskShapeSamplesTheMaskBilinearly) {
+  // A 2-column, 127-row mask: column 0 empty, column 1 full. Stretched over 5
+  // columns, column x samples 0.25 x of the way across: coverage
+  // trunc(255 * x / 4) in every row.
+  std::vector<uint8_t> mask(2 * kDotMaskSide);
+  for (int32_t r = 0; r < kDotMaskSide; ++r) mask[r * 2 + 1] = 255;
+  Canvas c(5, 3, 0);
+  DrawMaskShape(&c.image, 0xFFFFFF, false, mask.data(), 2, -1, 0, 0, 4, 2);
+  for (int32_t x = 0; x < 5; ++x) {
+    const int32_t a = static_cast<int32_t>(255.0f * x / 4);
+    EXPECT_EQ(c.At(x, 1)[0], (255 * a) >> 8) << x;
+    EXPECT_EQ(c.At(x, 1)[3], 0) << "opaque drawing leaves alpha alone";
+  }
+}
+
+TEST(DotShapes, DigitFollowsTheColoursBrightness) {
+  // The strip holds ten glyphs; a one-column mask per glyph, glyph g filled
+  // with the value 10 g + 5, shows which glyph a colour picks.
+  std::vector<uint8_t> strip(10 * kDotMaskSide);
+  for (int32_t r = 0; r < kDotMaskSide; ++r)
+    for (int32_t g = 0; g < 10; ++g) strip[r * 10 + g] = static_cast<uint8_t>(10 * g + 5);
+  const struct {
+    uint32_t colour;
+    int32_t glyph;
+  } cases[] = {{0x000000, 0}, {0x808080, 5}, {0xFFFFFF, 9}, {0xFF0000, 3}, {0x0E0E0E, 0}, {0x0F0F0F, 1}};
+  for (const auto& k : cases) {
+    Canvas c(1, 1, 0);
+    DrawMaskShape(&c.image, k.colour, true, strip.data(), 10, 10, 0, 0, 0, 0);
+    EXPECT_EQ(c.At(0, 0)[3], ((10 * k.glyph + 5) * 255) >> 8) << std::hex << k.colour;
+  }
+}
+
+TEST(DotShapes, ShapesOutsideTheImageDrawNothing) {
+  for (const float at : {-30.0f, 40.0f}) {
+    Canvas c(10, 10, 0x01020304);
+    DrawMaskShape(&c.image, 0xFFFFFF, true, kHeartMask, kDotMaskSide, -1, at, 2, at + 8, 9);
+    DrawMaskShape(&c.image, 0xFFFFFF, false, kDigitStrip, kDigitStripLength, kDigitGlyphCount, 2, at, 9,
+                  at + 8);
+    for (int32_t y = 0; y < 10; ++y)
+      for (int32_t x = 0; x < 10; ++x) ASSERT_EQ(c.At(x, y)[0], 4) << at << ": " << x << "," << y;
+  }
+}
+
+}  // namespace
+}  // namespace tw
