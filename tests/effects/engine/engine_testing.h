@@ -45,6 +45,33 @@ inline std::vector<uint8_t> Bytes(const ImageBuffer& image) {
   return std::vector<uint8_t>(image.data, image.data + image.rowBytes * image.height);
 }
 
+// An owning record of any pixel size: random bytes, or components from
+// MakeFloatImage for 16-byte pixels.
+inline void MakeAnyImage(ImageBuffer* image, int32_t width, int32_t height, int32_t bytesPerPixel,
+                         int32_t format, uint32_t seed = 1) {
+  if (bytesPerPixel == 16)
+    MakeFloatImage(image, width, height, format, seed);
+  else
+    MakeImage(image, width, height, bytesPerPixel, format, seed);
+}
+
+// The pixels of every row, without the rows' padding.
+inline std::vector<uint8_t> Pixels(const ImageBuffer& image) {
+  std::vector<uint8_t> pixels;
+  for (int32_t y = 0; y < image.height; ++y)
+    pixels.insert(pixels.end(), Byte(image, 0, y, 0), Byte(image, image.width, y, 0));
+  return pixels;
+}
+
+// A sum stored as the primitives store 8-bit filter results: 255 and above
+// saturate, 0.5 and below (or NaN) give 0, the rest round to nearest with
+// ties to even.
+inline uint8_t FilterByte(double v) {
+  if (v >= 255) return 255;
+  if (!(v > 0.5)) return 0;
+  return static_cast<uint8_t>(std::nearbyint(v));
+}
+
 // Channel c of the pixel at (x, y) of a four-byte image, edges replicated.
 inline uint8_t ReplicatedAt(const ImageBuffer& image, int32_t x, int32_t y, int c) {
   x = std::clamp(x, 0, image.width - 1);

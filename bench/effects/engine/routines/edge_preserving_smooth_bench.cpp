@@ -1,0 +1,33 @@
+// Edge-preserving smoothing of a 1080p picture in place, with the sizes the
+// effects ask for ("Charcoal" and "Inkbright Plus" 0.11: 15 taps at 1080
+// lines; "Colored Pencil" 0.2: 27 taps), four-channel and one-channel.
+#include <benchmark/benchmark.h>
+
+#include "bench/effects/engine/routines/frame_images.h"
+#include "effects/engine/memory_allocator.h"
+#include "effects/engine/primitives_start.h"
+#include "effects/engine/routines/edge_preserving_smooth.h"
+
+namespace {
+
+using namespace tw;
+
+void BM_EdgePreservingSmooth(benchmark::State& state) {
+  StartImagePrimitives();
+  const int32_t format = static_cast<int32_t>(state.range(0));
+  const float size = static_cast<float>(state.range(1)) / 100.0f;
+  ImageBuffer image;
+  bench::MakeFrameImage(&image, format);
+  MemoryAllocator allocator(nullptr);
+  SmoothingTables tables;
+  for (auto _ : state) {
+    EdgePreservingSmooth(&tables, &image, &image, &allocator, 1.0f, 0.25f, size, 0.0f, 0);
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * bench::kFrameWidth * bench::kFrameHeight);
+}
+BENCHMARK(BM_EdgePreservingSmooth)
+    ->ArgsProduct({{kFormatBgra8, kFormatGray8}, {11, 20}})
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -1,0 +1,31 @@
+// The tent blur of a 1080p picture in place, as "Inkbright Plus" shades and
+// "Paper Collage" softens its masks: the 8-bit paths (primitives for the
+// blue-first order, the own loop for alpha-first) and the float path, from a
+// small tent to the longest.
+#include <benchmark/benchmark.h>
+
+#include "bench/effects/engine/routines/frame_images.h"
+#include "effects/engine/primitives_start.h"
+#include "effects/engine/routines/tent_blur.h"
+
+namespace {
+
+using namespace tw;
+
+void BM_TentBlur(benchmark::State& state) {
+  StartImagePrimitives();
+  const int32_t format = static_cast<int32_t>(state.range(0));
+  const float size = static_cast<float>(state.range(1));
+  ImageBuffer image;
+  bench::MakeFrameImage(&image, format);
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(TentBlur(&image, &image, size, size, nullptr));
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * bench::kFrameWidth * bench::kFrameHeight);
+}
+BENCHMARK(BM_TentBlur)
+    ->ArgsProduct({{kFormatBgra8, kFormatArgb8, kFormatBgraFloat}, {5, 25, 100}})
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace

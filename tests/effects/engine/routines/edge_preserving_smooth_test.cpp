@@ -1,0 +1,237 @@
+#include "effects/engine/routines/edge_preserving_smooth.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "effects/engine/memory_allocator.h"
+#include "effects/engine/pixel_formats.h"
+#include "effects/engine/routines/format_conversions.h"
+#include "tests/effects/engine/engine_testing.h"
+
+namespace tw {
+namespace {
+
+using testing::Byte;
+using testing::Bytes;
+using testing::MakeImage;
+using testing::Pixels;
+
+// Tables whose every entry starts as a marker, so a test sees which ones a
+// call wrote.
+SmoothingTables MarkedTables() {
+  SmoothingTables tables;
+  std::memset(&tables, 0xEE, sizeof tables);
+  return tables;
+}
+
+constexpr uint32_t kMarker = 0xEEEEEEEEu;
+
+int32_t TapsWritten(const SmoothingTables& tables) {
+  return static_cast<int32_t>(std::count_if(std::begin(tables.spatial), std::end(tables.spatial),
+                                            [](uint32_t w) { return w != kMarker; }));
+}
+
+void Uniform(ImageBuffer* image, int32_t w, int32_t h, const uint8_t (&pixel)[4]) {
+  ASSERT_TRUE(image->Allocate(w, h, 4, nullptr, kFormatBgra8, false));
+  for (int32_t y = 0; y < h; ++y)
+    for (int32_t x = 0; x < w; ++x) std::memcpy(Byte(*image, x, y, 0), pixel, 4);
+}
+
+TEST(SmoothingTables, SpreadOfOneGivesEqualWeightsAndTinyRangeKeepsOnlyEqualValues) {
+  SmoothingTables tables = MarkedTables();
+  BuildSpatialWeights(&tables, 7, 1.0f);
+  for (int32_t k = 0; k < 7; ++k) EXPECT_EQ(tables.spatial[k], 36u) << k;
+  EXPECT_EQ(tables.spatial[7], kMarker);
+
+  BuildRangeWeights(&tables, static_cast<float>((1.0 / 0.0001f) / std::sqrt(2.0)));
+  EXPECT_EQ(tables.range[255], 255u);
+  for (int32_t i = 1; i <= 255; ++i) ASSERT_EQ(tables.range[255 + i] + tables.range[255 - i], 0u) << i;
+
+  // A moderate range: 255 / e with e the five-term series of e^((i x / 255)^2),
+  // symmetric.
+  BuildRangeWeights(&tables, 2.0f);
+  for (int32_t i = 0; i <= 255; ++i) {
+    const double h = (i * 2.0 / 255) * (i * 2.0 / 255);
+    const double e = 1 + h + h * h / 2 + h * h * h / 6 + h * h * h * h / 24 + h * h * h * h * h / 120;
+    EXPECT_NEAR(tables.range[255 + i], 255 / e, 0.5 + 1e-4) << i;
+    EXPECT_EQ(tables.range[255 + i], tables.range[255 - i]);
+  }
+
+  // A spread that is not a number weighs nothing but the centre.
+  BuildSpatialWeights(&tables, 5, std::numeric_limits<float>::infinity());
+  EXPECT_EQ(std::vector<uint32_t>(tables.spatial, tables.spatial + 5), (std::vector<uint32_t>{0, 0, 256, 0, 0}));
+}
+
+TEST(SmoothingTables, ToneCurveIsTheIdentityAtZeroAndAnSCurveLiftedByFiveAtOne) {
+  SmoothingTables tables = MarkedTables();
+  BuildToneCurve(&tables, 0.0f);
+  for (int32_t p = 0; p < 256; ++p) ASSERT_EQ(tables.tone[p], p);
+  BuildToneCurve(&tables, 1.0f);
+  EXPECT_EQ(tables.tone[0], 5);
+  EXPECT_EQ(tables.tone[255], 255);
+  for (int32_t p = 0; p < 256; ++p) {
+    const double curve = std::sin((p / 255.0 - 0.5) * 3.141592653589793) * 0.5 + 0.5;
+    EXPECT_NEAR(tables.tone[p], std::min(255.0, std::trunc(curve * 255 + 0.5) + 5), 1.0) << p;
+    if (p > 0) {
+      EXPECT_GE(tables.tone[p], tables.tone[p - 1]);
+    }
+  }
+  BuildToneCurve(&tables, -1.0f);  // lowered levels saturate at 0
+  EXPECT_EQ(tables.tone[0], 0);
+}
+
+TEST(EdgePreservingSmooth, SizeGrowsWithHeightAndFieldsAndStopsAt619) {
+  const struct { int32_t h; float c; uint8_t field; int32_t size; } cases[] = {
+      {240, 0.0f, 0, 3}, {480, 1.0f, 0, 61}, {480, 1.0f, 1, 121}, {240, 0.2f, 0, 7},
+      {576, 0.1f, 0, 1 + 2 * 3},  // scale 2.4, not 2: 15 * 0.1 * 2.4 = 3.6
+      {480, 1e9f, 0, 619},        {240, std::numeric_limits<float>::quiet_NaN(), 0, 3},
+  };
+  MemoryAllocator allocator(nullptr);
+  for (const auto& c : cases) {
+    ImageBuffer image;
+    MakeImage(&image, 2, c.h, 4, kFormatBgra8);
+    SmoothingTables tables = MarkedTables();
+    EdgePreservingSmooth(&tables, &image, &image, &allocator, 1.0f, 0.5f, c.c, 0.0f, c.field);
+    EXPECT_EQ(TapsWritten(tables), c.size) << c.h << " " << c.c;
+  }
+}
+
+// Size 7 with every spatial weight 36: each of the seven taps of a uniform
+// picture weighs (36 x 255) >> 8 = 35, 245 in all, against a weight sum that
+// started at 1, so every pass maps v to trunc(245 v / 246).
+TEST(EdgePreservingSmooth, UniformPictureDarkensByTheWeightSumsStartingAtOne) {
+  MemoryAllocator allocator(nullptr);
+  const uint8_t pixel[4] = {255, 100, 7, 33};
+  ImageBuffer src, dst;
+  Uniform(&src, 9, 240, pixel);
+  Uniform(&dst, 9, 240, {1, 2, 3, 44});
+  SmoothingTables tables;
+  EdgePreservingSmooth(&tables, &src, &dst, &allocator, 1.0f, 0.5f, 0.2f, 0.0f, 0);
+  const auto pass = [](int v) { return 245 * v / 246; };
+  EXPECT_EQ(pass(255), 253);
+  EXPECT_EQ(pass(pass(255)), 251);
+  for (int32_t y = 0; y < 240; ++y)
+    for (int32_t x = 0; x < 9; ++x) {
+      for (int32_t c = 0; c < 3; ++c) ASSERT_EQ(*Byte(dst, x, y, c), pass(pass(pixel[c])));
+      ASSERT_EQ(*Byte(dst, x, y, 3), 44);  // alpha is not written
+    }
+}
+
+// The filter written plainly: per pixel, the taps at clamped positions.
+std::vector<uint8_t> ReferencePass(const SmoothingTables& tables, const std::vector<uint8_t>& in, int32_t w,
+                                   int32_t h, int32_t channels, int32_t size, bool vertical) {
+  std::vector<uint8_t> out(in);
+  const int32_t B = size / 2;
+  for (int32_t y = 0; y < h; ++y)
+    for (int32_t x = 0; x < w; ++x)
+      for (int32_t c = 0; c < channels; ++c) {
+        const auto at = [&](int32_t px, int32_t py) { return in[(py * w + px) * channels + c]; };
+        const int32_t v = at(x, y);
+        uint32_t weights = 1, values = 0;
+        for (int32_t k = 0; k < size; ++k) {
+          const int32_t p = vertical ? at(x, std::clamp(y - B + k, 0, h - 1)) : at(std::clamp(x - B + k, 0, w - 1), y);
+          const uint32_t u = (tables.spatial[k] * tables.range[255 + p - v]) >> 8;
+          weights += u;
+          values += p * u;
+        }
+        out[(y * w + x) * channels + c] = tables.tone[values / weights];
+      }
+  return out;
+}
+
+TEST(EdgePreservingSmooth, MatchesThePlainTwoPassFilter) {
+  const struct { int32_t w, h; float a, b, c, d; uint8_t field; } cases[] = {
+      {13, 11, 0.8f, 0.6f, 0.3f, 0.4f, 0},  // 1 + 2 trunc(15 * 0.3 * 11 / 240) = 3 taps
+      {40, 37, 0.5f, 0.9f, 1.0f, 0.0f, 1},  // 9 taps over a 40-pixel row: every column block
+      {1, 30, 1.0f, 0.7f, 1.0f, 1.0f, 0},   // one pixel wide: all taps but the centre replicated
+      {70, 3, 0.3f, 0.2f, 0.5f, 0.2f, 0},
+  };
+  MemoryAllocator allocator(nullptr);
+  for (const auto& c : cases)
+    for (const int32_t bytes : {4, 1}) {
+      const int32_t format = bytes == 4 ? kFormatBgra8 : kFormatGray8;
+      ImageBuffer src, dst, inPlace;
+      MakeImage(&src, c.w, c.h, bytes, format, 101);
+      MakeImage(&dst, c.w, c.h, bytes, format, 102);
+      MakeImage(&inPlace, c.w, c.h, bytes, format, 101);
+      SmoothingTables tables = MarkedTables();
+      EdgePreservingSmooth(&tables, &src, &dst, &allocator, c.a, c.b, c.c, c.d, c.field);
+      EdgePreservingSmooth(&tables, &inPlace, &inPlace, &allocator, c.a, c.b, c.c, c.d, c.field);
+      const int32_t size = TapsWritten(tables);
+      std::vector<uint8_t> expected = ReferencePass(tables, Pixels(src), c.w, c.h, bytes, size, false);
+      expected = ReferencePass(tables, expected, c.w, c.h, bytes, size, true);
+      if (bytes == 4)  // channel 3 keeps what the destination held
+        for (size_t i = 3; i < expected.size(); i += 4) expected[i] = Pixels(dst)[i];
+      EXPECT_EQ(Pixels(dst), expected) << c.w << "x" << c.h << " bytes " << bytes;
+      if (bytes == 4)
+        for (size_t i = 3; i < expected.size(); i += 4) expected[i] = Pixels(src)[i];
+      EXPECT_EQ(Pixels(inPlace), expected) << c.w << "x" << c.h << " in place";
+    }
+}
+
+// Below a range of about 0.0464 no neighbour of another value counts: each
+// pass keeps trunc(u v / (u + 1)) of the centre, u the centre tap's weight.
+TEST(EdgePreservingSmooth, TinyRangeKeepsOnlyTheCentreTap) {
+  MemoryAllocator allocator(nullptr);
+  ImageBuffer src, dst;
+  MakeImage(&src, 12, 240, 1, kFormatGray8, 5);
+  MakeImage(&dst, 12, 240, 1, kFormatGray8, 6);
+  // Every value differs from those within three pixels along its row and
+  // column, even after a pass.
+  for (int32_t y = 0; y < 240; ++y)
+    for (int32_t x = 0; x < 12; ++x) *Byte(src, x, y, 0) = static_cast<uint8_t>(x * 20 + y * 3);
+  SmoothingTables tables;
+  EdgePreservingSmooth(&tables, &src, &dst, &allocator, 0.7f, 0.04f, 0.2f, 0.0f, 0);
+  const uint32_t u = (tables.spatial[3] * 255) >> 8;
+  const auto pass = [u](uint32_t v) { return u * v / (u + 1); };
+  // Away from the edges, whose replicated taps equal the centre.
+  for (int32_t y = 3; y < 237; ++y)
+    for (int32_t x = 3; x < 9; ++x) ASSERT_EQ(*Byte(dst, x, y, 0), pass(pass(*Byte(src, x, y, 0))));
+}
+
+// Other formats go through blue-first work copies: the result is the
+// blue-first filter's, converted back.
+TEST(EdgePreservingSmooth, OtherFormatsAreFilteredThroughBlueFirstCopies) {
+  MemoryAllocator allocator(nullptr);
+  ImageBuffer src, dst, srcBlueFirst, dstBlueFirst, expected;
+  MakeImage(&src, 17, 9, 4, kFormatArgb8, 111);
+  MakeImage(&dst, 17, 9, 4, kFormatArgb8, 112);
+  MakeImage(&srcBlueFirst, 17, 9, 4, kFormatBgra8, 1);
+  MakeImage(&dstBlueFirst, 17, 9, 4, kFormatBgra8, 2);
+  MakeImage(&expected, 17, 9, 4, kFormatArgb8, 3);
+  ASSERT_TRUE(ConvertImage(&src, &srcBlueFirst));
+  ASSERT_TRUE(ConvertImage(&dst, &dstBlueFirst));
+  SmoothingTables tables;
+  EdgePreservingSmooth(&tables, &srcBlueFirst, &dstBlueFirst, &allocator, 0.9f, 0.6f, 1.0f, 0.3f, 0);
+  ASSERT_TRUE(ConvertImage(&dstBlueFirst, &expected));
+  EdgePreservingSmooth(&tables, &src, &dst, &allocator, 0.9f, 0.6f, 1.0f, 0.3f, 0);
+  EXPECT_EQ(Pixels(dst), Pixels(expected));
+}
+
+// Nothing is touched without an allocator or tables, or when a picture
+// cannot be converted to the work format (its work copy would hold nothing).
+TEST(EdgePreservingSmooth, LeavesEverythingAloneWhenItCannotWork) {
+  MemoryAllocator allocator(nullptr);
+  ImageBuffer quad, grey, single;
+  MakeImage(&quad, 8, 8, 4, kFormatBgra8, 1);
+  MakeImage(&grey, 8, 8, 1, kFormatGray8, 2);
+  MakeImage(&single, 8, 8, 4, kFormatSingle32, 3);
+  const std::vector<uint8_t> quadBefore = Bytes(quad), singleBefore = Bytes(single);
+  SmoothingTables tables;
+  EdgePreservingSmooth(&tables, &quad, &quad, nullptr, 1.0f, 0.5f, 0.5f, 0.0f, 0);
+  EdgePreservingSmooth(nullptr, &quad, &quad, &allocator, 1.0f, 0.5f, 0.5f, 0.0f, 0);
+  EdgePreservingSmooth(&tables, &grey, &quad, &allocator, 1.0f, 0.5f, 0.5f, 0.0f, 0);
+  EdgePreservingSmooth(&tables, &single, &quad, &allocator, 1.0f, 0.5f, 0.5f, 0.0f, 0);
+  EXPECT_EQ(Bytes(quad), quadBefore);
+  EdgePreservingSmooth(&tables, &quad, &single, &allocator, 1.0f, 0.5f, 0.5f, 0.0f, 0);
+  EXPECT_EQ(Bytes(single), singleBefore);
+}
+
+}  // namespace
+}  // namespace tw
