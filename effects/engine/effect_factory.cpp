@@ -18,7 +18,7 @@ constexpr EffectMaker kMakers[kEffectCount] = {
     nullptr,  // kEffectMosaic: NewStainedGlass
     nullptr,  // kEffectOil: NewOilPaint
     nullptr,  // kEffectPaperCollage: NewEmbossedPaper
-    nullptr,  // kEffectPencilRubbing: NewPencilRubbing
+    NewPencilRubbing,
     nullptr,  // kEffectPosterize: NewPosterize
     NewWaterColor,
 };
