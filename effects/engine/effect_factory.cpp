@@ -19,7 +19,7 @@ constexpr EffectMaker kMakers[kEffectCount] = {
     nullptr,  // kEffectOil: NewOilPaint
     nullptr,  // kEffectPaperCollage: NewEmbossedPaper
     NewPencilRubbing,
-    nullptr,  // kEffectPosterize: NewPosterize
+    NewPosterize,
     NewWaterColor,
 };
 
