@@ -9,11 +9,14 @@ if(WIN32)
   set(TW_GTEST_MAIN gtest_main)
   set(TW_GTEST gtest)
   set(TW_GMOCK gmock)
-  if(CMAKE_SIZEOF_VOID_P EQUAL 8)
-    # Tests of the 64-bit build run under wine64 with a private prefix.
-    set(CMAKE_CROSSCOMPILING_EMULATOR
-        "${PROJECT_SOURCE_DIR}/scripts/wine-run;${CMAKE_BINARY_DIR}/wine")
+  # Tests run under wine of the build's own architecture, in a private prefix.
+  if(TW_I686)
+    set(TW_WINE_ARCH win32)
+  else()
+    set(TW_WINE_ARCH win64)
   endif()
+  set(CMAKE_CROSSCOMPILING_EMULATOR
+      "${PROJECT_SOURCE_DIR}/scripts/wine-run;${TW_WINE_ARCH};${CMAKE_BINARY_DIR}/wine")
 else()
   find_package(GTest REQUIRED)
   set(TW_GTEST_MAIN GTest::gtest_main)
@@ -22,13 +25,10 @@ else()
 endif()
 
 # tw_add_test(<name> SOURCES ... LIBS ...): one test program, one ctest entry.
-# The 32-bit build compiles its tests but never runs them.
 function(tw_add_test name)
   cmake_parse_arguments(A "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${A_SOURCES})
   target_link_libraries(${name} PRIVATE ${A_LIBS} ${TW_GTEST_MAIN} ${TW_GMOCK})
-  if(NOT TW_I686)
-    add_test(NAME ${name} COMMAND ${name})
-    set_tests_properties(${name} PROPERTIES TIMEOUT 600)
-  endif()
+  add_test(NAME ${name} COMMAND ${name})
+  set_tests_properties(${name} PROPERTIES TIMEOUT 600)
 endfunction()

@@ -1,0 +1,50 @@
+// The engine of one run of Placewise: one pass, install or uninstall, over the
+// install descriptions, plug-in files and install log beside the program.
+#pragma once
+#include <windows.h>
+
+#include <tinyxml.h>
+
+#include <vector>
+
+#include "installer/install_log.h"
+#include "util/vt_string.h"
+
+class InstallManager {
+ public:
+  explicit InstallManager(HINSTANCE instance) : instance_(instance) {}
+  virtual ~InstallManager() = default;
+
+  // Runs the pass the command line asks for. False when the pass could not
+  // record its outcome (the log could not be saved, or could not be read for
+  // an uninstall): the program then ends with a non-zero exit code.
+  bool Run(const wchar_t* commandLine);
+  bool Install();
+  bool Uninstall();
+
+  // The program's folder (with its backslash) followed by `name`.
+  VtUnicodeString GetAppFilePath(const VtUnicodeString& name) const;
+  VtUnicodeString GetLogPath() const;
+  // Bare names of the "*.ixml" files beside the program.
+  std::vector<VtUnicodeString> FindConfigFiles() const;
+
+  // Reads one description, lets the user confirm each `Platform`'s folders and
+  // copies its files. True when at least one `Platform` was processed.
+  bool ProcessConfigFile(const VtUnicodeString& path);
+  std::vector<VtUnicodeString> ReadSourceFiles(TiXmlHandle platform) const;
+  void ReadTargets(TiXmlHandle platform, std::vector<VtUnicodeString>& targets,
+                   std::vector<VtUnicodeString>& noUninstall) const;
+  // Creates each confirmed folder and copies every source into it, logging
+  // what it created and copied. A file of the same name that the log does not
+  // know as ours is backed up first and comes back at uninstall.
+  void CopyFiles(const std::vector<VtUnicodeString>& sources,
+                 const std::vector<VtUnicodeString>& targets,
+                 const std::vector<VtUnicodeString>& noUninstall);
+
+  InstallLog& Log() { return log_; }
+
+ private:
+  const int iconId_ = 107;
+  HINSTANCE instance_;
+  InstallLog log_;
+};

@@ -1,0 +1,11 @@
+// Placewise: installs the plug-in files beside it into the hosts' plug-in
+// folders, or with "-u" removes what its log says it installed.
+#include <windows.h>
+
+#include "installer/install_manager.h"
+
+int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR commandLine, int) {
+  InstallManager manager(instance);
+  // Non-zero when the log could not be kept: the files would be orphaned.
+  return manager.Run(commandLine) ? 0 : 1;
+}
