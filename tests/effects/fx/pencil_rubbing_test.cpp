@@ -4,13 +4,11 @@
 
 #include <algorithm>
 #include <cstring>
-#include <memory>
 #include <vector>
 
-#include "effects/engine/effect_factory.h"
 #include "effects/engine/routines/color_adjust.h"
-#include "effects/engine/transition_curve.h"
 #include "tests/effects/engine/engine_testing.h"
+#include "tests/effects/support/effect_testing.h"
 #include "tests/effects/support/fake_host.h"
 #include "tests/effects/support/test_frames.h"
 
@@ -25,16 +23,7 @@ using testing::SliderEntry;
 using testing::TestFrame;
 using testing::TimeAt;
 
-struct EffectDeleter {
-  void operator()(IVideoEffect* e) const { e->Release(); }
-};
-using Effect = std::unique_ptr<IVideoEffect, EffectDeleter>;
-
-Effect Rubbing() {
-  Effect effect(NewEffect(kEffectPencilRubbing));
-  EXPECT_NE(effect, nullptr);
-  return effect;
-}
+testing::Effect Rubbing() { return testing::MakeEffect(kEffectPencilRubbing); }
 
 TEST(PencilRubbing, DescribesItsSevenSliders) {
   const struct {
@@ -47,7 +36,7 @@ TEST(PencilRubbing, DescribesItsSevenSliders) {
       {"Angle", 0.5f, 0, 360, 0, 0, 90},           {"Tempo", 0.05f, 0, 100, 1, 132, 90},
       {"Cross Fade", 0.935f, 0, 100, 1, 198, 90},
   };
-  Effect effect = Rubbing();
+  testing::Effect effect = Rubbing();
   EXPECT_STREQ(effect->GetName(), "Pencil Rubbing");
   EXPECT_EQ(effect->GetFlags(), 0x2C2);
   for (int32_t i = 0; i < 7; ++i) {
@@ -83,7 +72,7 @@ TEST(PencilRubbing, OffersItsSevenPresets) {
       {"Gray", {0.5701f, 0.43f, 1, 0, 0.575f, 0.75f, 0.5f}},
       {"High Contrast", {0.47f, 1, 0.165f, 1, 0.48f, 0.75f, 0.5f}},
   };
-  Effect effect = Rubbing();
+  testing::Effect effect = Rubbing();
   for (int32_t p = 0; p < 7; ++p) {
     ASSERT_STREQ(effect->GetPresetName(p), presets[p].name);
     for (int32_t i = 0; i < 7; ++i) {
@@ -144,16 +133,9 @@ struct Sliders {
 // adjustment of the faded sliders, and the final mix in whole 255ths.
 std::vector<uint8_t> ModelRender(TestFrame& clip, const Sliders& s, const float kernel[9], double progress) {
   const int32_t w = clip.descriptor.width, h = clip.descriptor.height;
-  const TransitionCurveValues curve = TransitionCurve(static_cast<float>(progress), s.crossFade, s.tempo);
-  EXPECT_TRUE(curve.weight == 0.0f || curve.weight == 0.5f);
-  const int weights = curve.weight == 0.0f ? 255 : 254;
-  const float amount = curve.amount;
   ImageBuffer plain, work;
-  plain.Allocate(w, h, 4, nullptr, kFormatBgra8, false);
+  const float amount = testing::ModelPlainPicture(clip, progress, s.crossFade, s.tempo, &plain);
   work.Allocate(w, h, 4, nullptr, kFormatBgra8, false);
-  for (int32_t y = 0; y < h; ++y)
-    for (int32_t x = 0; x < w; ++x)
-      for (int k = 0; k < 4; ++k) *testing::Byte(plain, x, y, k) = static_cast<uint8_t>((clip.Pixel(x, y)[k] * weights) >> 8);
   for (int32_t y = 0; y < h; ++y)
     for (int32_t x = 0; x < w; ++x)
       for (int k = 0; k < 4; ++k) {
@@ -166,29 +148,7 @@ std::vector<uint8_t> ModelRender(TestFrame& clip, const Sliders& s, const float 
   const float brightness = static_cast<float>((static_cast<double>(s.brightness) - 0.5) * 0.7f + 0.45f);
   EXPECT_TRUE(ColorAdjust(&work, &work, fade(s.contrast), fade(brightness), fade(s.color), fade(s.colorShift), nullptr));
   const float f = amount < 0.3f ? static_cast<float>(1.0 - amount / static_cast<double>(0.3f)) : 0.0f;
-  const int wf = static_cast<int>(f * 255.0f), ws = static_cast<int>((1.0f - f) * 255.0f);
-  std::vector<uint8_t> out;
-  for (int32_t y = 0; y < h; ++y)
-    for (int32_t x = 0; x < w; ++x) {
-      for (int c = 0; c < 3; ++c)
-        out.push_back(static_cast<uint8_t>((*testing::Byte(plain, x, y, c) * wf + *testing::Byte(work, x, y, c) * ws) >> 8));
-      out.push_back(255);
-    }
-  return out;
-}
-
-void ExpectFrame(TestFrame& out, const std::vector<uint8_t>& expected, const char* what) {
-  int wrong = 0;
-  const int32_t w = out.descriptor.width;
-  for (int32_t y = 0; y < out.descriptor.height && wrong < 5; ++y)
-    for (int32_t x = 0; x < w && wrong < 5; ++x)
-      for (int k = 0; k < 4; ++k)
-        if (out.Pixel(x, y)[k] != expected[(y * w + x) * 4 + k]) {
-          ADD_FAILURE() << what << ": pixel " << x << "," << y << " channel " << k << " is " << int{out.Pixel(x, y)[k]}
-                        << ", the model says " << int{expected[(y * w + x) * 4 + k]};
-          ++wrong;
-        }
-  EXPECT_TRUE(out.GuardsIntact()) << what;
+  return testing::ModelFinalMix(plain, work, f);
 }
 
 // Bands, lines and single pixels the relief kernel turns into ridges, over a
@@ -239,7 +199,8 @@ TEST(PencilRubbing, EveryPipelineStepMatchesThePlainModel) {
     FakeVideoHost host(s.Entries());
     const TimeRecord time = TimeAt(c.progress);
     ASSERT_TRUE(Rubbing()->Render(&host, &clip.descriptor, &clip.descriptor, &out.descriptor, &time)) << c.what;
-    ExpectFrame(out, ModelRender(clip, s, c.kernel, c.progress), c.what);
+    testing::ExpectFrameMatches(out, ModelRender(clip, s, c.kernel, c.progress), c.what);
+    EXPECT_TRUE(out.GuardsIntact()) << c.what;
   }
 }
 

@@ -3,15 +3,13 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
-#include <memory>
 #include <set>
 #include <vector>
 
-#include "effects/engine/effect_factory.h"
 #include "effects/engine/routines/hsv_scaling.h"
-#include "effects/engine/transition_curve.h"
 #include "primitives/color/quantize.h"
 #include "tests/effects/engine/engine_testing.h"
+#include "tests/effects/support/effect_testing.h"
 #include "tests/effects/support/fake_host.h"
 #include "tests/effects/support/test_frames.h"
 
@@ -26,16 +24,7 @@ using testing::SliderEntry;
 using testing::TestFrame;
 using testing::TimeAt;
 
-struct EffectDeleter {
-  void operator()(IVideoEffect* e) const { e->Release(); }
-};
-using Effect = std::unique_ptr<IVideoEffect, EffectDeleter>;
-
-Effect Posterize() {
-  Effect effect(NewEffect(kEffectPosterize));
-  EXPECT_NE(effect, nullptr);
-  return effect;
-}
+testing::Effect Posterize() { return testing::MakeEffect(kEffectPosterize); }
 
 TEST(Posterize, DescribesItsParameters) {
   const struct {
@@ -52,7 +41,7 @@ TEST(Posterize, DescribesItsParameters) {
       {"Tempo", kParamSlider, 0.05f, 0, 100, 66, 90, 48, 30},
       {"Cross Fade", kParamSlider, 0.935f, 0, 100, 132, 90, 48, 30},
   };
-  Effect effect = Posterize();
+  testing::Effect effect = Posterize();
   EXPECT_STREQ(effect->GetName(), "Posterize");
   EXPECT_EQ(effect->GetFlags(), 0x2C2);
   const uint8_t zeros[8] = {};
@@ -105,7 +94,7 @@ TEST(Posterize, OffersItsEightPresets) {
       {"Swapped Palette", 0.185f, 0.51f, 0.51f, 0, 0, 0, 0.235f},
       {"Wash Out", 0.5f, 0, 0.985f, 0, 0, 0.44f, 0.625f},
   };
-  Effect effect = Posterize();
+  testing::Effect effect = Posterize();
   for (int32_t p = 0; p < 8; ++p) {
     const auto& row = presets[p];
     SCOPED_TRACE(row.name);
@@ -149,49 +138,18 @@ struct Settings {
 // with the chosen count and dither, and the final mix in whole 255ths.
 std::vector<uint8_t> ModelRender(TestFrame& clip, const Settings& s, double progress) {
   const int32_t w = clip.descriptor.width, h = clip.descriptor.height;
-  const TransitionCurveValues curve = TransitionCurve(static_cast<float>(progress), s.crossFade, s.tempo);
-  EXPECT_TRUE(curve.weight == 0.0f || curve.weight == 0.5f);
-  const int weights = curve.weight == 0.0f ? 255 : 254;
-  const float amount = curve.amount;
-  ImageBuffer plain, scaled;
-  plain.Allocate(w, h, 4, nullptr, kFormatBgra8, false);
-  scaled.Allocate(w, h, 4, nullptr, kFormatBgra8, false);
-  for (int32_t y = 0; y < h; ++y)
-    for (int32_t x = 0; x < w; ++x)
-      for (int k = 0; k < 4; ++k) *testing::Byte(plain, x, y, k) = static_cast<uint8_t>((clip.Pixel(x, y)[k] * weights) >> 8);
+  ImageBuffer plain, poster;
+  const float amount = testing::ModelPlainPicture(clip, progress, s.crossFade, s.tempo, &plain);
+  poster.Allocate(w, h, 4, nullptr, kFormatBgra8, false);
   auto factor = [amount](double v) {
     return static_cast<float>(static_cast<double>(static_cast<float>((v - 0.5) * amount + 0.5)) + 0.5);
   };
-  EXPECT_TRUE(ScaleHsv16(&plain, &scaled, factor(s.colorShift), factor(s.color), factor(s.brightness)));
-  EXPECT_EQ(prim::QuantizeLevels_8u_AC4(scaled.data, scaled.rowBytes, scaled.data, scaled.rowBytes, {w, h}, 0,
+  EXPECT_TRUE(ScaleHsv16(&plain, &poster, factor(s.colorShift), factor(s.color), factor(s.brightness)));
+  EXPECT_EQ(prim::QuantizeLevels_8u_AC4(poster.data, poster.rowBytes, poster.data, poster.rowBytes, {w, h}, 0,
                                         s.dither ? 4 : 0, s.levels + 2),
             prim::StatusOk);
   const float f = amount < 0.5f ? static_cast<float>(1.0 - 2.0 * amount) : 0.0f;
-  const int wf = static_cast<int>(f * 255.0f), ws = static_cast<int>((1.0f - f) * 255.0f);
-  std::vector<uint8_t> out;
-  for (int32_t y = 0; y < h; ++y)
-    for (int32_t x = 0; x < w; ++x) {
-      for (int c = 0; c < 3; ++c) {
-        const int poster = *testing::Byte(scaled, x, y, c);
-        out.push_back(static_cast<uint8_t>((*testing::Byte(plain, x, y, c) * wf + poster * ws) >> 8));
-      }
-      out.push_back(255);
-    }
-  return out;
-}
-
-void ExpectFrame(TestFrame& out, const std::vector<uint8_t>& expected, const char* what) {
-  int wrong = 0;
-  const int32_t w = out.descriptor.width;
-  for (int32_t y = 0; y < out.descriptor.height && wrong < 5; ++y)
-    for (int32_t x = 0; x < w && wrong < 5; ++x)
-      for (int k = 0; k < 4; ++k)
-        if (out.Pixel(x, y)[k] != expected[(y * w + x) * 4 + k]) {
-          ADD_FAILURE() << what << ": pixel " << x << "," << y << " channel " << k << " is " << int{out.Pixel(x, y)[k]}
-                        << ", the model says " << int{expected[(y * w + x) * 4 + k]};
-          ++wrong;
-        }
-  EXPECT_TRUE(out.GuardsIntact()) << what;
+  return testing::ModelFinalMix(plain, poster, f);
 }
 
 // A sweep of grey, primaries and seeded colours.
@@ -242,7 +200,8 @@ TEST(Posterize, EveryPipelineStepMatchesThePlainModel) {
     FakeVideoHost host(s.Entries());
     const TimeRecord time = TimeAt(c.progress);
     ASSERT_TRUE(Posterize()->Render(&host, &clip.descriptor, &clip.descriptor, &out.descriptor, &time)) << c.what;
-    ExpectFrame(out, ModelRender(clip, s, c.progress), c.what);
+    testing::ExpectFrameMatches(out, ModelRender(clip, s, c.progress), c.what);
+    EXPECT_TRUE(out.GuardsIntact()) << c.what;
   }
 }
 
