@@ -31,7 +31,7 @@ constexpr ParamSpec kParams[kParamCount] = {
     SliderSpec("Color", 0.555f, -100, 100, 1, 66, 0),
     SliderSpec("Brightness", 0.48f, -100, 100, 1, 132, 0),
     ParamSpec{kParamChoice, "Levels", ParamValue{}, 0, 0, 0, kLevelLabels, kLevelChoices, 0, 0, 90, 53, 20},
-    ParamSpec{kParamCheckBox, "Dither", ParamValue{}, 0, 0, 0, nullptr, 0, 0, 0, 150, 114, 10},
+    CheckBoxSpec("Dither", false, 0, 150, 114, 10),
     SliderSpec("Tempo", 0.05f, 0, 100, 1, 66, 90),
     SliderSpec("Cross Fade", 0.935f, 0, 100, 1, 132, 90),
 };
@@ -44,7 +44,7 @@ constexpr int32_t kPresetCount = sizeof(kPresetNames) / sizeof(kPresetNames[0]);
 // Levels as the choice index, Dither as the byte 0 or 1; the rest zero.
 #define P(cs, c, b, levels, dither, t, cf)                                                      \
   SliderValue(cs), SliderValue(c), SliderValue(b), ParamValue{.choice = levels},              \
-      ParamValue{.checked = dither}, SliderValue(t), SliderValue(cf)
+      CheckBoxValue(dither), SliderValue(t), SliderValue(cf)
 constexpr ParamValue kPresetValues[kPresetCount * kParamCount] = {
     P(0.47f, 0.5f, 0.555f, 0, 0, 0.185f, 0.71f),    // 6 Colors
     P(0.47f, 0, 1, 4, 1, 0, 0.455f),                // Bright Faded
