@@ -18,8 +18,8 @@ constexpr EffectMaker kMakers[kEffectCount] = {
     NewStainedGlass,
     NewOilPaint,
     nullptr,  // kEffectPaperCollage: NewEmbossedPaper
-    nullptr,  // kEffectPencilRubbing: NewPencilRubbing
-    nullptr,  // kEffectPosterize: NewPosterize
+    NewPencilRubbing,
+    NewPosterize,
     NewWaterColor,
 };
 

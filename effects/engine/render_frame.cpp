@@ -11,6 +11,24 @@
 
 namespace tw {
 
+namespace {
+
+// ConvertImage pairs every four-channel format with every other but the
+// 8-bit reversed order with the float normal order, either way round. Such a
+// pair changes type in the source's channel order, then dst's common
+// rectangle is reversed in place.
+bool ConvertFrameImage(const ImageBuffer* src, ImageBuffer* dst) {
+  const bool unpaired = (src->format == kFormatArgb8 && dst->format == kFormatBgraFloat) ||
+                        (src->format == kFormatBgraFloat && dst->format == kFormatArgb8);
+  if (!unpaired) return ConvertImage(src, dst);
+  ImageBuffer view;
+  view.SubRect(*dst, 0, 0, std::min(src->width, dst->width), std::min(src->height, dst->height));
+  view.format = src->format == kFormatArgb8 ? kFormatArgbFloat : kFormatBgra8;
+  return ConvertImage(src, &view) && ReverseChannels(&view, &view);
+}
+
+}  // namespace
+
 RenderFrame::RenderFrame(IVideoHost* host, const FrameDescriptor* from, const FrameDescriptor* to,
                          FrameDescriptor* out, const TimeRecord* time)
     : accepted_(host && time && DescribesPicture(from) && DescribesPicture(to) &&
@@ -63,7 +81,7 @@ bool RenderFrame::MakeWorkImage(const ImageBuffer& picture, int32_t format, Imag
     return true;
   }
   return work->Allocate(width_, height_, FormatPixelBytes(format), &allocator_, format, false) &&
-         ConvertImage(&picture, work);
+         ConvertFrameImage(&picture, work);
 }
 
 bool RenderFrame::CrossFade(float crossFade, float tempo, WorkFormat work) {
@@ -75,7 +93,7 @@ bool RenderFrame::CrossFade(float crossFade, float tempo, WorkFormat work) {
     if (!toForBlend_.Allocate(std::min(fromFrame_.width, toFrame_.width),
                               std::min(fromFrame_.height, toFrame_.height),
                               fromFrame_.bytesPerPixel, &allocator_, fromFrame_.format, false) ||
-        !ConvertImage(&toFrame_, &toForBlend_)) {
+        !ConvertFrameImage(&toFrame_, &toForBlend_)) {
       return false;
     }
     incoming = &toForBlend_;
@@ -98,7 +116,7 @@ bool RenderFrame::MakeWorkImages(WorkFormat work) {
 }
 
 bool RenderFrame::WriteBack() {
-  return !workOut_.ownsData || ConvertImage(&workOut_, &outFrame_);
+  return !workOut_.ownsData || ConvertFrameImage(&workOut_, &outFrame_);
 }
 
 bool RenderFrame::MakeOpaque() {

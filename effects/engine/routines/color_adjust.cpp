@@ -99,7 +99,11 @@ bool ColorAdjust(const ImageBuffer* src, ImageBuffer* dst, float contrast, float
 }
 
 bool ClampFloatImage(ImageBuffer* image) {
-  if (image->format != kFormatBgraFloat) return false;
+  return image->format == kFormatBgraFloat && ClampFloatRect(image);
+}
+
+bool ClampFloatRect(ImageBuffer* image) {
+  if (!IsQuadFloat(image->format) || image->bytesPerPixel != 16) return false;
   if (!HasPixels(image)) return true;
   for (int32_t y = 0; y < image->height; ++y) {
     float* row = reinterpret_cast<float*>(image->data + static_cast<int64_t>(y) * image->rowBytes);

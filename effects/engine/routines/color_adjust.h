@@ -37,4 +37,8 @@ bool ColorAdjust(const ImageBuffer* src, ImageBuffer* dst, float contrast, float
 // nothing done for any other format.
 bool ClampFloatImage(ImageBuffer* image);
 
+// The same for a float picture of either channel order (the clamp treats
+// every component alike); false and nothing done for other pictures.
+bool ClampFloatRect(ImageBuffer* image);
+
 }  // namespace tw

@@ -62,6 +62,18 @@ uint16_t FactorConstant(float factor) {
 
 }  // namespace
 
+bool ScaleHsvPlanes16(WorkPlane16* rgb, WorkPlane16* hsv, prim::ImageSize size, float hueFactor,
+                      float saturationFactor, float valueFactor) {
+  if (prim::RgbToHsv_16u_AC4(rgb->data, rgb->rowBytes, hsv->data, hsv->rowBytes, size) != prim::StatusOk)
+    return false;
+  const uint16_t factors[4] = {FactorConstant(hueFactor), FactorConstant(saturationFactor),
+                               FactorConstant(valueFactor), 128};
+  if (prim::MulConstScale_16u_AC4_InPlace(factors, hsv->data, hsv->rowBytes, size, 7) != prim::StatusOk)
+    return false;
+  return prim::HsvToRgb_16u_AC4(hsv->data, hsv->rowBytes, rgb->data, rgb->rowBytes, size) ==
+         prim::StatusOk;
+}
+
 bool ScaleHsv16(const ImageBuffer* src, ImageBuffer* dst, float hueFactor, float saturationFactor,
                 float valueFactor) {
   if (!HasPixelsOf(src, 4) || !HasPixelsOf(dst, 4)) return false;
@@ -73,14 +85,7 @@ bool ScaleHsv16(const ImageBuffer* src, ImageBuffer* dst, float hueFactor, float
                              rgb.rowBytes, size) != prim::StatusOk)
     return false;
   if (!hsv.Allocate(4, rgb.width, rgb.height)) return false;
-  if (prim::RgbToHsv_16u_AC4(rgb.data, rgb.rowBytes, hsv.data, hsv.rowBytes, size) != prim::StatusOk)
-    return false;
-  const uint16_t factors[4] = {FactorConstant(hueFactor), FactorConstant(saturationFactor),
-                               FactorConstant(valueFactor), 128};
-  if (prim::MulConstScale_16u_AC4_InPlace(factors, hsv.data, hsv.rowBytes, size, 7) != prim::StatusOk)
-    return false;
-  if (prim::HsvToRgb_16u_AC4(hsv.data, hsv.rowBytes, rgb.data, rgb.rowBytes, size) != prim::StatusOk)
-    return false;
+  if (!ScaleHsvPlanes16(&rgb, &hsv, size, hueFactor, saturationFactor, valueFactor)) return false;
   return prim::Convert_16u8u_C4(rgb.data, rgb.rowBytes, dst->data, dst->rowBytes, size) ==
          prim::StatusOk;
 }

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "effects/engine/image_buffer.h"
+#include "primitives/core/types.h"
 
 namespace tw {
 
@@ -35,6 +36,13 @@ struct WorkPlane16 {
   // Frees owned pixels; the plane is then empty.
   void Release();
 };
+
+// The middle of the scaling on 16-bit planes of at least `size`: rgb's
+// channels 0..2 to hue, saturation and value in hsv, each multiplied by
+// trunc(factor x 128) / 128 as below, and back to rgb. hsv is left holding
+// the scaled HSV. False when a step fails.
+bool ScaleHsvPlanes16(WorkPlane16* rgb, WorkPlane16* hsv, prim::ImageSize size, float hueFactor,
+                      float saturationFactor, float valueFactor);
 
 // src widened to 16 bits, its hue, saturation and value multiplied by
 // trunc(factor x 128) / 128 (each constant keeps its low 16 bits, so 600

@@ -126,6 +126,23 @@ class Conformance : public ::testing::TestWithParam<int32_t> {
     return rendered;
   }
 
+  // Renders the frames with the values at mid-transition. An effect may
+  // refuse a choice its table does not offer, leaving the out frame as the
+  // host filled it; everything else must render.
+  void ExpectRenderedOrChoiceRefused(const Frames& frames, const std::vector<ParamEntry>& params,
+                                     const std::string& what) {
+    Scene scene(frames);
+    const std::vector<uint8_t> before = scene.out.Snapshot();
+    if (Render(&scene, params, TimeAt(0.5))) return;
+    bool offered = true;
+    for (size_t p = 0; p < params.size(); ++p)
+      if (descriptors_[p].kind == kParamChoice &&
+          static_cast<uint32_t>(params[p].value.choice) >= static_cast<uint32_t>(descriptors_[p].choiceCount))
+        offered = false;
+    EXPECT_FALSE(offered) << what << ": not rendered";
+    EXPECT_EQ(scene.out.Snapshot(), before) << what << ": refused, yet wrote the out frame";
+  }
+
   // The out frame's bytes after a render of the frames with the defaults.
   std::vector<uint8_t> Reference(const Frames& frames, const TimeRecord& time) {
     Scene scene(frames);
@@ -179,14 +196,12 @@ TEST_P(Conformance, RendersAnyParameterValues) {
     for (size_t v = 0; v < kHostileVariants; ++v) {
       std::vector<ParamEntry> all = Defaults();
       for (size_t p = 0; p < all.size(); ++p) all[p] = HostileEntry(descriptors_[p].kind, v);
-      Scene scene(frames);
-      EXPECT_TRUE(Render(&scene, all, TimeAt(0.5))) << "all hostile, variant " << v;
+      ExpectRenderedOrChoiceRefused(frames, all, "all hostile, variant " + std::to_string(v));
       for (size_t p = 0; p < all.size(); ++p) {
         std::vector<ParamEntry> one = Defaults();
         one[p] = all[p];
-        Scene single(frames);
-        EXPECT_TRUE(Render(&single, one, TimeAt(0.5)))
-            << descriptors_[p].name << " hostile, variant " << v;
+        ExpectRenderedOrChoiceRefused(frames, one,
+                                      std::string(descriptors_[p].name) + " hostile, variant " + std::to_string(v));
       }
     }
   }

@@ -162,16 +162,17 @@ TEST(RenderFrame, FramesOfDifferentFormatsStayInsideTheirRows) {
   struct Case {
     int32_t from, to, out;
     WorkFormat work;
-    bool ok;
   };
   const Case cases[] = {
-      {kFormatBgraFloat, kFormatBgra8, kFormatArgb8, WorkFormat::Bytes, true},
-      {kFormatArgb8, kFormatArgbFloat, kFormatBgra8, WorkFormat::Bytes, true},
-      {kFormatBgra8, kFormatBgraFloat, kFormatArgbFloat, WorkFormat::Bytes, true},
-      {kFormatArgbFloat, kFormatBgra8, kFormatBgraFloat, WorkFormat::FrameFormat, true},
-      // Frames kept in the outgoing format need a conversion that does not
-      // exist (8-bit reversed order to float normal order): refused.
-      {kFormatArgb8, kFormatArgb8, kFormatBgraFloat, WorkFormat::FrameFormat, false},
+      {kFormatBgraFloat, kFormatBgra8, kFormatArgb8, WorkFormat::Bytes},
+      {kFormatArgb8, kFormatArgbFloat, kFormatBgra8, WorkFormat::Bytes},
+      {kFormatBgra8, kFormatBgraFloat, kFormatArgbFloat, WorkFormat::Bytes},
+      {kFormatArgbFloat, kFormatBgra8, kFormatBgraFloat, WorkFormat::FrameFormat},
+      // 8-bit reversed order against float normal order, which no single
+      // conversion pairs: out, incoming clip, then both.
+      {kFormatArgb8, kFormatArgb8, kFormatBgraFloat, WorkFormat::FrameFormat},
+      {kFormatArgb8, kFormatBgraFloat, kFormatArgb8, WorkFormat::FrameFormat},
+      {kFormatBgraFloat, kFormatArgb8, kFormatArgb8, WorkFormat::FrameFormat},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.from << " " << c.to << " " << c.out);
@@ -192,17 +193,11 @@ TEST(RenderFrame, FramesOfDifferentFormatsStayInsideTheirRows) {
     FakeMemoryAllocator hostAllocator;
     FakeVideoHost host = HostWith(0.2f, 0.0f, 0.6f);
     host.allocator = &hostAllocator;
-    const std::vector<uint8_t> before = out.Snapshot();
     const TimeRecord time = TimeAt(0.55);
-    EXPECT_EQ(RenderNegative(&host, &from.descriptor, &to.descriptor, &out.descriptor, &time, c.work),
-              c.ok);
+    EXPECT_TRUE(RenderNegative(&host, &from.descriptor, &to.descriptor, &out.descriptor, &time, c.work));
     EXPECT_TRUE(out.GuardsIntact());
     EXPECT_EQ(hostAllocator.OutstandingImages(), 0);
     EXPECT_EQ(hostAllocator.references, 0);
-    if (!c.ok) {
-      EXPECT_EQ(out.Snapshot(), before);
-      continue;
-    }
     ASSERT_TRUE(RenderNegative(&host, &from8.descriptor, &to8.descriptor, &out8.descriptor, &time));
     // Float steps on the way round may move a colour by a little.
     const bool reversed = AlphaChannelOf(c.out) == 0;

@@ -204,6 +204,17 @@ TEST(ClampFloatImage, ClampsFloatsKeepsNanAndRefusesOtherFormats) {
   ImageBuffer eight;
   Uniform(&eight, kFormatBgra8, bytes);
   EXPECT_FALSE(ClampFloatImage(&eight));
+  // The order-blind clamp takes either float order, and still no bytes.
+  ImageBuffer reversed;
+  Uniform(&reversed, kFormatArgbFloat, pixel);
+  EXPECT_FALSE(ClampFloatImage(&reversed));
+  EXPECT_TRUE(ClampFloatRect(&reversed));
+  const float* r = reinterpret_cast<const float*>(reversed.data);
+  EXPECT_EQ(r[0], 0.0f);
+  EXPECT_EQ(r[1], 1.0f);
+  EXPECT_TRUE(std::isnan(r[2]));
+  EXPECT_EQ(r[3], 0.25f);
+  EXPECT_FALSE(ClampFloatRect(&eight));
 }
 
 }  // namespace

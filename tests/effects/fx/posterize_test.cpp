@@ -1,0 +1,385 @@
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cmath>
+#include <cstring>
+#include <set>
+#include <vector>
+
+#include "effects/engine/routines/hsv_scaling.h"
+#include "primitives/color/quantize.h"
+#include "tests/effects/engine/engine_testing.h"
+#include "tests/effects/support/effect_testing.h"
+#include "tests/effects/support/fake_host.h"
+#include "tests/effects/support/test_frames.h"
+
+namespace tw {
+namespace {
+
+using testing::CheckBoxEntry;
+using testing::ChoiceEntry;
+using testing::FakeMemoryAllocator;
+using testing::FakeVideoHost;
+using testing::SliderEntry;
+using testing::TestFrame;
+using testing::TimeAt;
+
+testing::Effect Posterize() { return testing::MakeEffect(kEffectPosterize); }
+
+TEST(Posterize, DescribesItsParameters) {
+  const struct {
+    const char* name;
+    int32_t kind;
+    float value, minimum, maximum;
+    int32_t x, y, w, h;
+  } rows[] = {
+      {"Color Shift", kParamSlider, 0.43f, -100, 100, 0, 0, 48, 30},
+      {"Color", kParamSlider, 0.555f, -100, 100, 66, 0, 48, 30},
+      {"Brightness", kParamSlider, 0.48f, -100, 100, 132, 0, 48, 30},
+      {"Levels", kParamChoice, 0, 0, 0, 0, 90, 53, 20},
+      {"Dither", kParamCheckBox, 0, 0, 0, 0, 150, 114, 10},
+      {"Tempo", kParamSlider, 0.05f, 0, 100, 66, 90, 48, 30},
+      {"Cross Fade", kParamSlider, 0.935f, 0, 100, 132, 90, 48, 30},
+  };
+  testing::Effect effect = Posterize();
+  EXPECT_STREQ(effect->GetName(), "Posterize");
+  EXPECT_EQ(effect->GetFlags(), 0x2C2);
+  const uint8_t zeros[8] = {};
+  for (int32_t i = 0; i < 7; ++i) {
+    SCOPED_TRACE(rows[i].name);
+    ParamDescriptor d = {};
+    ASSERT_TRUE(effect->GetParamInfo(i, &d));
+    EXPECT_STREQ(d.name, rows[i].name);
+    EXPECT_EQ(d.kind, rows[i].kind);
+    EXPECT_EQ(d.x, rows[i].x);
+    EXPECT_EQ(d.y, rows[i].y);
+    EXPECT_EQ(d.w, rows[i].w);
+    EXPECT_EQ(d.h, rows[i].h);
+    EXPECT_EQ(d.described, 1);
+    if (rows[i].kind == kParamSlider) {
+      EXPECT_EQ(d.defaultValue.slider, rows[i].value);
+      EXPECT_EQ(d.minimum, rows[i].minimum);
+      EXPECT_EQ(d.maximum, rows[i].maximum);
+      EXPECT_EQ(d.decimals, 1);
+    } else {
+      EXPECT_EQ(std::memcmp(d.defaultValue.bytes, zeros, 8), 0);  // choice 0, box off
+    }
+  }
+  ParamDescriptor levels = {};
+  ASSERT_TRUE(effect->GetParamInfo(3, &levels));
+  ASSERT_EQ(levels.choiceCount, 8);
+  for (int32_t i = 0; i < 8; ++i) {
+    const char label[kChoiceLabelBytes] = {static_cast<char>('2' + i)};
+    EXPECT_EQ(std::memcmp(levels.choiceLabels[i], label, kChoiceLabelBytes), 0) << i;
+  }
+  ParamDescriptor zero = {}, past = {};
+  EXPECT_FALSE(effect->GetParamInfo(7, &past));
+  EXPECT_EQ(std::memcmp(&zero, &past, sizeof past), 0);
+}
+
+TEST(Posterize, OffersItsEightPresets) {
+  const struct {
+    const char* name;
+    float colorShift, color, brightness;
+    int32_t levels;
+    uint8_t dither;
+    float tempo, crossFade;
+  } presets[] = {
+      {"6 Colors", 0.47f, 0.5f, 0.555f, 0, 0, 0.185f, 0.71f},
+      {"Bright Faded", 0.47f, 0, 1, 4, 1, 0, 0.455f},
+      {"Dark", 0.49f, 0, 0.03f, 0, 0, 0.44f, 0.235f},
+      {"Dots", 0.47f, 0.5f, 0.555f, 0, 1, 0, 0.54f},
+      {"Mix", 0.49f, 0, 0.51f, 7, 0, 0.245f, 1},
+      {"Offset Printing", 0.485f, 0, 0.7001f, 0, 1, 0, 0.55f},
+      {"Swapped Palette", 0.185f, 0.51f, 0.51f, 0, 0, 0, 0.235f},
+      {"Wash Out", 0.5f, 0, 0.985f, 0, 0, 0.44f, 0.625f},
+  };
+  testing::Effect effect = Posterize();
+  for (int32_t p = 0; p < 8; ++p) {
+    const auto& row = presets[p];
+    SCOPED_TRACE(row.name);
+    ASSERT_STREQ(effect->GetPresetName(p), row.name);
+    ParamValue expected[7] = {};
+    expected[0].slider = row.colorShift;
+    expected[1].slider = row.color;
+    expected[2].slider = row.brightness;
+    expected[3].choice = row.levels;
+    expected[4].checked = row.dither;
+    expected[5].slider = row.tempo;
+    expected[6].slider = row.crossFade;
+    for (int32_t i = 0; i < 7; ++i) {
+      ParamValue v;
+      std::memset(&v, 0xEE, sizeof v);
+      ASSERT_TRUE(effect->GetPresetValue(p, i, &v));
+      EXPECT_EQ(std::memcmp(&v, &expected[i], sizeof v), 0) << "parameter " << i;
+    }
+  }
+  ParamValue v;
+  EXPECT_EQ(effect->GetPresetName(8), nullptr);
+  EXPECT_FALSE(effect->GetPresetValue(0, 0, nullptr));
+  EXPECT_FALSE(effect->GetPresetValue(8, 0, &v));
+  EXPECT_FALSE(effect->GetPresetValue(0, 7, &v));
+}
+
+struct Settings {
+  float colorShift = 0.5f, color = 0.5f, brightness = 0.5f;
+  int32_t levels = 0;
+  bool dither = false;
+  float tempo = 0.05f, crossFade = 0.935f;
+  std::vector<ParamEntry> Entries() const {
+    return {SliderEntry(colorShift), SliderEntry(color), SliderEntry(brightness), ChoiceEntry(levels),
+            CheckBoxEntry(dither),   SliderEntry(tempo), SliderEntry(crossFade)};
+  }
+};
+
+// A plain model of the render of a format-0 clip shown as both clips, at a
+// progress where the cross-fade weight is 0 or 1/2: the HSV scaling with the
+// faded factors, the level quantiser of the primitives (proven with them)
+// with the chosen count and dither, and the final mix in whole 255ths.
+std::vector<uint8_t> ModelRender(TestFrame& clip, const Settings& s, double progress) {
+  const int32_t w = clip.descriptor.width, h = clip.descriptor.height;
+  ImageBuffer plain, poster;
+  const float amount = testing::ModelPlainPicture(clip, progress, s.crossFade, s.tempo, &plain);
+  poster.Allocate(w, h, 4, nullptr, kFormatBgra8, false);
+  auto factor = [amount](double v) {
+    return static_cast<float>(static_cast<double>(static_cast<float>((v - 0.5) * amount + 0.5)) + 0.5);
+  };
+  EXPECT_TRUE(ScaleHsv16(&plain, &poster, factor(s.colorShift), factor(s.color), factor(s.brightness)));
+  EXPECT_EQ(prim::QuantizeLevels_8u_AC4(poster.data, poster.rowBytes, poster.data, poster.rowBytes, {w, h}, 0,
+                                        s.dither ? 4 : 0, s.levels + 2),
+            prim::StatusOk);
+  const float f = amount < 0.5f ? static_cast<float>(1.0 - 2.0 * amount) : 0.0f;
+  return testing::ModelFinalMix(plain, poster, f);
+}
+
+// A sweep of grey, primaries and seeded colours.
+void PaintSweep(TestFrame& clip) {
+  clip.FillPattern(11);
+  for (int32_t x = 0; x < clip.descriptor.width; ++x) {
+    const uint8_t grey = static_cast<uint8_t>(x * 255 / (clip.descriptor.width - 1));
+    const uint8_t ramp[4] = {grey, grey, grey, 255};
+    const uint8_t red[4] = {0, 0, grey, 255};
+    clip.SetPixel(x, 0, ramp);
+    clip.SetPixel(x, 1, red);
+  }
+}
+
+TEST(Posterize, EveryPipelineStepMatchesThePlainModel) {
+  Settings tinted;
+  tinted.colorShift = 0.7f;
+  tinted.color = 0.3f;
+  tinted.brightness = 0.62f;
+  // Tempo 0 keeps the triangle: progress 0.2 gives amount 0.4, where the
+  // factors are faded part way and a fifth of the plain picture stays;
+  // progress 0.225 gives 0.45 and a tenth.
+  Settings linear = tinted;
+  linear.tempo = 0;
+  linear.crossFade = 0.5f;
+  const struct {
+    const char* what;
+    Settings s;
+    int32_t levels;
+    bool dither;
+    double progress;
+  } cases[] = {
+      {"defaults", Settings(), 0, false, 0.5},
+      {"two levels tinted", tinted, 0, false, 0.5},
+      {"five levels", tinted, 3, false, 0.5},
+      {"nine levels dithered", tinted, 7, true, 0.5},
+      {"three levels dithered", tinted, 1, true, 0.5},
+      {"part faded", linear, 4, true, 0.2},
+      {"a tenth of the plain picture", linear, 5, false, 0.225},
+      {"start", tinted, 2, true, 0.0},
+  };
+  for (const auto& c : cases) {
+    Settings s = c.s;
+    s.levels = c.levels;
+    s.dither = c.dither;
+    TestFrame clip(13, 9, kFormatBgra8), out(13, 9, kFormatBgra8);
+    PaintSweep(clip);
+    FakeVideoHost host(s.Entries());
+    const TimeRecord time = TimeAt(c.progress);
+    ASSERT_TRUE(Posterize()->Render(&host, &clip.descriptor, &clip.descriptor, &out.descriptor, &time)) << c.what;
+    testing::ExpectFrameMatches(out, ModelRender(clip, s, c.progress), c.what);
+    EXPECT_TRUE(out.GuardsIntact()) << c.what;
+  }
+}
+
+TEST(Posterize, TwoLevelsWithoutDitherGiveOnlyBlackAndFull) {
+  TestFrame clip(16, 8, kFormatBgra8), out(16, 8, kFormatBgra8);
+  clip.FillPattern(4);
+  FakeVideoHost host(Settings().Entries());
+  const TimeRecord time = TimeAt(0.5);
+  ASSERT_TRUE(Posterize()->Render(&host, &clip.descriptor, &clip.descriptor, &out.descriptor, &time));
+  std::set<int> seen;
+  for (int32_t y = 0; y < 8; ++y)
+    for (int32_t x = 0; x < 16; ++x)
+      for (int k = 0; k < 3; ++k) seen.insert(out.Pixel(x, y)[k]);
+  // The final mix at full weight takes 255/256 of the full level.
+  EXPECT_EQ(seen, (std::set<int>{0, (255 * 255) >> 8}));
+}
+
+// With Dither on, a flat area between two levels becomes a pattern of the
+// two that repeats every 4 pixels both ways, in 8-bit and float pictures.
+TEST(Posterize, DitherOnAFlatAreaRepeatsEveryFourPixels) {
+  for (const int32_t format : {kFormatBgra8, kFormatArgb8, kFormatArgbFloat}) {
+    SCOPED_TRACE(format);
+    TestFrame clip(11, 10, format), out(11, 10, format);
+    const uint8_t grey[4] = {100, 100, 100, 100};
+    clip.Fill(grey);
+    Settings s;
+    s.dither = true;
+    FakeVideoHost host(s.Entries());
+    const TimeRecord time = TimeAt(0.5);
+    ASSERT_TRUE(Posterize()->Render(&host, &clip.descriptor, &clip.descriptor, &out.descriptor, &time));
+    const int32_t colour = AlphaChannelOf(format) == 0 ? 1 : 0;
+    auto at = [&](int32_t x, int32_t y) {
+      return IsQuadFloat(format) ? out.FloatPixel(x, y)[colour] : out.Pixel(x, y)[colour] / 255.0f;
+    };
+    std::set<float> seen;
+    int32_t lit = 0;
+    for (int32_t y = 0; y < 10; ++y)
+      for (int32_t x = 0; x < 11; ++x) {
+        seen.insert(at(x, y));
+        if (x + 4 < 11) {
+          EXPECT_EQ(at(x, y), at(x + 4, y)) << x << "," << y;
+        }
+        if (y + 4 < 10) {
+          EXPECT_EQ(at(x, y), at(x, y + 4)) << x << "," << y;
+        }
+        if (x < 4 && y < 4 && at(x, y) > 0) ++lit;
+      }
+    EXPECT_EQ(seen.size(), 2u);
+    // Grey 99 of 255 lies 0.39 of the way up: the cells whose threshold is
+    // below it, 0..5 of fifteen, light up.
+    EXPECT_EQ(lit, 6);
+    EXPECT_GT(at(0, 0), 0.0f);  // threshold 0
+    EXPECT_GT(at(3, 3), 0.0f);  // threshold 5/15
+    EXPECT_EQ(at(2, 1), 0.0f);  // threshold 14/15
+    EXPECT_EQ(at(0, 3), 0.0f);  // threshold 15/15
+  }
+}
+
+// The same picture in every pixel format: the reversed 8-bit order comes out
+// as the adapters' order reversed; the float paths keep their own rules.
+TEST(Posterize, EveryPixelFormatHasItsPath) {
+  Settings s;
+  s.colorShift = 0.8f;  // hue x 1.3: a wrong channel order moves the hues elsewhere
+  s.color = 0.2f;  // saturation x 0.7: lifts the least channel of a pale colour past the middle
+  TestFrame clip(8, 6, kFormatBgra8), out(8, 6, kFormatBgra8);
+  const uint8_t colours[][4] = {{0, 0, 230, 255},   {0, 230, 0, 255},  {230, 0, 0, 255}, {0, 230, 230, 255},
+                                {230, 0, 230, 255}, {240, 200, 100, 255}, {250, 250, 250, 255}, {0, 180, 240, 255}};
+  for (int32_t y = 0; y < 6; ++y)
+    for (int32_t x = 0; x < 8; ++x) clip.SetPixel(x, y, colours[(x + y) % 8]);
+  FakeVideoHost host(s.Entries());
+  const TimeRecord time = TimeAt(0.5);
+  ASSERT_TRUE(Posterize()->Render(&host, &clip.descriptor, &clip.descriptor, &out.descriptor, &time));
+
+  for (const int32_t format : {kFormatArgb8, kFormatArgbFloat, kFormatBgraFloat}) {
+    SCOPED_TRACE(format);
+    const bool reversed = AlphaChannelOf(format) == 0;
+    TestFrame other(8, 6, format), otherOut(8, 6, format);
+    for (int32_t y = 0; y < 6; ++y)
+      for (int32_t x = 0; x < 8; ++x) {
+        const uint8_t* c = clip.Pixel(x, y);
+        const uint8_t turned[4] = {c[3], c[2], c[1], c[0]};
+        other.SetPixel(x, y, reversed ? turned : c);
+      }
+    ASSERT_TRUE(Posterize()->Render(&host, &other.descriptor, &other.descriptor, &otherOut.descriptor, &time));
+    for (int32_t y = 0; y < 6; ++y)
+      for (int32_t x = 0; x < 8; ++x)
+        for (int k = 0; k < 4; ++k) {
+          const int32_t slot = reversed ? 3 - k : k;
+          if (format == kFormatBgraFloat) {
+            // No posterizing: the plain cross-fade of a clip with itself.
+            EXPECT_EQ(otherOut.FloatPixel(x, y)[slot], k == 3 ? 1.0f : clip.Pixel(x, y)[k] / 255.0f) << x << "," << y;
+          } else if (format == kFormatArgbFloat) {
+            // Two levels in 16 bits, mixed back at full weight in float.
+            EXPECT_EQ(otherOut.FloatPixel(x, y)[slot] > 0.5f, out.Pixel(x, y)[k] > 127) << x << "," << y << " " << k;
+          } else {
+            EXPECT_EQ(otherOut.Pixel(x, y)[slot], out.Pixel(x, y)[k]) << x << "," << y << " " << k;
+          }
+        }
+    EXPECT_TRUE(otherOut.GuardsIntact());
+  }
+}
+
+// Float pictures are quantised in 16 bits: greys just either side of a
+// level's threshold, once widened and rounded to 0..65535, land on their own
+// sides, and the levels come back as sixteen-bit values scaled by 1/65535.
+TEST(Posterize, FloatPicturesAreQuantisedInSixteenBits) {
+  const float greys[] = {0.3126f, 20479.7f / 65535, 20479.3f / 65535, 0.0f, 0.93f, 1.0f};
+  const int32_t n = 9;
+  TestFrame clip(6, 2, kFormatArgbFloat), out(6, 2, kFormatArgbFloat);
+  for (int32_t y = 0; y < 2; ++y)
+    for (int32_t x = 0; x < 6; ++x)
+      for (int k = 0; k < 4; ++k) clip.FloatPixel(x, y)[k] = greys[x];
+  Settings s;
+  s.levels = n - 2;
+  FakeVideoHost host(s.Entries());
+  const TimeRecord time = TimeAt(0.5);
+  ASSERT_TRUE(Posterize()->Render(&host, &clip.descriptor, &clip.descriptor, &out.descriptor, &time));
+  for (int32_t x = 0; x < 6; ++x) {
+    const double wide = static_cast<float>(greys[x] * 65535.0);
+    const int sixteen = wide > 0 ? static_cast<int>(wide + 0.5) : 0;
+    // The 16-bit nearest level, which rounds an exact half down.
+    const double unit = sixteen / 65535.0, step = 1.0 / (n - 1);
+    double level = static_cast<int>((n - 1) * unit) * step;
+    if (unit - level > step / 2) level += step;
+    const int value = std::min(65535, static_cast<int>(level * 65535 + 0.5));
+    const float expected = static_cast<float>(static_cast<double>(value) * 1.5259022e-05f);
+    for (int32_t y = 0; y < 2; ++y) {
+      EXPECT_EQ(out.FloatPixel(x, y)[0], 1.0f);
+      for (int k = 1; k < 4; ++k) EXPECT_EQ(out.FloatPixel(x, y)[k], expected) << greys[x] << " channel " << k;
+    }
+  }
+}
+
+TEST(Posterize, FieldsAreRenderedAsWholePictures) {
+  TestFrame clip(8, 6, kFormatBgra8), frameOut(8, 6, kFormatBgra8), fieldOut(8, 6, kFormatBgra8);
+  PaintSweep(clip);
+  Settings s;
+  s.dither = true;
+  s.levels = 2;
+  FakeVideoHost host(s.Entries());
+  const TimeRecord frame = TimeAt(0.5), field = TimeAt(0.5, kTimeProgressValid | kTimeMayBeField, 1);
+  ASSERT_TRUE(Posterize()->Render(&host, &clip.descriptor, &clip.descriptor, &frameOut.descriptor, &frame));
+  ASSERT_TRUE(Posterize()->Render(&host, &clip.descriptor, &clip.descriptor, &fieldOut.descriptor, &field));
+  EXPECT_EQ(frameOut.Snapshot(), fieldOut.Snapshot());
+}
+
+TEST(Posterize, LevelChoicesOutsideTheTableAreRefused) {
+  for (const int32_t choice : {8, 9, 254, INT_MAX, -1, -2, INT_MIN}) {
+    TestFrame clip(6, 5, kFormatBgra8), out(6, 5, kFormatBgra8);
+    clip.FillPattern(2);
+    out.FillPattern(3);
+    const std::vector<uint8_t> before = out.Snapshot();
+    Settings s;
+    s.levels = choice;
+    FakeVideoHost host(s.Entries());
+    const TimeRecord time = TimeAt(0.5);
+    EXPECT_FALSE(Posterize()->Render(&host, &clip.descriptor, &clip.descriptor, &out.descriptor, &time)) << choice;
+    EXPECT_EQ(out.Snapshot(), before) << choice;
+  }
+}
+
+TEST(Posterize, AWorkImageRefusedEndsTheRenderWithFalse) {
+  // Requests: the cross-fade, then the work image of the format's path.
+  for (const int32_t format : {kFormatBgra8, kFormatArgb8, kFormatArgbFloat}) {
+    TestFrame clip(6, 5, format), out(6, 5, format);
+    clip.FillPattern(2);
+    const std::vector<uint8_t> before = out.Snapshot();
+    FakeVideoHost host(Settings().Entries());
+    FakeMemoryAllocator refusing;
+    refusing.refusedRequest = 1;
+    host.allocator = &refusing;
+    const TimeRecord time = TimeAt(0.5);
+    EXPECT_FALSE(Posterize()->Render(&host, &clip.descriptor, &clip.descriptor, &out.descriptor, &time)) << format;
+    EXPECT_EQ(out.Snapshot(), before) << format;
+    EXPECT_EQ(refusing.requests, 2) << format;
+    EXPECT_EQ(refusing.OutstandingImages(), 0) << format;
+  }
+}
+
+}  // namespace
+}  // namespace tw
