@@ -248,7 +248,10 @@ bool InkPaintLayer(const ImageBuffer* src, ImageBuffer* dst, float levelStrength
   if (!paint.Allocate(size.width, size.height, src->bytesPerPixel, nullptr, src->format, false))
     return false;
   const int32_t f = field ? 1 : 0;
-  const int32_t r = Whole(static_cast<double>(size.height) * smooth * 0.05 * (f + 1) + 1);
+  // Bounded by the picture's larger side, which no slider value from 0 to 1
+  // reaches: a hostile value gets a window that can still be filtered.
+  const int32_t r = std::clamp(Whole(static_cast<double>(size.height) * smooth * 0.05 * (f + 1) + 1), 0,
+                               std::max(size.width, size.height) + 1);
   if (!MedianFilter(src, &paint, r, field ? r / 2 : r)) return false;
   const float u = static_cast<float>(1.0 - brightness);
   if (!ApplyToneCurve(&paint, &paint, contrast, u, wide ? 3.0f : 2.0f)) return false;
@@ -291,17 +294,18 @@ bool InkLineMask(const ImageBuffer* src, ImageBuffer* mask, float cleanUp, float
                  float width, bool field, MemoryAllocator* allocator) {
   if (!HasPixelsOf(src, 4) || !HasPixelsOf(mask, 1)) return false;
   const prim::ImageSize size = CommonSize(*src, *mask);
-  const int32_t r = Whole(static_cast<double>(size.height) * width * 0.02 + 2);
+  // Bounded as the median's radius is: only hostile values reach the bounds.
+  const int32_t r = std::clamp(Whole(static_cast<double>(size.height) * width * 0.02 + 2), 0,
+                               std::max(size.width, size.height) + 2);
   const float s = static_cast<float>(
       pm::Pow((0.3 * static_cast<double>(cleanUp) + 1) * static_cast<double>(density), 0.8));
   const float t = std::min(s, 1.04f);
   const float u = static_cast<float>(0.5 * t + 0.5);
 
-  // A border that cannot be laid around the picture is a work image that
-  // cannot be had.
+  // A border that does not fit in 32 bits is a work image that cannot be had.
   const int64_t paddedWidth = size.width + 2 * static_cast<int64_t>(r);
   const int64_t paddedHeight = size.height + 2 * static_cast<int64_t>(r);
-  if (r < 0 || paddedWidth > INT32_MAX || paddedHeight > INT32_MAX) return false;
+  if (paddedWidth > INT32_MAX || paddedHeight > INT32_MAX) return false;
   const int32_t pw = static_cast<int32_t>(paddedWidth), ph = static_cast<int32_t>(paddedHeight);
   ImageBuffer a, b, c;
   if (!a.Allocate(pw, ph, 1, allocator, kFormatGray8, false) ||
@@ -323,8 +327,8 @@ bool InkLineMask(const ImageBuffer* src, ImageBuffer* mask, float cleanUp, float
   ReplicateBorder(&c, &c, r + 1, r + 1);
 
   SmoothingTables tables;
-  EdgePreservingSmooth(&tables, &c, &a, allocator, 1.0f, cleanUp * 0.5f, 0.11f, 0.0f, field ? 1 : 0);
-  if (!InvertImage(&a, &c) || !RadialFilter(LowByte(r), &c, &b, 0.48) || !ColorDodge(&a, &b, &b) ||
+  if (!EdgePreservingSmooth(&tables, &c, &a, allocator, 1.0f, cleanUp * 0.5f, 0.11f, 0.0f, field ? 1 : 0) ||
+      !InvertImage(&a, &c) || !RadialFilter(LowByte(r), &c, &b, 0.48) || !ColorDodge(&a, &b, &b) ||
       !ApplyToneCurve(&b, &b, 0.99f, u, 5.0f))
     return false;
   ImageBuffer inner;
@@ -352,9 +356,9 @@ bool InkShading(const ImageBuffer* src, ImageBuffer* dst, float amount, float si
                 MemoryAllocator* allocator) {
   if (!HasPixelsOf(src, 4) || !HasPixelsOf(dst, 4)) return false;
   const prim::ImageSize area = CommonSize(*src, *dst);
-  int32_t g = Whole((0.5 * size + 0.1) * area.height * 0.3);
+  int64_t g = Whole((0.5 * size + 0.1) * area.height * 0.3);
   g += g & 1;
-  const int32_t window = std::max(g, 2);
+  const int64_t window = std::max<int64_t>(g, 2);
   if (!(size > 0) || !(amount > 0)) return CopyImage(src, dst);
   ImageBuffer blurred;
   if (!blurred.Allocate(area.width, area.height, src->bytesPerPixel, allocator, src->format, false)) {

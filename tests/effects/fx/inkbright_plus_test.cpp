@@ -440,15 +440,20 @@ TEST(InkbrightPaint, SharpensAnEdgeTenTimesTheSlider) {
     for (int32_t x = 0; x < 10; ++x) ASSERT_EQ(dst.At(x, y)[0], SharpenModel(src, x, y, 0, 2.5f)) << x << "," << y;
 }
 
-TEST(InkbrightPaint, LeavesTheDestinationAloneWhenItCannotWork) {
+TEST(InkbrightPaint, BoundsHostileSmoothingAndRefusesMasks) {
+  // A Smooth far outside 0..1 still gets a window that can be filtered.
   Picture src(6, 6), dst(6, 6);
   src.Fill(10, 20, 30);
+  for (const float smooth : {3e9f, -3e9f}) {
+    dst.Fill(1, 2, 3, 4);
+    EXPECT_TRUE(InkPaintLayer(&src.image, &dst.image, 1.0f, 3.0f, smooth, 0.5f, 0.5f, 0, kFlat, kMid, false));
+    EXPECT_EQ(dst.At(3, 3)[0], 10);
+  }
   dst.Fill(1, 2, 3, 4);
-  // A median window too large to pad.
-  EXPECT_FALSE(InkPaintLayer(&src.image, &dst.image, 1.0f, 3.0f, 3e9f, 0.5f, 0.5f, 0, kFlat, kMid, false));
-  EXPECT_EQ(dst.At(3, 3)[0], 1);
   Picture mask(6, 6, 1);
   EXPECT_FALSE(InkPaintLayer(&src.image, &mask.image, 1.0f, 3.0f, 0.3f, 0.5f, 0.5f, 0, kFlat, kMid, false));
+  EXPECT_FALSE(InkPaintLayer(&mask.image, &dst.image, 1.0f, 3.0f, 0.3f, 0.5f, 0.5f, 0, kFlat, kMid, false));
+  EXPECT_EQ(dst.At(3, 3)[0], 1);
 }
 
 // ---------------------------------------------------------------- line mask

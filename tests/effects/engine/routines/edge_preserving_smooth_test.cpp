@@ -224,13 +224,14 @@ TEST(EdgePreservingSmooth, LeavesEverythingAloneWhenItCannotWork) {
   MakeImage(&single, 8, 8, 4, kFormatSingle32, 3);
   const std::vector<uint8_t> quadBefore = Bytes(quad), singleBefore = Bytes(single);
   SmoothingTables tables;
-  EdgePreservingSmooth(&tables, &quad, &quad, nullptr, 1.0f, 0.5f, 0.5f, 0.0f, 0);
-  EdgePreservingSmooth(nullptr, &quad, &quad, &allocator, 1.0f, 0.5f, 0.5f, 0.0f, 0);
-  EdgePreservingSmooth(&tables, &grey, &quad, &allocator, 1.0f, 0.5f, 0.5f, 0.0f, 0);
-  EdgePreservingSmooth(&tables, &single, &quad, &allocator, 1.0f, 0.5f, 0.5f, 0.0f, 0);
+  EXPECT_FALSE(EdgePreservingSmooth(&tables, &quad, &quad, nullptr, 1.0f, 0.5f, 0.5f, 0.0f, 0));
+  EXPECT_FALSE(EdgePreservingSmooth(nullptr, &quad, &quad, &allocator, 1.0f, 0.5f, 0.5f, 0.0f, 0));
+  EXPECT_FALSE(EdgePreservingSmooth(&tables, &grey, &quad, &allocator, 1.0f, 0.5f, 0.5f, 0.0f, 0));
+  EXPECT_FALSE(EdgePreservingSmooth(&tables, &single, &quad, &allocator, 1.0f, 0.5f, 0.5f, 0.0f, 0));
   EXPECT_EQ(Bytes(quad), quadBefore);
-  EdgePreservingSmooth(&tables, &quad, &single, &allocator, 1.0f, 0.5f, 0.5f, 0.0f, 0);
+  EXPECT_FALSE(EdgePreservingSmooth(&tables, &quad, &single, &allocator, 1.0f, 0.5f, 0.5f, 0.0f, 0));
   EXPECT_EQ(Bytes(single), singleBefore);
+  EXPECT_TRUE(EdgePreservingSmooth(&tables, &quad, &quad, &allocator, 1.0f, 0.5f, 0.5f, 0.0f, 0));
 }
 
 }  // namespace
