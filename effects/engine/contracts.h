@@ -66,8 +66,16 @@ enum PixelFormat : int32_t {
   kFormatSingle32 = 7,    // one 32-bit channel
 };
 
-// One picture as a host hands it over.
+// One picture as a host hands it over. The builders are the adapters' own
+// (adapters/link/record_builders.cpp); the library only reads the records.
 struct FrameDescriptor {
+  FrameDescriptor() = default;
+  // Every field as given, format kFormatBgra8, padding zeroed.
+  FrameDescriptor(uint8_t* pixels, int32_t width, int32_t height, int32_t rowStride,
+                  int32_t bytesPerPixel, int32_t hostWord1, int32_t hostWord2, bool bottomUp);
+  // Every byte 0.
+  void Clear();
+
   uint8_t* pixels;        // first byte of the host's first row
   int32_t width;
   int32_t height;
@@ -87,8 +95,14 @@ enum TimeRecordFlags : uint32_t {
   kTimePixelAspectValid = 0x40,
 };
 
-// When the rendered frame lies in the transition.
+// When the rendered frame lies in the transition. The builder is the
+// adapters' own, as FrameDescriptor's.
 struct TimeRecord {
+  TimeRecord() = default;
+  // A whole frame: every byte 0, then size 56, flags 0x1F, the four times and
+  // frameNumber = position * frameRate + 0.5 truncated toward zero.
+  TimeRecord(double position, double progress, double duration, double frameRate);
+
   int32_t size;           // 56
   uint32_t flags;         // TimeRecordFlags
   double progress;        // 0 at the first frame, 1 at the end

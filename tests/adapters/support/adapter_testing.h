@@ -1,0 +1,88 @@
+// Helpers for the adapters' tests: throw-away folders holding copies of the
+// stub libraries under their real names, the stubs' state, and test-owned
+// "Install Path" registry values.
+#pragma once
+#include <windows.h>
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "tests/adapters/support/stub_custom_ui.h"
+#include "tests/adapters/support/stub_library.h"
+
+namespace tw::testing {
+
+// The stubs as built, beside the test program.
+constexpr wchar_t kStubLibraryFile[] = L"StubTintwell.dll";
+constexpr wchar_t kStubCustomUIFile[] = L"StubVtCustomUI.dll";
+constexpr wchar_t kStubAdapterFile[] = L"StubAdapter.dll";
+
+// The test program's folder, with a trailing backslash.
+std::wstring ProgramFolder();
+
+// A fresh folder below the temporary folder, removed with the copies made
+// into it.
+class TempFolder {
+ public:
+  TempFolder();
+  ~TempFolder();
+  TempFolder(const TempFolder&) = delete;
+  TempFolder& operator=(const TempFolder&) = delete;
+
+  // With a trailing backslash.
+  const std::wstring& path() const { return path_; }
+  // Copies the built file `builtName` (beside the test program) here as
+  // `name`; returns the copy's path.
+  std::wstring Copy(const std::wstring& builtName, const std::wstring& name);
+
+ private:
+  std::wstring path_;
+  std::vector<std::wstring> files_;
+};
+
+// A stand-in adapter module loaded from a folder of its own, so that "beside
+// the adapter" means that folder.
+class StandInAdapter {
+ public:
+  StandInAdapter();
+  ~StandInAdapter();
+  StandInAdapter(const StandInAdapter&) = delete;
+  StandInAdapter& operator=(const StandInAdapter&) = delete;
+
+  HINSTANCE module() const { return module_; }
+  TempFolder& folder() { return folder_; }
+
+ private:
+  TempFolder folder_;
+  HINSTANCE module_ = nullptr;
+};
+
+// Readable test failures.
+std::ostream& operator<<(std::ostream& out, StubEvent event);
+
+// The state of a loaded stub, or null when `module` is not one.
+StubLibraryState* StubLibraryStateOf(HMODULE module);
+StubCustomUIState* StubCustomUIStateOf(HMODULE module);
+// The module loaded from `path`, or null when none is (or the path is empty).
+HMODULE LoadedModule(const std::wstring& path);
+
+// "Install Path" values under "Software\Veltrane\<product>" in
+// HKEY_CURRENT_USER and HKEY_LOCAL_MACHINE, removed afterwards. The product
+// name is the test's own unless given.
+class InstallPathKey {
+ public:
+  explicit InstallPathKey(std::wstring product = {});
+  ~InstallPathKey();
+  InstallPathKey(const InstallPathKey&) = delete;
+  InstallPathKey& operator=(const InstallPathKey&) = delete;
+
+  const std::wstring& product() const { return product_; }
+  // Stores `value` as REG_SZ under `root`.
+  bool Set(HKEY root, const std::wstring& value);
+
+ private:
+  std::wstring product_;
+};
+
+}  // namespace tw::testing

@@ -1,0 +1,75 @@
+// The stub effects library (StubTintwell.dll), a test double for Tintwell.dll
+// that tests copy into folders of their own under the name "Tintwell.dll". It
+// exports "GetEffectsLibrary" and "CanUnloadDLLNow" like the real library, and
+// "StubLibraryState", through which a test switches its answers and reads
+// what it saw: the folder it was loaded from, the HostInfo its product
+// services received, the effect objects made and each Render's records and
+// parameter values.
+//
+// Its effects (indexes 0..11, named "Stub Effect <index>") describe the
+// parameters of kStubParams and render nothing: Render records its arguments,
+// reads every parameter through IVideoHost::GetParam and returns true.
+#pragma once
+#include <windows.h>
+
+#include <cstdint>
+
+#include "effects/engine/contracts.h"
+#include "effects/engine/param_table.h"
+#include "tests/adapters/support/stub_common.h"
+#include "tests/effects/support/fake_host.h"
+
+namespace tw::testing {
+
+// The stub effect's parameters, in GetParamInfo order: one of each kind.
+constexpr int32_t kStubParamCount = 5;
+inline const char* const kStubStyles[] = {"Plain", "Bold", "Soft"};
+inline const ParamSpec kStubParams[kStubParamCount] = {
+    SliderSpec("Amount", 0.25f, 0.0f, 100.0f, 1, 10, 10),
+    {kParamChoice, "Style", ChoiceEntry(2).value, 0, 0, 0, kStubStyles, 3, 0, 10, 50, 80, 20},
+    {kParamGroup, "Frame", {}, 0, 0, 0, nullptr, 0, 1, 5, 80, 150, 60},
+    {kParamColour, "Tint", ColourEntry(0x00336699).value, 0, 0, 0, nullptr, 0, 0, 10, 90, 40, 20},
+    {kParamCheckBox, "Invert", CheckBoxEntry(true).value, 0, 0, 0, nullptr, 0, 0, 10, 115, 80, 20},
+};
+
+enum class StubCanUnload : int32_t {
+  WhenNoLibraryObject,  // the real library's answer
+  Always,
+  Never,
+};
+
+struct StubRender {
+  int32_t effectIndex;
+  FrameDescriptor from;
+  FrameDescriptor to;
+  FrameDescriptor out;
+  TimeRecord time;
+  bool paramRead[kStubParamCount];  // GetParam's answer
+  ParamEntry params[kStubParamCount];
+};
+
+struct StubLibraryState {
+  // Switches.
+  StubCanUnload canUnload;
+  bool nullLibrary;          // GetEffectsLibrary returns null
+  StubEventLog* events;      // null: no events recorded
+
+  // What the stub saw.
+  wchar_t loadedFrom[MAX_PATH];  // the stub's folder, with a trailing backslash
+  int32_t librariesMade;         // GetEffectsLibrary calls that gave an object
+  int32_t librariesAlive;
+  int32_t effectsMade;
+  int32_t effectsAlive;
+  int32_t hostInfoCalls;         // IProductServices::SetHostInfo
+  char hostTag[16];              // of the last SetHostInfo
+  wchar_t helpFile[MAX_PATH];
+  int32_t hostInfoWords[2];      // the int32s at offsets 8 and 12
+  static constexpr int kMaxRenders = 8;
+  int32_t renderCount;           // all renders; the first kMaxRenders are kept
+  StubRender renders[kMaxRenders];
+};
+
+// The export's signature.
+using StubLibraryStateProc = StubLibraryState* (*)();
+
+}  // namespace tw::testing
