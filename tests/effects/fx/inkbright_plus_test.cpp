@@ -12,10 +12,12 @@
 #include "effects/engine/memory_allocator.h"
 #include "effects/engine/pixel_formats.h"
 #include "effects/engine/routines/blends.h"
+#include "effects/engine/routines/edge_preserving_smooth.h"
 #include "effects/engine/routines/hsv_conversions.h"
 #include "effects/engine/routines/pixel_fills.h"
 #include "effects/engine/routines/tent_blur.h"
 #include "effects/engine/transition_curve.h"
+#include "primitives/color/color_conversion.h"
 #include "tests/effects/support/fake_host.h"
 #include "tests/effects/support/test_frames.h"
 
@@ -384,15 +386,21 @@ TEST(InkbrightPaint, ToneCurvesRunBeforeAndAfterTheColours) {
 
 TEST(InkbrightPaint, LevelsFollowTheHistogramBelowTheWideThreshold) {
   // Grey halves 40 and 100: two bands (Layers' 0) map both to their mean 70;
-  // 29 bands (1.96) keep them; above 1.96 there are no levels at all.
+  // 29 bands (1.96) keep them apart. Halves 40 and 42 share a band of 29
+  // (35..43) and meet at 41; above 1.96 there are no levels at all.
   const struct {
     float layers;
+    uint8_t low, high;
     int left, right;
-  } cases[] = {{0.0f, 70, 70}, {1.96f, 40, 100}, {1.97f, 40, 100}, {0.5f, 40, 100}};
+  } cases[] = {{0.0f, 40, 100, 70, 70}, {1.96f, 40, 100, 40, 100}, {0.5f, 40, 100, 40, 100},
+               {1.96f, 40, 42, 41, 41}, {1.97f, 40, 42, 40, 42}};
   for (const auto& c : cases) {
     Picture src(8, 6), dst(8, 6);
     for (int32_t y = 0; y < 6; ++y)
-      for (int32_t x = 0; x < 8; ++x) src.Set(x, y, x < 4 ? 40 : 100, x < 4 ? 40 : 100, x < 4 ? 40 : 100);
+      for (int32_t x = 0; x < 8; ++x) {
+        const uint8_t v = x < 4 ? c.low : c.high;
+        src.Set(x, y, v, v, v);
+      }
     ASSERT_TRUE(InkPaintLayer(&src.image, &dst.image, 1.0f, c.layers, 0.0f, 0.5f, 0.5f, 0, kFlat, kMid, false));
     EXPECT_EQ(dst.At(1, 3)[1], c.left) << c.layers;
     EXPECT_EQ(dst.At(6, 3)[1], c.right) << c.layers;
@@ -415,6 +423,7 @@ TEST(InkbrightPaint, MedianRadiusFollowsSmoothHeightAndField) {
     bool lineKept, bandKept;
   } cases[] = {
       {0.0f, false, false, true},   // r 1
+      {0.99f, false, false, true},  // trunc(1.99) = 1
       {0.0f, true, true, true},     // field: r trunc(1) = 1 across, 0 down
       {1.0f, false, false, false},  // r 2
       {1.0f, true, false, false},   // r 3 across, 1 down
@@ -492,6 +501,88 @@ TEST(InkbrightLines, ASingleLineIsDarkAndTheRestUniform) {
   }
 }
 
+// The line mask written out: grey in a border of r, the border rebuilt from
+// one pixel further in, the smoothing (proven on its own), the negative, the
+// radial kernel summed by hand, the dodge (proven on its own), two curves.
+std::vector<uint8_t> ModelLineMask(Picture& src, float cleanUp, float density, float width, bool field) {
+  MemoryAllocator allocator(nullptr);
+  const int32_t w = src.image.width, h = src.image.height;
+  const int32_t r = static_cast<int32_t>(h * static_cast<double>(width) * 0.02 + 2);
+  const int32_t pw = w + 2 * r, ph = h + 2 * r;
+  const float s = static_cast<float>(std::pow((0.3 * cleanUp + 1) * density, 0.8));
+  const float t = std::min(s, 1.04f), u = static_cast<float>(0.5 * t + 0.5);
+  Picture a(pw, ph, 1), b(pw, ph, 1), c(pw, ph, 1);
+  FillImage(&a.image, 0);
+  FillImage(&b.image, 0);
+  const float weights[3] = {0.114f, 0.587f, 0.299f};
+  Picture grey(w, h, 1);
+  EXPECT_EQ(prim::ColorToGray_8u_AC4C1(src.image.data, src.image.rowBytes, grey.image.data, grey.image.rowBytes,
+                                       {w, h}, weights), prim::StatusOk);
+  for (int32_t y = 0; y < ph; ++y)
+    for (int32_t x = 0; x < pw; ++x)
+      *c.At(x, y) = *grey.At(std::clamp(x - r, 1, w - 2), std::clamp(y - r, 1, h - 2));
+  SmoothingTables tables;
+  EXPECT_TRUE(EdgePreservingSmooth(&tables, &c.image, &a.image, &allocator, 1.0f, cleanUp * 0.5f, 0.11f, 0.0f, field));
+  for (int32_t y = 0; y < ph; ++y)
+    for (int32_t x = 0; x < pw; ++x) *c.At(x, y) = static_cast<uint8_t>(255 - *a.At(x, y));
+  const int32_t n = 2 * r + 1;
+  std::vector<float> kernel(n * n);
+  float sum = 0;
+  for (int32_t dy = -r; dy <= r; ++dy)
+    for (int32_t dx = -r; dx <= r; ++dx) {
+      const float q = std::sqrt(std::sqrt(static_cast<float>(dx * dx + dy * dy)));
+      const float cell = q == 0 ? 1.0f : static_cast<float>(0.48 / q);
+      kernel[(dy + r) * n + dx + r] = cell;
+      sum += cell;
+    }
+  for (float& k : kernel) k /= sum;
+  for (int32_t y = r; y < ph - r; ++y)
+    for (int32_t x = r; x < pw - r; ++x) {
+      double v = 0;
+      for (int32_t dy = -r; dy <= r; ++dy)
+        for (int32_t dx = -r; dx <= r; ++dx) v += kernel[(dy + r) * n + dx + r] * *c.At(x + dx, y + dy);
+      *b.At(x, y) = static_cast<uint8_t>(std::clamp(std::nearbyint(v), 0.0, 255.0));
+    }
+  EXPECT_TRUE(ColorDodge(&a.image, &b.image, &b.image));
+  uint8_t first[256], second[256];
+  BuildToneCurve(0.99f, u, 5, first);
+  BuildToneCurve(t, u, 5, second);
+  std::vector<uint8_t> mask;
+  for (int32_t y = 0; y < h; ++y)
+    for (int32_t x = 0; x < w; ++x) mask.push_back(second[second[first[first[*b.At(x + r, y + r)]]]]);
+  return mask;
+}
+
+TEST(InkbrightLines, EveryStepMatchesThePlainModel) {
+  MemoryAllocator allocator(nullptr);
+  const struct {
+    float cleanUp, density, width;
+    bool field;
+  } cases[] = {{0.2423f, 0.485f, 0.28f, false}, {0.2423f, 0.485f, 0.28f, true}, {0.6f, 0.7f, 1.0f, false},
+               {0.0f, 0.3f, 0.0f, false}};
+  for (const auto& c : cases) {
+    // 160 rows give the smoothing more than three taps; the dark outermost
+    // column is replaced by its neighbour before any filter sees it.
+    Picture src(34, 160), mask(34, 160, 1);
+    for (int32_t y = 0; y < 160; ++y)
+      for (int32_t x = 0; x < 34; ++x) {
+        const bool disc = (x - 12) * (x - 12) + (y - 25) * (y - 25) < 80;
+        const bool line = x == 27 || x == 0;
+        src.Set(x, y, disc || line ? 40 : 220, line ? 20 : (disc ? 90 : 210), static_cast<uint8_t>(100 + y), 255);
+      }
+    ASSERT_TRUE(InkLineMask(&src.image, &mask.image, c.cleanUp, c.density, c.width, c.field, &allocator));
+    const std::vector<uint8_t> expected = ModelLineMask(src, c.cleanUp, c.density, c.width, c.field);
+    int wrong = 0;
+    for (int32_t y = 0; y < 160 && wrong < 5; ++y)
+      for (int32_t x = 0; x < 34 && wrong < 5; ++x)
+        if (*mask.At(x, y) != expected[y * 34 + x]) {
+          ADD_FAILURE() << "width " << c.width << " field " << c.field << ": " << x << "," << y << " is "
+                        << int{*mask.At(x, y)} << ", the model says " << int{expected[y * 34 + x]};
+          ++wrong;
+        }
+  }
+}
+
 TEST(InkbrightLines, FullCleanUpAndDensityCapTheCurve) {
   // Clean Up 1 (0.85 after scaling) and Density 1: s = 1.255^0.8 = 1.199,
   // and t is capped at 1.04.
@@ -556,22 +647,24 @@ TEST(InkbrightDarken, LinesDarkerThanTheLumaTakeOverByMix) {
 TEST(InkbrightShading, BoostsAgainstTheTentBlurOfTheWindow) {
   MemoryAllocator allocator(nullptr);
   // Windows on 40 rows: trunc(0.605 * 12) = 7 made even 8; trunc(0.2 * 12) = 2;
-  // trunc(0.4 * 12) = 4; trunc(0.1 * 12) = 1 made even 2.
+  // trunc(0.4 * 12) = 4; trunc(0.1 * 12) = 1 made even 2; on 6 rows
+  // trunc(0.2 * 1.8) = 0, at least 2.
   const struct {
     float amount, size;
-  } cases[] = {{2.0f, 1.01f}, {0.5f, 0.2f}, {1.3f, 0.6f}, {0.7f, 0.0001f}};
+    int32_t height;
+  } cases[] = {{2.0f, 1.01f, 40}, {0.5f, 0.2f, 40}, {1.3f, 0.6f, 40}, {0.7f, 0.0001f, 40}, {1.5f, 0.2f, 6}};
   for (const auto& c : cases) {
-    int32_t g = static_cast<int32_t>((0.5 * c.size + 0.1) * 40 * 0.3);
+    int32_t g = static_cast<int32_t>((0.5 * c.size + 0.1) * c.height * 0.3);
     g += g & 1;
     const int32_t window = std::max(g, 2);
-    Picture src(30, 40), dst(30, 40), blurred(30, 40);
-    for (int32_t y = 0; y < 40; ++y)
-      for (int32_t x = 0; x < 30; ++x) src.Set(x, y, x < 15 ? 60 : 190, y < 20 ? 80 : 140, 120, 5);
+    Picture src(30, c.height), dst(30, c.height), blurred(30, c.height);
+    for (int32_t y = 0; y < c.height; ++y)
+      for (int32_t x = 0; x < 30; ++x) src.Set(x, y, x < 15 ? 60 : 190, y < c.height / 2 ? 80 : 140, 120, 5);
     dst.Fill(0, 0, 0, 66);
     ASSERT_TRUE(InkShading(&src.image, &dst.image, c.amount, c.size, &allocator));
     ASSERT_TRUE(TentBlur(&src.image, &blurred.image, static_cast<float>(window), static_cast<float>(window), &allocator));
     const int64_t q = static_cast<int64_t>(c.amount * 10000.0);
-    for (int32_t y = 0; y < 40; ++y)
+    for (int32_t y = 0; y < c.height; ++y)
       for (int32_t x = 0; x < 30; ++x) {
         for (int k = 0; k < 3; ++k) {
           const int64_t s = src.At(x, y)[k], b = blurred.At(x, y)[k];
@@ -697,6 +790,7 @@ TEST(InkbrightRender, EveryStepAndFadeMatchesThePlainModel) {
       {"sharpen, levels, bright", false, sharp, 0.5},
       {"amount 0.2: 60% plain picture", false, quick, 0.1},
       {"amount 0.4: 20% plain picture", false, quickNarrow, 0.2},
+      {"amount 0.45: 10% plain picture", false, quickNarrow, 0.225},
       {"amount 0.5 exactly: no plain picture", false, quickNarrow, 0.25},
   };
   for (const auto& c : cases) {
