@@ -15,7 +15,7 @@ constexpr EffectMaker kMakers[kEffectCount] = {
     nullptr,  // kEffectDotMatrix: NewDithering
     nullptr,  // kEffectLumenvalePlus: NewLumenvale
     nullptr,  // kEffectImpressionist: NewImpressionist
-    nullptr,  // kEffectMosaic: NewStainedGlass
+    NewStainedGlass,
     nullptr,  // kEffectOil: NewOilPaint
     nullptr,  // kEffectPaperCollage: NewEmbossedPaper
     nullptr,  // kEffectPencilRubbing: NewPencilRubbing
