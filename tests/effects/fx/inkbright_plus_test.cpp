@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <memory>
 #include <vector>
 
 #include "effects/engine/effect_factory.h"
@@ -18,6 +17,7 @@
 #include "effects/engine/routines/tent_blur.h"
 #include "effects/engine/transition_curve.h"
 #include "primitives/color/color_conversion.h"
+#include "tests/effects/support/effect_testing.h"
 #include "tests/effects/support/fake_host.h"
 #include "tests/effects/support/test_frames.h"
 
@@ -31,16 +31,10 @@ using testing::SliderEntry;
 using testing::TestFrame;
 using testing::TimeAt;
 
-struct EffectDeleter {
-  void operator()(IVideoEffect* e) const { e->Release(); }
-};
-using Effect = std::unique_ptr<IVideoEffect, EffectDeleter>;
+using testing::Effect;
+using testing::ExpectFrameMatches;
 
-Effect Inkbright() {
-  Effect effect(NewEffect(kEffectInkbrightPlus));
-  EXPECT_NE(effect, nullptr);
-  return effect;
-}
+Effect Inkbright() { return testing::MakeEffect(kEffectInkbrightPlus); }
 
 // An owning 8-bit image from the library's allocators.
 struct Picture {
@@ -702,45 +696,31 @@ std::vector<ParamEntry> Params(const Sliders& s) {
           SliderEntry(s.tempo), SliderEntry(s.crossFade)};
 }
 
-int Blend8(int x, int weights) { return (x * weights) >> 8; }
-
 // The render written out from the fading rules, with the steps proven above,
 // for a format-0 clip shown as both clips at a cross-fade weight of 0 or 1/2.
 // `lines` false leaves the line mask and the shading out (a host allocator
 // that runs dry before them).
 std::vector<uint8_t> ModelRender(TestFrame& clip, const Sliders& s, double progress, bool field, bool lines = true) {
   const int32_t w = clip.descriptor.width, h = clip.descriptor.height;
-  const TransitionCurveValues curve = TransitionCurve(static_cast<float>(progress), s.crossFade, s.tempo);
-  EXPECT_TRUE(curve.weight == 0.0f || curve.weight == 0.5f);
-  const int weights = curve.weight == 0.0f ? 255 : 254;
-  const double A = curve.amount;
-  Picture plain(w, h), work(w, h), mask(w, h, 1);
-  for (int32_t y = 0; y < h; ++y)
-    for (int32_t x = 0; x < w; ++x)
-      for (int k = 0; k < 4; ++k) plain.At(x, y)[k] = static_cast<uint8_t>(Blend8(clip.Pixel(x, y)[k], weights));
+  ImageBuffer plain;
+  const double A = testing::ModelPlainPicture(clip, progress, s.crossFade, s.tempo, &plain);
+  Picture work(w, h), mask(w, h, 1);
   auto fade = [A](double p) { return static_cast<float>(A * (p - 0.5) + 0.5); };
   float brightness = fade(s.brightness);
   if (brightness < 0.5f) brightness = static_cast<float>(0.5 - 0.3 * (0.5 - brightness));
-  EXPECT_TRUE(InkPaintLayer(&plain.image, &work.image, 1.0f, static_cast<float>(3.0 * s.layers * s.layers), s.smooth,
+  EXPECT_TRUE(InkPaintLayer(&plain, &work.image, 1.0f, static_cast<float>(3.0 * s.layers * s.layers), s.smooth,
                             fade(s.colorShift), fade(s.color), s.sharpen, fade(s.contrast), brightness, field));
   if (lines) {
     MemoryAllocator allocator(nullptr);
     FillImage(&mask.image, 255);
-    EXPECT_TRUE(InkLineMask(&plain.image, &mask.image, static_cast<float>(0.85 * s.cleanUp), s.density, s.width,
-                            field, &allocator));
+    EXPECT_TRUE(InkLineMask(&plain, &mask.image, static_cast<float>(0.85 * s.cleanUp), s.density, s.width, field,
+                            &allocator));
     InkDarkenByLines(&work.image, &mask.image, static_cast<float>(A * s.mix));
     EXPECT_TRUE(InkShading(&work.image, &work.image, static_cast<float>(2 * A * s.shading),
                            static_cast<float>(A * s.shading + 0.01), &allocator));
   }
   const float v = A < 0.5 ? static_cast<float>(1 - 2 * A) : 0.0f;
-  EXPECT_TRUE(WeightedBlend(&plain.image, &work.image, &work.image, v, 1.0f - v));
-  std::vector<uint8_t> out;
-  for (int32_t y = 0; y < h; ++y)
-    for (int32_t x = 0; x < w; ++x) {
-      for (int k = 0; k < 3; ++k) out.push_back(work.At(x, y)[k]);
-      out.push_back(255);
-    }
-  return out;
+  return testing::ModelFinalMix(plain, work.image, v);
 }
 
 void DrawShapes(TestFrame* frame) {
@@ -755,19 +735,6 @@ void DrawShapes(TestFrame* frame) {
                             static_cast<uint8_t>((disc ? 200 : 90) + noise), 77};
       frame->SetPixel(x, y, v);
     }
-}
-
-void ExpectFrame(TestFrame& out, const std::vector<uint8_t>& expected, const char* what) {
-  const int32_t w = out.descriptor.width, h = out.descriptor.height;
-  int wrong = 0;
-  for (int32_t y = 0; y < h && wrong < 5; ++y)
-    for (int32_t x = 0; x < w && wrong < 5; ++x)
-      for (int k = 0; k < 4; ++k)
-        if (out.Pixel(x, y)[k] != expected[(y * w + x) * 4 + k]) {
-          ADD_FAILURE() << what << ": pixel " << x << "," << y << " channel " << k << " is " << int{out.Pixel(x, y)[k]}
-                        << ", the model says " << int{expected[(y * w + x) * 4 + k]};
-          ++wrong;
-        }
 }
 
 TEST(InkbrightRender, EveryStepAndFadeMatchesThePlainModel) {
@@ -799,7 +766,7 @@ TEST(InkbrightRender, EveryStepAndFadeMatchesThePlainModel) {
     FakeVideoHost host(Params(c.sliders));
     const TimeRecord time = TimeAt(c.progress, kTimeProgressValid | (c.field ? kTimeMayBeField : 0u), c.field ? 2 : 3);
     ASSERT_TRUE(Inkbright()->Render(&host, &clip.descriptor, &clip.descriptor, &out.descriptor, &time)) << c.what;
-    ExpectFrame(out, ModelRender(clip, c.sliders, c.progress, c.field), c.what);
+    ExpectFrameMatches(out, ModelRender(clip, c.sliders, c.progress, c.field), c.what);
   }
 }
 
@@ -889,7 +856,7 @@ TEST(InkbrightRender, ARefusingAllocatorDrawsNoLinesAndReportsFalse) {
     host.allocator = &refusing;
     const TimeRecord time = TimeAt(0.5);
     EXPECT_FALSE(Inkbright()->Render(&host, &clip.descriptor, &clip.descriptor, &out.descriptor, &time)) << served;
-    ExpectFrame(out, paintOnly, served == 1 ? "no mask" : "no line images");
+    ExpectFrameMatches(out, paintOnly, served == 1 ? "no mask" : "no line images");
     EXPECT_EQ(refusing.OutstandingImages(), 0);
     EXPECT_EQ(refusing.references, 0);
   }
