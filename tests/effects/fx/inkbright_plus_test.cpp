@@ -171,7 +171,8 @@ TEST(InkbrightPlus, OffersItsTwentyOnePresets) {
 int ToneModel(int i, double a, double b, double c) {
   const double d = static_cast<float>(std::pow(c, 2 * b - 1));
   const double x = static_cast<float>(std::pow(i / 256.0, d));
-  const double y = a * (std::sin(M_PI * x - M_PI / 2) + 1) / 2 + (1 - a) * x;
+  const double pi = 3.14159265358979323846;
+  const double y = a * (std::sin(pi * x - pi / 2) + 1) / 2 + (1 - a) * x;
   return static_cast<int>(static_cast<long>(256 * y) & 0xFF);
 }
 
