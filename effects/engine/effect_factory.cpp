@@ -9,7 +9,7 @@ using EffectMaker = IVideoEffect* (*)();
 
 // One entry per EffectIndex; an effect joins the library by naming its maker.
 constexpr EffectMaker kMakers[kEffectCount] = {
-    nullptr,  // kEffectInkbrightPlus: NewCartoonPro
+    NewCartoonPro,
     NewCharcoal,
     NewGraphitone,
     NewDithering,

@@ -27,7 +27,7 @@ TEST(PrimitivesStart, AFailedChoiceIsShownByTheFirstEffectRequestOnly) {
   NewEffect(-1);
   ASSERT_EQ(notices.size(), 1u);
   EXPECT_NE(notices[0].find("Set primitives library error|"), std::string::npos);
-  NewEffect(0);
+  if (IVideoEffect* effect = NewEffect(0)) effect->Release();
   ShowHeldPrimitivesFailure();
   EXPECT_EQ(notices.size(), 1u);
 

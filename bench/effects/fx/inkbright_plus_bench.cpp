@@ -1,0 +1,36 @@
+#include <benchmark/benchmark.h>
+
+#include "effects/engine/effect_factory.h"
+#include "tests/effects/support/fake_host.h"
+#include "tests/effects/support/test_frames.h"
+
+namespace {
+
+using tw::testing::SliderEntry;
+
+// One "Inkbright Plus" frame of full HD at mid-transition with the default
+// parameters; the argument is "Sharpen" in thousandths (the default 0, or
+// 0.5, which adds the padded 5 x 5 sharpen).
+void BM_InkbrightPlusRender(benchmark::State& state) {
+  const float sharpen = static_cast<float>(state.range(0)) / 1000;
+  tw::testing::TestFrame from(1920, 1080, tw::kFormatBgra8), to(1920, 1080, tw::kFormatBgra8),
+      out(1920, 1080, tw::kFormatBgra8);
+  from.FillPattern(1);
+  to.FillPattern(2);
+  const tw::ParamEntry group = {};
+  tw::testing::FakeVideoHost host({group, SliderEntry(0.485f), SliderEntry(0.285f), SliderEntry(0.28f),
+                                   SliderEntry(0.485f), group, group, SliderEntry(1.0f), SliderEntry(0.38f),
+                                   SliderEntry(sharpen), SliderEntry(1.0f), SliderEntry(0.49f),
+                                   SliderEntry(0.545f), SliderEntry(0.305f), SliderEntry(0.665f), group,
+                                   SliderEntry(0.735f), SliderEntry(0.735f)});
+  const tw::TimeRecord time = tw::testing::TimeAt(0.5);
+  tw::IVideoEffect* effect = tw::NewEffect(tw::kEffectInkbrightPlus);
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(effect->Render(&host, &from.descriptor, &to.descriptor, &out.descriptor, &time));
+    host.paramCalls.clear();
+  }
+  effect->Release();
+}
+BENCHMARK(BM_InkbrightPlusRender)->Arg(0)->Arg(500)->Unit(benchmark::kMillisecond);
+
+}  // namespace
