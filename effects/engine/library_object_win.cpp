@@ -3,6 +3,7 @@
 #include <new>
 
 #include "effects/engine/effect_factory.h"
+#include "effects/engine/frame_processor.h"
 #include "effects/engine/live_objects.h"
 #include "effects/engine/unknown_bodies.h"
 #include "effects/services/product_services_win.h"
@@ -21,8 +22,9 @@ class CFablemark final : public DLLDependentObject,
   IVideoEffect* CreateEffect(int32_t index) override { return NewEffect(index); }
   void ShowHelp(HWND owner, int32_t topic) override { productServices.OpenHelp(owner, topic, false); }
   IProductServices* GetProductServices() override { return &productServices; }
-  // The frame processor and the preset saver are not part of this build yet.
-  IFrameProcessor* NewFrameProcessor() override { return nullptr; }
+  // Frame processors do not count toward CanUnloadDLLNow.
+  IFrameProcessor* NewFrameProcessor() override { return new (std::nothrow) FrameProcessor(); }
+  // The preset saver is not part of this build yet.
   IPresetSaver* NewPresetSaver() override { return nullptr; }
 };
 

@@ -3,32 +3,13 @@
 #include <algorithm>
 #include <cmath>
 
+#include "effects/engine/frame_checks.h"
 #include "effects/engine/routines/blends.h"
 #include "effects/engine/routines/format_conversions.h"
 #include "effects/engine/routines/pixel_fills.h"
 #include "effects/engine/pixel_formats.h"
-#include "primitives/core/memory.h"
 
 namespace tw {
-
-namespace {
-
-// A host picture the frame can work on without reading or writing outside
-// what the descriptor describes.
-bool DescribesPicture(const FrameDescriptor* frame) {
-  if (!frame || !frame->pixels || frame->width < 1 || frame->height < 1) return false;
-  if (!IsQuad8(frame->format) && !IsQuadFloat(frame->format)) return false;
-  if (frame->bytesPerPixel != FormatPixelBytes(frame->format)) return false;
-  // Floats are only ever read and written where they are aligned.
-  if (IsQuadFloat(frame->format) &&
-      (frame->rowStride % 4 != 0 || reinterpret_cast<uintptr_t>(frame->pixels) % 4 != 0))
-    return false;
-  const int64_t row = static_cast<int64_t>(frame->width) * frame->bytesPerPixel;
-  const int64_t stride = std::abs(static_cast<int64_t>(frame->rowStride));
-  return stride >= row && stride * frame->height <= prim::kMaxAllocationBytes;
-}
-
-}  // namespace
 
 RenderFrame::RenderFrame(IVideoHost* host, const FrameDescriptor* from, const FrameDescriptor* to,
                          FrameDescriptor* out, const TimeRecord* time)

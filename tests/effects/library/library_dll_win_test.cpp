@@ -13,6 +13,8 @@
 namespace tw {
 namespace {
 
+using testing::CallComSlot;
+using testing::CallSlot;
 using testing::LoadedLibrary;
 
 // Names in the module's export directory, read from its PE headers.
@@ -163,24 +165,6 @@ TEST(ProductServicesSlots, OneUncountedObjectWithStubUnknownSlots) {
   // The services live on without library objects.
   EXPECT_TRUE(library.CanUnloadDLLNow());
   EXPECT_TRUE(services->AlwaysTrue(nullptr));
-}
-
-// Calls slot `index` of an object's table directly, as a separately built
-// caller does: this catches a slot that moved within the contracts header.
-#if defined(__i386__)
-#define TW_MEMBER_CALL __attribute__((thiscall))
-#else
-#define TW_MEMBER_CALL
-#endif
-template <class R, class... A>
-R CallSlot(void* object, int index, A... args) {
-  using Slot = R(TW_MEMBER_CALL*)(void*, A...);
-  return reinterpret_cast<Slot>((*static_cast<void***>(object))[index])(object, args...);
-}
-template <class R, class... A>
-R CallComSlot(void* object, int index, A... args) {
-  using Slot = R(TW_COMCALL*)(void*, A...);
-  return reinterpret_cast<Slot>((*static_cast<void***>(object))[index])(object, args...);
 }
 
 class LibrarySettingsTest : public testing::SettingsFixture {};

@@ -59,4 +59,22 @@ class LoadedLibrary {
   bool (*canUnload_)() = nullptr;
 };
 
+// Calls slot `index` of an object's table directly, as a separately built
+// caller does: this catches a slot that moved within the contracts header.
+#if defined(__i386__)
+#define TW_MEMBER_CALL __attribute__((thiscall))
+#else
+#define TW_MEMBER_CALL
+#endif
+template <class R, class... A>
+R CallSlot(void* object, int index, A... args) {
+  using Slot = R(TW_MEMBER_CALL*)(void*, A...);
+  return reinterpret_cast<Slot>((*static_cast<void***>(object))[index])(object, args...);
+}
+template <class R, class... A>
+R CallComSlot(void* object, int index, A... args) {
+  using Slot = R(TW_COMCALL*)(void*, A...);
+  return reinterpret_cast<Slot>((*static_cast<void***>(object))[index])(object, args...);
+}
+
 }  // namespace tw::testing

@@ -20,11 +20,14 @@ class TestFrame {
   // pixels; `upward` makes the stride negative (pixels at the top row, the
   // following rows at lower addresses).
   TestFrame(int32_t width, int32_t height, int32_t format, int32_t gap = 8, bool upward = false)
-      : rowLength_(width * FormatPixelBytes(format)), step_(rowLength_ + gap) {
+      : TestFrame(width, height, format, FormatPixelBytes(format), gap, upward) {}
+  // Pixels of a size no format names (packed 4:2:2 frames have 2 bytes).
+  TestFrame(int32_t width, int32_t height, int32_t format, int32_t bytesPerPixel, int32_t gap, bool upward)
+      : rowLength_(width * bytesPerPixel), step_(rowLength_ + gap) {
     bytes_.assign(static_cast<size_t>(step_) * height + 2 * kMargin, kGuard);
     descriptor.width = width;
     descriptor.height = height;
-    descriptor.bytesPerPixel = FormatPixelBytes(format);
+    descriptor.bytesPerPixel = bytesPerPixel;
     descriptor.format = format;
     descriptor.rowStride = upward ? -step_ : step_;
     descriptor.pixels = bytes_.data() + kMargin + (upward ? static_cast<size_t>(step_) * (height - 1) : 0);
@@ -51,6 +54,15 @@ class TestFrame {
     } else {
       std::memcpy(Pixel(x, y), value, 4);
     }
+  }
+  // Every byte of the pixels from a seed, whatever their size.
+  void FillBytes(uint32_t seed) {
+    uint32_t state = seed;
+    for (int32_t y = 0; y < descriptor.height; ++y)
+      for (int32_t i = 0; i < rowLength_; ++i) {
+        state = state * 1664525u + 1013904223u;
+        Row(y)[i] = static_cast<uint8_t>(state >> 24);
+      }
   }
   // Distinct bytes for every pixel and channel, from a seed.
   void FillPattern(uint32_t seed) {

@@ -1,0 +1,19 @@
+// Laying a top picture over a bottom picture by the top's alpha ("over"),
+// with straight or premultiplied alpha. Paper Collage stacks its paper layers
+// with it; the frame processor composites a render over a host's background.
+#pragma once
+
+#include "effects/engine/image_buffer.h"
+
+namespace tw {
+
+// top over bottom into dst on the common top-left rectangle of the three;
+// dst may be top or bottom (each pixel is read before it is written). The
+// format of top selects the path: 1 (8-bit, alpha first) and 3, 4 (float)
+// have loops of their own that write all four channels, 0 (8-bit, alpha
+// last) goes to the compositing primitive. Every image must have the pixel
+// size of the path (4 or 16 bytes); anything else gives false.
+bool CompositeImages(ImageBuffer* dst, const ImageBuffer* top, const ImageBuffer* bottom,
+                     bool premultiplied);
+
+}  // namespace tw
