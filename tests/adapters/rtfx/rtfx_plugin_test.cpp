@@ -361,3 +361,52 @@ TEST_F(RtfxPluginTest, WithoutTheDialogLibraryTheDialogReportsNoChange) {
 
 }  // namespace
 }  // namespace tw::testing
+
+namespace tw::testing {
+namespace {
+
+using namespace rtfx;
+
+// With the real library beside it the host object copies and scales the
+// preview frames through the library's frame processor: only a frame that
+// differs from the wanted size in both dimensions is scaled.
+TEST(RtfxDialogPreview, SourceFramesAreScaledOnlyWhenBothDimensionsDiffer) {
+  PluginFolder folder(kEffectWatercolor, L"Tintwell.dll");  // an effect every library makes
+  folder.folder.Copy(L"resources.dll", L"resources.dll");
+  TransitionRef object(folder.NewTransition());
+  HostClip clip(object.object);
+  HostRenderer renderer;
+  renderer.sourceWidth = 720;
+  renderer.sourceHeight = 576;
+  HostClipSource clips;
+  HostWindow window;
+  const struct {
+    int32_t wantedWidth, wantedHeight, width, height;
+  } cases[] = {{320, 240, 320, 240}, {720, 240, 720, 576}, {320, 576, 720, 576}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.wantedWidth);
+    StubCustomUIState* dialog = folder.stubDialog();
+    ASSERT_NE(dialog, nullptr);
+    dialog->answer = false;
+    dialog->stepCount = 1;
+    dialog->steps[0] = StubDialogStep{};
+    dialog->steps[0].call = StubDialogCall::Request;
+    dialog->steps[0].request.code = RequestQuery;
+    dialog->steps[0].request.queryFlags = QuerySourceFrame;
+    dialog->steps[0].request.wantedWidth = c.wantedWidth;
+    dialog->steps[0].request.wantedHeight = c.wantedHeight;
+    void* face = nullptr;
+    ASSERT_EQ(object->QueryInterface(kIidCustomUI2, &face), kResultOk);
+    EXPECT_FALSE(static_cast<IFXCustomUI2*>(face)->ShowDialog2(&window, &clip.context, &renderer, &clips));
+    static_cast<IFXCustomUI2*>(face)->Release();
+    const FrameDescriptor& frame = dialog->outcomes[0].request.frame;
+    EXPECT_NE(frame.pixels, nullptr);
+    EXPECT_EQ(frame.width, c.width);
+    EXPECT_EQ(frame.height, c.height);
+    EXPECT_EQ(frame.bytesPerPixel, 4);
+    EXPECT_EQ(frame.rowStride, c.width == 720 ? 720 * 4 + 8 : c.width * 4);
+  }
+}
+
+}  // namespace
+}  // namespace tw::testing
