@@ -126,8 +126,8 @@ bool CBaseTransition::ValidateParamBlock(IContext* context) {
   CRTFHost host(module_.setup, context, DialogFrames{});
   if (host.HasStoredBlock()) return false;
   host.DefaultParamBlock();
-  host.SaveParamBlock();
-  return true;
+  // Reports only what was stored: a clip without the parameter keeps none.
+  return host.SaveParamBlock();
 }
 
 Result TW_RTFX_CALL CBaseTransition::Validate(IContext* context, bool* storedDefaults) {

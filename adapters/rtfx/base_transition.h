@@ -66,6 +66,7 @@ class CBaseTransition final : public IFXBase,
 
   // The number of the effect's parameters (at most 40); 0 without a library.
   int32_t CountParams() const;
+  // Stores the defaults when the host holds no block; true when it did.
   bool ValidateParamBlock(IContext* context);
   bool RunCustomDialog(IWindow* window, IContext* context, const DialogFrames& frames);
 

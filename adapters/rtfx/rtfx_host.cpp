@@ -182,13 +182,14 @@ void CRTFHost::DefaultParamBlock() {
   }
 }
 
-void CRTFHost::SaveParamBlock() {
-  if (IParamValue* value = StoredValue()) {
-    const std::vector<uint8_t> bytes = PersistedParams::Write(block_);
-    value->SetValue(bytes.data(), static_cast<uint32_t>(bytes.size()));
-    value->Release();
-  }
+bool CRTFHost::SaveParamBlock() {
   backup_ = block_;
+  IParamValue* value = StoredValue();
+  if (value == nullptr) return false;
+  const std::vector<uint8_t> bytes = PersistedParams::Write(block_);
+  const bool stored = value->SetValue(bytes.data(), static_cast<uint32_t>(bytes.size())) == kResultOk;
+  value->Release();
+  return stored;
 }
 
 TimeRecord CRTFHost::FillTimingInfo() const {

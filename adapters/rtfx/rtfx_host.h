@@ -63,8 +63,9 @@ class CRTFHost final : public IVideoHost {
   void LoadParamBlock();
   // The effect's defaults; empty without a library or effect.
   void DefaultParamBlock();
-  // Stores the block in the host; the backup takes a copy.
-  void SaveParamBlock();
+  // Stores the block in the host; the backup takes a copy. False when the
+  // host has no parameter to store it in.
+  bool SaveParamBlock();
   // True when the host holds a stored block worth keeping: its size matches
   // its count, the count is not 0 and not every byte is 0.
   bool HasStoredBlock() const;

@@ -197,6 +197,14 @@ TEST_F(RtfxPluginTest, ValidationReplacesAStoredValueThatHoldsNoBlock) {
   }
 }
 
+TEST_F(RtfxPluginTest, ValidationWithoutTheParameterStoresNothingAndSaysSo) {
+  TransitionRef object(folder.NewTransition());
+  HostContext context;  // the parameter was never defined
+  bool stored = true;
+  ASSERT_EQ(Validate(object.object, context, stored), kResultOk);
+  EXPECT_FALSE(stored);
+}
+
 TEST_F(RtfxPluginTest, ValidationKeepsAStoredBlockOfOtherValues) {
   TransitionRef object(folder.NewTransition());
   HostClip clip(object.object);
