@@ -12,7 +12,7 @@ namespace {
 
 using namespace rtfx;
 
-constexpr int32_t kWidth = 48, kHeight = 32;
+constexpr int32_t kWidth = 48, kHeight = 31;  // odd: the fields differ in height
 
 TEST(RtfxLibraryRender, EveryEffectRendersAsTheLibraryDoesDirectly) {
   InstallPathKey key(kProductKey);
@@ -43,27 +43,48 @@ TEST(RtfxLibraryRender, EveryEffectRendersAsTheLibraryDoesDirectly) {
       static_cast<IFXParameterValidate*>(validate)->Release();
       ASSERT_TRUE(stored) << "the library was not linked from the install folder";
 
-      HostFrame outgoing(kWidth, kHeight), incoming(kWidth, kHeight), output(kWidth, kHeight);
+      HostFrame outgoing(kWidth, kHeight), incoming(kWidth, kHeight);
       outgoing.picture.FillBytes(11 + index);
       incoming.picture.FillBytes(101 + index);
       HostInput in0(&incoming), in1(&outgoing);
       HostInputList inputs;
       inputs.inputs = {&in0, &in1};
-      HostTimeInfo time;
       clip.context.current = Ticks25(12000);
-      ASSERT_EQ(object->Render(&output, &inputs, &clip.context, &time, 0), kResultOk);
-
-      HostFrame expected(kWidth, kHeight);
       const ParamBlock defaults = DefaultParamBlock(*reference);
-      FakeVideoHost host(std::vector<ParamEntry>(defaults.entries, defaults.entries + defaults.count));
-      host.refusal = FakeVideoHost::Refusal::None;
-      TimeRecord record(2.0, 0.5, 4.0, 25.0);
-      record.flags = 0x0F;
-      const FrameDescriptor from(outgoing.Pixels(), kWidth, kHeight, outgoing.RowBytes(), 4, 0, 0, false);
-      const FrameDescriptor to(incoming.Pixels(), kWidth, kHeight, incoming.RowBytes(), 4, 0, 0, false);
-      FrameDescriptor out(expected.Pixels(), kWidth, kHeight, expected.RowBytes(), 4, 0, 0, false);
-      ASSERT_TRUE(reference->Render(&host, &from, &to, &out, &record));
-      EXPECT_EQ(output.picture.Snapshot(), expected.picture.Snapshot());
+      for (const bool fields : {false, true}) {
+        SCOPED_TRACE(fields ? "both fields" : "progressive");
+        HostTimeInfo time;
+        if (fields) {
+          time.fieldMode = 1;
+          time.whichFields = 2;
+          time.fieldTimes[0] = Ticks25(12000);
+          time.fieldTimes[1] = Ticks25(12020);
+        }
+        HostFrame output(kWidth, kHeight);
+        ASSERT_EQ(object->Render(&output, &inputs, &clip.context, &time, 0), kResultOk);
+
+        // The same frames and times handed to the library by hand: the whole
+        // frame, or each field on its every other row.
+        HostFrame expected(kWidth, kHeight);
+        FakeVideoHost host(std::vector<ParamEntry>(defaults.entries, defaults.entries + defaults.count));
+        host.refusal = FakeVideoHost::Refusal::None;
+        for (int32_t pass = 0; pass < (fields ? 2 : 1); ++pass) {
+          const int32_t rows = fields ? (kHeight + 1 - pass) / 2 : kHeight;
+          const auto field = [&](HostFrame& frame) {
+            return FrameDescriptor(frame.Pixels() + (fields ? pass * frame.RowBytes() : 0), kWidth, rows,
+                                   frame.RowBytes() * (fields ? 2 : 1), 4, 0, 0, false);
+          };
+          const double position = fields ? 2.0 + 0.02 * pass : 2.0;
+          TimeRecord record(position, position / 4.0, 4.0, 25.0);
+          record.flags = fields ? 0x2F : 0x0F;
+          record.frameNumber = fields ? 0 : 50;
+          record.fieldCode = static_cast<int16_t>(fields ? pass + 1 : 3);
+          const FrameDescriptor from = field(outgoing), to = field(incoming);
+          FrameDescriptor out = field(expected);
+          ASSERT_TRUE(reference->Render(&host, &from, &to, &out, &record));
+        }
+        EXPECT_EQ(output.picture.Snapshot(), expected.picture.Snapshot());
+      }
     }
     reference->Release();
     ++rendered;
