@@ -301,6 +301,21 @@ TEST_F(RtfxDialogTest, IndexesOutsideTheBlockAreRefused) {
   EXPECT_EQ(clip.context.Block()->value, StubDefaultsStored());
 }
 
+// The library hears who the host is from the link, the dialog from the
+// host object.
+TEST_F(RtfxDialogTest, TheBuildsHostIsToldToLibraryAndDialog) {
+  StubDialogStep ask{};
+  ask.call = StubDialogCall::GetHostInfo;
+  EXPECT_TRUE(Show(true, true, {ask}));
+  const HostInfo& info = Outcome(0).hostInfo;
+  EXPECT_STREQ(info.hostTag, "STUDIO");
+  EXPECT_STREQ(info.helpFile, L"Help/TintwellStudio.chm");
+  EXPECT_EQ(info.fromHostObject, 1);
+  EXPECT_EQ(info.reserved, 0);
+  EXPECT_STREQ(folder.stubLibrary()->hostTag, "STUDIO");
+  EXPECT_STREQ(folder.stubLibrary()->helpFile, L"Help/TintwellStudio.chm");
+}
+
 TEST_F(RtfxDialogTest, BackupAndRestoreUndoAChange) {
   EXPECT_TRUE(Show(true, true, {RequestStep(100), SetStep(3, tint), RequestStep(101), GetStep(3)}));
   EXPECT_EQ(Outcome(3).entry.value.colour, kStubParams[3].defaultValue.colour);
