@@ -10,13 +10,13 @@ using EffectMaker = IVideoEffect* (*)();
 // One entry per EffectIndex; an effect joins the library by naming its maker.
 constexpr EffectMaker kMakers[kEffectCount] = {
     nullptr,  // kEffectInkbrightPlus: NewCartoonPro
-    nullptr,  // kEffectCharcoal: NewCharcoal
-    nullptr,  // kEffectColoredPencil: NewGraphitone
+    NewCharcoal,
+    NewGraphitone,
     nullptr,  // kEffectDotMatrix: NewDithering
-    nullptr,  // kEffectLumenvalePlus: NewLumenvale
+    NewLumenvale,
     nullptr,  // kEffectImpressionist: NewImpressionist
-    nullptr,  // kEffectMosaic: NewStainedGlass
-    nullptr,  // kEffectOil: NewOilPaint
+    NewStainedGlass,
+    NewOilPaint,
     nullptr,  // kEffectPaperCollage: NewEmbossedPaper
     nullptr,  // kEffectPencilRubbing: NewPencilRubbing
     nullptr,  // kEffectPosterize: NewPosterize
