@@ -17,7 +17,7 @@ constexpr EffectMaker kMakers[kEffectCount] = {
     nullptr,  // kEffectImpressionist: NewImpressionist
     nullptr,  // kEffectMosaic: NewStainedGlass
     nullptr,  // kEffectOil: NewOilPaint
-    nullptr,  // kEffectPaperCollage: NewEmbossedPaper
+    NewEmbossedPaper,
     nullptr,  // kEffectPencilRubbing: NewPencilRubbing
     nullptr,  // kEffectPosterize: NewPosterize
     NewWaterColor,

@@ -30,9 +30,24 @@ constexpr ParamSpec SliderSpec(const char* name, float defaultValue, float minim
                    nullptr, 0, 0, x, y, w, h};
 }
 
+// A check box's value: the byte 0 or 1 and seven zero bytes.
+constexpr ParamValue CheckBoxValue(bool on) { return ParamValue{.checked = static_cast<uint8_t>(on ? 1 : 0)}; }
+
+constexpr ParamSpec CheckBoxSpec(const char* name, bool on, int32_t x, int32_t y, int32_t w, int32_t h) {
+  return ParamSpec{kParamCheckBox, name, CheckBoxValue(on), 0, 0, 0, nullptr, 0, 0, x, y, w, h};
+}
+
 // Fills `out` (zeroed by the caller) with the fields of parameter `index`'s
 // kind; false for an index outside the table.
 bool DescribeParam(const ParamSpec* table, int32_t count, int32_t index, ParamDescriptor* out);
+
+// A colour's value: 0x00BBGGRR and four zero bytes.
+constexpr ParamValue ColourValue(int32_t colour) { return ParamValue{.colour = colour}; }
+
+constexpr ParamSpec ColourSpec(const char* name, int32_t colour, int32_t x, int32_t y, int32_t w = 48,
+                               int32_t h = 30) {
+  return ParamSpec{kParamColour, name, ColourValue(colour), 0, 0, 0, nullptr, 0, 0, x, y, w, h};
+}
 
 // Built-in presets: `presetCount` names and a row of `paramCount` values each.
 struct PresetTable {
