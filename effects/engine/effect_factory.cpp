@@ -14,7 +14,7 @@ constexpr EffectMaker kMakers[kEffectCount] = {
     nullptr,  // kEffectColoredPencil: NewGraphitone
     nullptr,  // kEffectDotMatrix: NewDithering
     nullptr,  // kEffectLumenvalePlus: NewLumenvale
-    nullptr,  // kEffectImpressionist: NewImpressionist
+    NewImpressionist,
     nullptr,  // kEffectMosaic: NewStainedGlass
     nullptr,  // kEffectOil: NewOilPaint
     NewEmbossedPaper,

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <new>
 
+#include "effects/engine/bounded_trunc.h"
 #include "effects/engine/effect_factory.h"
 #include "effects/engine/effect_object.h"
 #include "effects/engine/param_table.h"
@@ -76,13 +77,6 @@ constexpr PresetTable kPresets = {kPresetNames, kPresetValues, kPresetCount, kPa
 
 float DefaultSlider(int32_t index) { return kParams[index].defaultValue.slider; }
 int32_t DefaultColour(int32_t index) { return kParams[index].defaultValue.colour; }
-
-// trunc(v) held to lo..hi; NaN gives lo. Keeps values no control can produce
-// from overflowing a conversion or an array.
-int32_t TruncWithin(double v, int32_t lo, int32_t hi) {
-  if (!(v > lo)) return lo;
-  return v >= hi ? hi : static_cast<int32_t>(v);
-}
 
 uint8_t Component(int32_t colour, int32_t shift) { return static_cast<uint8_t>(colour >> shift); }
 
