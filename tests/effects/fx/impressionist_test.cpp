@@ -16,6 +16,7 @@
 #include "effects/engine/routines/pixel_copies.h"
 #include "effects/engine/routines/pixel_fills.h"
 #include "effects/engine/transition_curve.h"
+#include "tests/effects/support/effect_handle.h"
 #include "tests/effects/support/fake_host.h"
 #include "tests/effects/support/test_frames.h"
 
@@ -29,10 +30,7 @@ using testing::SliderEntry;
 using testing::TestFrame;
 using testing::TimeAt;
 
-struct EffectDeleter {
-  void operator()(IVideoEffect* e) const { e->Release(); }
-};
-using Effect = std::unique_ptr<IVideoEffect, EffectDeleter>;
+using Effect = testing::EffectHandle;
 
 Effect Impressionist() {
   Effect effect(NewEffect(kEffectImpressionist));

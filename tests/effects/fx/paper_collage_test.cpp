@@ -15,6 +15,7 @@
 #include "effects/engine/routines/compositing.h"
 #include "effects/engine/routines/pixel_copies.h"
 #include "effects/engine/routines/pixel_fills.h"
+#include "tests/effects/support/effect_handle.h"
 #include "tests/effects/support/fake_host.h"
 #include "tests/effects/support/test_frames.h"
 
@@ -28,10 +29,7 @@ using testing::SliderEntry;
 using testing::TestFrame;
 using testing::TimeAt;
 
-struct EffectDeleter {
-  void operator()(IVideoEffect* e) const { e->Release(); }
-};
-using Effect = std::unique_ptr<IVideoEffect, EffectDeleter>;
+using Effect = testing::EffectHandle;
 
 Effect PaperCollage() {
   Effect effect(NewEffect(kEffectPaperCollage));
