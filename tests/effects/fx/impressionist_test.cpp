@@ -15,6 +15,7 @@
 #include "effects/engine/routines/color_adjust.h"
 #include "effects/engine/routines/pixel_copies.h"
 #include "effects/engine/routines/pixel_fills.h"
+#include "effects/engine/routines/table_math.h"
 #include "effects/engine/transition_curve.h"
 #include "tests/effects/support/effect_handle.h"
 #include "tests/effects/support/fake_host.h"
@@ -171,6 +172,8 @@ TEST(Impressionist, StrokesAreThickBresenhamLines) {
       // Shallow line: the minor step comes where Bresenham's error says.
       {0, 0, 5, 2, 1, {"##....", "..##..", "....##", "......"}},
       {0, 2, 5, 0, 1, {"....##", "..##..", "##....", "......"}},
+      // An error of exactly 0 moves the minor coordinate.
+      {0, 0, 4, 2, 1, {"#.....", ".##...", "...##.", "......"}},
       // Ends off the picture are clipped pixel by pixel.
       {4, 1, 9, 1, 1, {"......", "....##", "......", "......"}},
   };
@@ -183,11 +186,11 @@ TEST(Impressionist, StrokesAreThickBresenhamLines) {
 struct Settings {
   float brushSize = 0.2f, brushStroke = 0.1f, brushAngle = 0, smoothing = 0;
   bool randomSize = false, randomAngle = false, lock = true;
-  float contrast = 0.5f;
+  float contrast = 0.5f, brightness = 0.5f, color = 0.5f, colorShift = 0.5f;
 };
 
 std::vector<ParamEntry> Params(const Settings& s) {
-  return {SliderEntry(0.5f), SliderEntry(0.5f), SliderEntry(0.5f), SliderEntry(s.contrast),
+  return {SliderEntry(s.colorShift), SliderEntry(s.color), SliderEntry(s.brightness), SliderEntry(s.contrast),
           SliderEntry(s.brushSize), SliderEntry(s.brushStroke), SliderEntry(s.brushAngle),
           SliderEntry(s.smoothing), CheckBoxEntry(s.randomSize), CheckBoxEntry(s.randomAngle),
           CheckBoxEntry(s.lock), SliderEntry(0), SliderEntry(1)};
@@ -323,6 +326,91 @@ TEST(Impressionist, StrokesRunAtTheBrushAngleForTheirLength) {
   cols = HalfWhite::Columns(Render(s, 0.5, &picture.clip, 0, nullptr, kTimeProgressValid | kTimeMayBeField, 1).pixels, 16);
   EXPECT_EQ(cols.substr(24), std::string(16, 'B'));
   EXPECT_NE(cols.substr(22, 2), std::string(2, 'B'));
+}
+
+// The render (Smoothing 0) told step by step: the strokes from the runtime
+// formula's sequence, then the colour adjustment, all faded by the amount.
+std::vector<uint8_t> Model(const Settings& s, TestFrame* clip, double progress, int32_t frameNumber, bool field) {
+  const TimeRecord time = TimeAt(progress);
+  ImageBuffer view;
+  view.WrapFrame(&clip->descriptor);
+  MemoryAllocator allocator(nullptr);
+  TransitionResult plain;
+  TransitionBlend(&time, &allocator, &plain, &view, &view, 1, 0);
+  const float A = plain.amount;
+  ImageBuffer out;
+  EXPECT_TRUE(out.Allocate(view.width, view.height, 4, nullptr, view.format, false));
+  EXPECT_TRUE(CopyImage(&plain.picture, &out));
+  const int32_t W = view.width, H = view.height;
+  const double fz = field ? 2 : 1, fs = field ? 0.5 : 1;
+  const float size = A * s.brushSize;
+  const int32_t L1 = static_cast<int32_t>(H * static_cast<double>(size) * 0.25 * fz);
+  const float stroke = (1 - A * s.brushStroke) * size;
+  const int32_t W1 = static_cast<int32_t>(H * static_cast<double>(stroke) * 0.25 * fz);
+  std::vector<uint8_t> taken(static_cast<size_t>(W) * H, 0);
+  CrtRandom random;
+  random.Srand(s.lock ? 10000 : frameNumber);
+  auto r = [&] { return random.Rand() / 32768.0; };
+  const float theta0 = static_cast<float>((1 - s.brushAngle) * 6.2831853);
+  for (int32_t n = 0; n < static_cast<int32_t>(W * H * static_cast<double>(0.1f)); ++n) {
+    int32_t x, y;
+    do {
+      x = static_cast<int32_t>(r() * W);
+      y = static_cast<int32_t>(r() * H);
+    } while (taken[y * W + x]);
+    taken[y * W + x] = 1;
+    const float theta = s.randomAngle ? static_cast<float>(r() * 6.2831853) : theta0;
+    int32_t len = L1, thick = static_cast<int32_t>(W1 * fs);
+    if (s.randomSize) {
+      len = static_cast<int32_t>(r() * 2 * L1);
+      thick = static_cast<int32_t>(r() * (2 * W1 * fs));
+    }
+    const int32_t x2 = static_cast<int32_t>(TableCosine(theta) * static_cast<double>(len) + x);
+    const int32_t y2 = static_cast<int32_t>(TableSine(theta) * static_cast<double>(len) * fs + y);
+    PaintStroke(&out, x, y, x2, y2, thick, PixelAddress(&plain.picture, x, y, 0));
+  }
+  const float brightness = static_cast<float>((s.brightness - 0.5) * 0.7f + 0.5);
+  const float colorShift = static_cast<float>((s.colorShift - 0.5) * 0.3f + 0.5);
+  EXPECT_TRUE(ColorAdjust(&out, &out, FadeTowardMiddle(s.contrast, A), FadeTowardMiddle(brightness, A),
+                          FadeTowardMiddle(s.color, A), FadeTowardMiddle(colorShift, A), &allocator));
+  EXPECT_TRUE(SetChannel(&out, 255, AlphaChannelOf(out.format)));
+  std::vector<uint8_t> pixels;
+  for (int32_t y = 0; y < H; ++y)
+    pixels.insert(pixels.end(), PixelAddress(&out, 0, y, 0), PixelAddress(&out, 0, y, 0) + W * 4);
+  plain.picture.Release();
+  return pixels;
+}
+
+TEST(Impressionist, PaintsTheStrokesOfItsSequence) {
+  TestFrame clip(30, 40, kFormatBgra8);
+  clip.FillPattern(21);
+  Settings plain;
+  plain.brushSize = 0.9f;
+  plain.brushStroke = 0.6f;
+  plain.brushAngle = 0.3f;
+  Settings randomSize = plain;
+  randomSize.randomSize = true;
+  randomSize.randomAngle = true;
+  randomSize.lock = false;
+  Settings coloured = plain;
+  coloured.brightness = 0.8f;
+  coloured.colorShift = 0.2f;
+  coloured.contrast = 0.6f;
+  coloured.color = 0.7f;
+  const struct {
+    Settings settings;
+    bool field;
+    double progress;  // 0.5: amount 1; 0.25: amount 0.5
+  } cases[] = {{plain, false, 0.5},      {plain, true, 0.5},     {randomSize, false, 0.5},
+               {randomSize, true, 0.5},  {coloured, false, 0.5}, {plain, false, 0.25},
+               {coloured, true, 0.25}};
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const Rendered r = Render(cases[i].settings, cases[i].progress, &clip, 7, nullptr,
+                              cases[i].field ? kTimeProgressValid | kTimeMayBeField : kTimeProgressValid,
+                              cases[i].field ? 2 : 3);
+    EXPECT_TRUE(r.result);
+    EXPECT_EQ(r.pixels, Model(cases[i].settings, &clip, cases[i].progress, 7, cases[i].field)) << "case " << i;
+  }
 }
 
 TEST(Impressionist, LockVariationsHoldsTheStrokesInPlace) {

@@ -422,10 +422,10 @@ TEST(PaperCollage, RenderDerivesBlurShadowAndLevelsFromTheHeight) {
   std::vector<int> b = row(blurred, 20);
   EXPECT_EQ(b[0], Delivered(252));  // the eighth level is 254
   EXPECT_EQ(b[23], Delivered(126));
-  int between = 0;
-  for (int x = 0; x < 24; ++x) between += b[x] != b[0] && b[x] != b[23];
-  EXPECT_GE(between, 2);
-  EXPECT_LE(between, 6);
+  // The 6-tap tent leaves three columns between the outer sheets; these
+  // levels are those of that tent (a 4-tap one gives 233, 179, 143).
+  const std::vector<int> edge(b.begin() + 9, b.begin() + 14);
+  EXPECT_EQ(edge, (std::vector<int>{b[0], Delivered(216), Delivered(180), Delivered(162), b[23]}));
   // A one-pixel black shadow at angle 0 (Angle slider 0), smoothed: the two
   // columns right of the edge darken, the rest is as without shadow.
   const std::vector<int> s = row(shadowed, 20), plain = row(sharp, 20);
