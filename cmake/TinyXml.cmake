@@ -1,5 +1,5 @@
 # TinyXML, compiled from Debian's source package (fetched by scripts/setup into
-# third_party/tinyxml) for the builds that read and write XML files.
+# third_party/tinyxml) for every build: preset files and the installer's XML.
 set(TW_TINYXML_DIR ${PROJECT_SOURCE_DIR}/third_party/tinyxml)
 if(EXISTS ${TW_TINYXML_DIR}/tinyxml.h)
   add_library(tinyxml STATIC
@@ -8,6 +8,6 @@ if(EXISTS ${TW_TINYXML_DIR}/tinyxml.h)
   target_include_directories(tinyxml SYSTEM PUBLIC ${TW_TINYXML_DIR})
   target_compile_definitions(tinyxml PUBLIC TIXML_USE_STL)
   target_compile_options(tinyxml PRIVATE -w)
-elseif(WIN32)
+else()
   message(FATAL_ERROR "TinyXML's source is missing: run scripts/setup")
 endif()

@@ -178,6 +178,14 @@ constexpr int kMaxPresetValues = 100;
 
 // One preset as the preset saver exchanges it.
 struct PresetRecord {
+  // Entry i when it is in use, else null.
+  ParamEntry* GetValue(int32_t i);
+  // Appends a copy; false for null or when the record is full.
+  bool AddValue(const ParamEntry* entry);
+  // Clear the whole field, then copy the text (cut to fit, always terminated).
+  void SetLibraryName(const char* text);
+  void SetEffectName(const char* text);
+
   char Name[kPresetTextBytes];
   char LibraryName[kPresetTextBytes];  // IEffectLibrary::GetName
   char EffectName[kPresetTextBytes];   // IVideoEffect::GetName

@@ -10,13 +10,13 @@ using EffectMaker = IVideoEffect* (*)();
 // One entry per EffectIndex; an effect joins the library by naming its maker.
 constexpr EffectMaker kMakers[kEffectCount] = {
     nullptr,  // kEffectInkbrightPlus: NewCartoonPro
-    nullptr,  // kEffectCharcoal: NewCharcoal
-    nullptr,  // kEffectColoredPencil: NewGraphitone
+    NewCharcoal,
+    NewGraphitone,
     nullptr,  // kEffectDotMatrix: NewDithering
-    nullptr,  // kEffectLumenvalePlus: NewLumenvale
+    NewLumenvale,
     NewImpressionist,
-    nullptr,  // kEffectMosaic: NewStainedGlass
-    nullptr,  // kEffectOil: NewOilPaint
+    NewStainedGlass,
+    NewOilPaint,
     NewEmbossedPaper,
     nullptr,  // kEffectPencilRubbing: NewPencilRubbing
     nullptr,  // kEffectPosterize: NewPosterize

@@ -6,6 +6,7 @@
 #include "effects/engine/frame_processor.h"
 #include "effects/engine/live_objects.h"
 #include "effects/engine/unknown_bodies.h"
+#include "effects/presets/preset_saver_win.h"
 #include "effects/services/product_services_win.h"
 
 namespace tw {
@@ -24,8 +25,7 @@ class CFablemark final : public DLLDependentObject,
   IProductServices* GetProductServices() override { return &productServices; }
   // Frame processors do not count toward CanUnloadDLLNow.
   IFrameProcessor* NewFrameProcessor() override { return new (std::nothrow) FrameProcessor(); }
-  // The preset saver is not part of this build yet.
-  IPresetSaver* NewPresetSaver() override { return nullptr; }
+  IPresetSaver* NewPresetSaver() override { return tw::NewPresetSaver(); }
 };
 
 }  // namespace

@@ -37,17 +37,23 @@ constexpr ParamSpec CheckBoxSpec(const char* name, bool on, int32_t x, int32_t y
   return ParamSpec{kParamCheckBox, name, CheckBoxValue(on), 0, 0, 0, nullptr, 0, 0, x, y, w, h};
 }
 
+// A colour's value as presets and defaults hold it: the int32 0x00BBGGRR and
+// four zero bytes. (A union member other than the first cannot be set in a
+// constant expression, so tables holding colours are initialised at start-up.)
+inline ParamValue ColourValue(int32_t colour) {
+  ParamValue value = {};
+  value.colour = colour;
+  return value;
+}
+
+inline ParamSpec ColourSpec(const char* name, int32_t defaultColour, int32_t x, int32_t y,
+                            int32_t w = 48, int32_t h = 30) {
+  return ParamSpec{kParamColour, name, ColourValue(defaultColour), 0, 0, 0, nullptr, 0, 0, x, y, w, h};
+}
+
 // Fills `out` (zeroed by the caller) with the fields of parameter `index`'s
 // kind; false for an index outside the table.
 bool DescribeParam(const ParamSpec* table, int32_t count, int32_t index, ParamDescriptor* out);
-
-// A colour's value: 0x00BBGGRR and four zero bytes.
-constexpr ParamValue ColourValue(int32_t colour) { return ParamValue{.colour = colour}; }
-
-constexpr ParamSpec ColourSpec(const char* name, int32_t colour, int32_t x, int32_t y, int32_t w = 48,
-                               int32_t h = 30) {
-  return ParamSpec{kParamColour, name, ColourValue(colour), 0, 0, 0, nullptr, 0, 0, x, y, w, h};
-}
 
 // Built-in presets: `presetCount` names and a row of `paramCount` values each.
 struct PresetTable {

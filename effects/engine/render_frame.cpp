@@ -105,9 +105,10 @@ bool RenderFrame::MakeOpaque() {
   return SetChannel(&outFrame_, 255, AlphaChannelOf(outFrame_.format));
 }
 
-bool RenderFrame::Deliver(float plainShare) {
+bool RenderFrame::Deliver(float plainShare) { return Deliver(plainShare, 1.0f - plainShare); }
+
+bool RenderFrame::Deliver(float plainShare, float outShare) {
   if (!HasPixels(&workOut_) || !HasPixels(&workPlain_)) return false;
-  const float outShare = 1.0f - plainShare;
   bool done;
   if (workOut_.ownsData && result_.picture.format == outFrame_.format) {
     // Mixed in the frame's own format, after the work output went back.

@@ -91,6 +91,10 @@ class RenderFrame {
   // back with share `plainShare` (out = plain * share + out * (1 - share)),
   // then sets the alpha of the whole out frame to opaque.
   bool Deliver(float plainShare);
+  // The same with both shares given (out = plain * plainShare + out *
+  // outShare): a mix of 1 - amount and amount keeps the drawing's byte
+  // weight trunc(255 amount), which 1 - (1 - amount) in float may miss.
+  bool Deliver(float plainShare, float outShare);
   // The same without the mix; `opaque` false leaves the alpha as written.
   bool DeliverUnmixed(bool opaque = true);
 

@@ -34,7 +34,7 @@ enum : int32_t {
   kCrossFade, kParamCount
 };
 
-constexpr ParamSpec kParams[kParamCount] = {
+const ParamSpec kParams[kParamCount] = {
     SliderSpec("Rounding", 0.39f, 0, 100, 1, 0, 0),
     SliderSpec("Layers", 0.87f, 2, 8, 0, 66, 0),
     SliderSpec("Balance", 0.815f, -100, 100, 0, 132, 0),
@@ -56,7 +56,7 @@ constexpr int32_t kPresetCount = sizeof(kPresetNames) / sizeof(kPresetNames[0]);
 #define P(r, l, b, fg, bg, bc, s, a, t, cf)                                                   \
   SliderValue(r), SliderValue(l), SliderValue(b), ColourValue(fg), ColourValue(bg),         \
       SliderValue(bc), SliderValue(s), SliderValue(a), SliderValue(t), SliderValue(cf)
-constexpr ParamValue kPresetValues[kPresetCount * kParamCount] = {
+const ParamValue kPresetValues[kPresetCount * kParamCount] = {
     P(0.125f, 0.005f, 0.5f, 0xFFFFFF, 0x000000, 0, 0, 0, 0.415f, 0.805f),                // Black and White
     P(0.275f, 0.295f, 0.5001f, 0xFF8000, 0xFF0000, 0.5651f, 0.6f, 0.15f, 0.69f, 0.89f),  // Blue
     P(0.33f, 0.575f, 0.5001f, 0xFCF986, 0xFF6800, 0.1051f, 0, 0.15f, 0.435f, 0.89f),     // Chill
@@ -73,7 +73,7 @@ constexpr ParamValue kPresetValues[kPresetCount * kParamCount] = {
 };
 #undef P
 
-constexpr PresetTable kPresets = {kPresetNames, kPresetValues, kPresetCount, kParamCount};
+const PresetTable kPresets = {kPresetNames, kPresetValues, kPresetCount, kParamCount};
 
 float DefaultSlider(int32_t index) { return kParams[index].defaultValue.slider; }
 int32_t DefaultColour(int32_t index) { return kParams[index].defaultValue.colour; }

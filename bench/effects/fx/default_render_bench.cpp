@@ -1,7 +1,7 @@
 #include <benchmark/benchmark.h>
 
 #include "effects/engine/effect_factory.h"
-#include "tests/effects/support/effect_handle.h"
+#include "tests/effects/support/default_params.h"
 #include "tests/effects/support/fake_host.h"
 #include "tests/effects/support/test_frames.h"
 
@@ -14,14 +14,15 @@ void BM_DefaultRender(benchmark::State& state) {
       out(1920, 1080, tw::kFormatBgra8);
   from.FillPattern(1);
   to.FillPattern(2);
-  const tw::testing::EffectHandle effect(tw::NewEffect(static_cast<int32_t>(state.range(0))));
-  tw::testing::FakeVideoHost host(tw::testing::DefaultParams(effect.get()));
+  tw::IVideoEffect* effect = tw::NewEffect(static_cast<int32_t>(state.range(0)));
+  tw::testing::FakeVideoHost host(tw::testing::DefaultParams(effect));
   const tw::TimeRecord time = tw::testing::TimeAt(0.5);
   for (auto _ : state) {
     benchmark::DoNotOptimize(effect->Render(&host, &from.descriptor, &to.descriptor, &out.descriptor, &time));
     host.paramCalls.clear();
   }
   state.SetLabel(effect->GetName());
+  effect->Release();
 }
 BENCHMARK(BM_DefaultRender)
     ->Arg(tw::kEffectPaperCollage)

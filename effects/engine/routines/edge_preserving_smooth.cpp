@@ -99,7 +99,7 @@ void SmoothColumns(const SmoothingTables& tables, const ImageBuffer& src, ImageB
 // The filter from S into D, both of Pixel bytes per pixel, Channels of them
 // filtered: set-up, tables, horizontal pass into a work image, vertical pass.
 template <int Pixel, int Channels>
-void Smooth(SmoothingTables* tables, const ImageBuffer& S, ImageBuffer* D, MemoryAllocator* allocator,
+bool Smooth(SmoothingTables* tables, const ImageBuffer& S, ImageBuffer* D, MemoryAllocator* allocator,
             float a, float b, float c, float d, uint8_t fieldFlag) {
   const prim::ImageSize common = CommonSize(S, *D);
   const int32_t w = common.width, h = common.height;
@@ -115,12 +115,13 @@ void Smooth(SmoothingTables* tables, const ImageBuffer& S, ImageBuffer* D, Memor
   const float x = static_cast<float>((1.0 / r3) / std::sqrt(2.0));
 
   ImageBuffer work;
-  if (!work.Allocate(w, h, S.bytesPerPixel, allocator, S.format, S.bottomUp)) return;
+  if (!work.Allocate(w, h, S.bytesPerPixel, allocator, S.format, S.bottomUp)) return false;
   BuildSpatialWeights(tables, static_cast<int32_t>(size), s);
   BuildRangeWeights(tables, x);
   BuildToneCurve(tables, d);
   SmoothRows<Pixel, Channels>(*tables, S, &work, w, h, static_cast<int32_t>(size));
   SmoothColumns<Pixel, Channels>(*tables, work, D, w, h, static_cast<int32_t>(size));
+  return true;
 }
 
 }  // namespace
@@ -166,14 +167,13 @@ void BuildToneCurve(SmoothingTables* tables, float t) {
   }
 }
 
-void EdgePreservingSmooth(SmoothingTables* tables, const ImageBuffer* src, ImageBuffer* dst,
+bool EdgePreservingSmooth(SmoothingTables* tables, const ImageBuffer* src, ImageBuffer* dst,
                           MemoryAllocator* allocator, float a, float b, float c, float d,
                           uint8_t fieldFlag) {
-  if (!tables || !allocator || !HasPixels(src) || !HasPixels(dst)) return;
+  if (!tables || !allocator || !HasPixels(src) || !HasPixels(dst)) return false;
   if (src->format == kFormatGray8 && dst->format == kFormatGray8) {
-    if (HasPixelsOf(src, 1) && HasPixelsOf(dst, 1))
-      Smooth<1, 1>(tables, *src, dst, allocator, a, b, c, d, fieldFlag);
-    return;
+    return HasPixelsOf(src, 1) && HasPixelsOf(dst, 1) &&
+           Smooth<1, 1>(tables, *src, dst, allocator, a, b, c, d, fieldFlag);
   }
   // Other formats are filtered through 8-bit blue-first work copies. A
   // conversion that cannot be made leaves nothing to filter (rather than
@@ -184,18 +184,19 @@ void EdgePreservingSmooth(SmoothingTables* tables, const ImageBuffer* src, Image
   if (src->format != kFormatBgra8) {
     if (!srcWork.Allocate(src->width, src->height, 4, allocator, kFormatBgra8, src->bottomUp) ||
         !ConvertImage(src, &srcWork))
-      return;
+      return false;
     from = &srcWork;
   }
   if (dst->format != kFormatBgra8) {
     if (!dstWork.Allocate(dst->width, dst->height, 4, allocator, kFormatBgra8, src->bottomUp) ||
         !ConvertImage(dst, &dstWork))
-      return;
+      return false;
     to = &dstWork;
   }
-  if (!HasPixelsOf(from, 4) || !HasPixelsOf(to, 4)) return;
-  Smooth<4, 3>(tables, *from, to, allocator, a, b, c, d, fieldFlag);
-  if (to != dst) ConvertImage(&dstWork, dst);
+  if (!HasPixelsOf(from, 4) || !HasPixelsOf(to, 4) ||
+      !Smooth<4, 3>(tables, *from, to, allocator, a, b, c, d, fieldFlag))
+    return false;
+  return to == dst || ConvertImage(&dstWork, dst);
 }
 
 }  // namespace tw

@@ -40,9 +40,10 @@ void BuildToneCurve(SmoothingTables* tables, float t);
 // Two one-channel (format 6) images are filtered as such; anything else runs
 // on 8-bit four-channel work copies in format 0 (channels 0..2 filtered),
 // converted from and back to src's and dst's own formats, from allocator.
-// Nothing happens for a missing image, allocator or tables, a work image
-// that cannot be had or a format that cannot be converted.
-void EdgePreservingSmooth(SmoothingTables* tables, const ImageBuffer* src, ImageBuffer* dst,
+// Nothing happens, and the result is false, for a missing image, allocator
+// or tables, a work image that cannot be had or a format that cannot be
+// converted: a render that needs the smoothing can then end with false.
+bool EdgePreservingSmooth(SmoothingTables* tables, const ImageBuffer* src, ImageBuffer* dst,
                           MemoryAllocator* allocator, float a, float b, float c, float d,
                           uint8_t fieldFlag);
 

@@ -17,7 +17,7 @@
 #include "effects/engine/routines/pixel_fills.h"
 #include "effects/engine/routines/table_math.h"
 #include "effects/engine/transition_curve.h"
-#include "tests/effects/support/effect_handle.h"
+#include "tests/effects/support/effect_testing.h"
 #include "tests/effects/support/fake_host.h"
 #include "tests/effects/support/test_frames.h"
 
@@ -31,7 +31,7 @@ using testing::SliderEntry;
 using testing::TestFrame;
 using testing::TimeAt;
 
-using Effect = testing::EffectHandle;
+using testing::Effect;
 
 Effect Impressionist() {
   Effect effect(NewEffect(kEffectImpressionist));

@@ -15,7 +15,7 @@
 #include "effects/engine/routines/compositing.h"
 #include "effects/engine/routines/pixel_copies.h"
 #include "effects/engine/routines/pixel_fills.h"
-#include "tests/effects/support/effect_handle.h"
+#include "tests/effects/support/effect_testing.h"
 #include "tests/effects/support/fake_host.h"
 #include "tests/effects/support/test_frames.h"
 
@@ -29,7 +29,7 @@ using testing::SliderEntry;
 using testing::TestFrame;
 using testing::TimeAt;
 
-using Effect = testing::EffectHandle;
+using testing::Effect;
 
 Effect PaperCollage() {
   Effect effect(NewEffect(kEffectPaperCollage));

@@ -12,6 +12,8 @@
 #include "effects/engine/routines/color_adjust.h"
 #include "effects/engine/transition_curve.h"
 #include "tests/effects/engine/engine_testing.h"
+#include "tests/effects/support/effect_tables.h"
+#include "tests/effects/support/effect_testing.h"
 #include "tests/effects/support/fake_host.h"
 #include "tests/effects/support/test_frames.h"
 
@@ -25,60 +27,25 @@ using testing::TestFrame;
 using testing::TimeAt;
 using testing::BruteMedian;
 using testing::BruteSharpen;
+using testing::Blend8;
 
-struct EffectDeleter {
-  void operator()(IVideoEffect* e) const { e->Release(); }
-};
-using Effect = std::unique_ptr<IVideoEffect, EffectDeleter>;
-
-Effect Watercolor() {
-  Effect effect(NewEffect(kEffectWatercolor));
-  EXPECT_NE(effect, nullptr);
-  return effect;
-}
-
-struct SliderRow {
-  const char* name;
-  float value, minimum, maximum;
-  int32_t x, y;
-};
+testing::Effect Watercolor() { return testing::MakeEffect(kEffectWatercolor); }
 
 TEST(Watercolor, DescribesItsSevenSliders) {
-  const SliderRow rows[] = {
+  const testing::SliderRow rows[] = {
       {"Color Shift", 0.53f, -100, 100, 0, 0},  {"Color", 0.69f, -100, 100, 66, 0},
       {"Brightness", 0.435f, -100, 100, 132, 0}, {"Contrast", 0.64f, -100, 100, 198, 0},
       {"Brush Width", 0.595f, 1, 10, 0, 90},     {"Tempo", 0.335f, 0, 100, 132, 90},
       {"Cross Fade", 0.935f, 0, 100, 198, 90},
   };
-  Effect effect = Watercolor();
+  testing::Effect effect = Watercolor();
   EXPECT_STREQ(effect->GetName(), "Watercolor");
   EXPECT_EQ(effect->GetFlags(), 706);
-  for (int32_t i = 0; i < 7; ++i) {
-    ParamDescriptor d = {};
-    ASSERT_TRUE(effect->GetParamInfo(i, &d));
-    EXPECT_STREQ(d.name, rows[i].name);
-    EXPECT_EQ(d.kind, kParamSlider);
-    EXPECT_EQ(d.defaultValue.slider, rows[i].value);
-    EXPECT_EQ(d.minimum, rows[i].minimum);
-    EXPECT_EQ(d.maximum, rows[i].maximum);
-    EXPECT_EQ(d.decimals, 1);
-    EXPECT_EQ(d.x, rows[i].x);
-    EXPECT_EQ(d.y, rows[i].y);
-    EXPECT_EQ(d.w, 48);
-    EXPECT_EQ(d.h, 30);
-    EXPECT_EQ(d.described, 1);
-  }
-  ParamDescriptor zero = {}, past = {};
-  EXPECT_FALSE(effect->GetParamInfo(7, &past));
-  EXPECT_EQ(std::memcmp(&zero, &past, sizeof past), 0);
-  EXPECT_FALSE(effect->GetParamInfo(-1, &past));
+  testing::ExpectSliders(effect.get(), rows);
 }
 
 TEST(Watercolor, OffersItsTenPresets) {
-  const struct {
-    const char* name;
-    double values[7];
-  } presets[] = {
+  const testing::PresetRow<7> presets[] = {
       {"Bright Colors", {0.5001, 1, 0.5001, 0.5001, 0.5701, 0.125, 0.73}},
       {"Burnt", {0, 0.23, 0.285, 1, 0.53, 0.5, 0.5}},
       {"Color Cycle", {0.74, 1, 0.2401, 0.8001, 0.3751, 0, 0.5}},
@@ -90,25 +57,8 @@ TEST(Watercolor, OffersItsTenPresets) {
       {"Smokey", {0.6101, 0, 0.5001, 0.5001, 1, 0, 0.545}},
       {"White Out", {0.49, 1, 0.7, 1, 0.78, 0.135, 0.2}},
   };
-  Effect effect = Watercolor();
-  for (int32_t p = 0; p < 10; ++p) {
-    ASSERT_STREQ(effect->GetPresetName(p), presets[p].name);
-    for (int32_t i = 0; i < 7; ++i) {
-      ParamValue v;
-      std::memset(&v, 0xEE, sizeof v);
-      ASSERT_TRUE(effect->GetPresetValue(p, i, &v));
-      EXPECT_NEAR(v.slider, presets[p].values[i], 1e-7) << presets[p].name << " " << i;
-      const uint8_t zeros[4] = {};
-      EXPECT_EQ(std::memcmp(v.bytes + 4, zeros, 4), 0);
-    }
-  }
-  ParamValue v;
-  EXPECT_EQ(effect->GetPresetName(10), nullptr);
-  EXPECT_EQ(effect->GetPresetName(-1), nullptr);
-  EXPECT_FALSE(effect->GetPresetValue(0, 0, nullptr));
-  EXPECT_FALSE(effect->GetPresetValue(10, 0, &v));
-  EXPECT_FALSE(effect->GetPresetValue(0, 7, &v));
-  EXPECT_FALSE(effect->GetPresetValue(-1, 0, &v));
+  testing::Effect effect = Watercolor();
+  testing::ExpectPresets(effect.get(), presets);
 }
 
 TEST(Watercolor, MedianRadiusFollowsBrushAndHeight) {
@@ -136,11 +86,6 @@ std::vector<ParamEntry> Params(float contrast, float brightness, float color, fl
   return {SliderEntry(colorShift), SliderEntry(color), SliderEntry(brightness), SliderEntry(contrast),
           SliderEntry(brush), SliderEntry(tempo), SliderEntry(crossFade)};
 }
-
-// The 8-bit cross-fade and final mix weigh by whole 255ths and divide by 256:
-// at weights 127 + 127 (mid-transition) and at full weight 255 a byte x comes
-// out as (x * weights) >> 8.
-int Blend8(int x, int weights) { return (x * weights) >> 8; }
 
 // On a uniform picture the median and the sharpen change nothing, so the
 // output at mid-transition is the colour adjustment of the cross-fade, mixed
@@ -191,19 +136,7 @@ TEST(Watercolor, UniformPictureAtMidTransitionFollowsTheColourModel) {
 }
 
 TEST(Watercolor, EndsOfTheTransitionShowThePlainClips) {
-  TestFrame from(24, 16, kFormatBgra8), to(24, 16, kFormatBgra8), out(24, 16, kFormatBgra8);
-  from.FillPattern(1);
-  to.FillPattern(2);
-  for (const double progress : {0.0, 1.0}) {
-    FakeVideoHost host(Params(0.9f, 0.9f, 0.9f, 0.1f, 0.8f, 0.335f, 0.935f));
-    const TimeRecord time = TimeAt(progress);
-    ASSERT_TRUE(Watercolor()->Render(&host, &from.descriptor, &to.descriptor, &out.descriptor, &time));
-    TestFrame& clip = progress == 0.0 ? from : to;
-    for (int32_t y = 0; y < 16; ++y)
-      for (int32_t x = 0; x < 24; ++x)
-        for (int k = 0; k < 3; ++k)
-          ASSERT_EQ(out.Pixel(x, y)[k], Blend8(Blend8(clip.Pixel(x, y)[k], 255), 255)) << "progress " << progress;
-  }
+  testing::ExpectPlainClipsAtTheEnds(kEffectWatercolor, Params(0.9f, 0.9f, 0.9f, 0.1f, 0.8f, 0.335f, 0.935f));
 }
 
 TEST(Watercolor, RendersFloatFramesAndMismatchedSizes) {
@@ -251,17 +184,9 @@ struct Sliders {
 
 std::vector<uint8_t> ModelRender(TestFrame& clip, const Sliders& s, double progress, int32_t field) {
   const int32_t w = clip.descriptor.width, h = clip.descriptor.height;
-  const TransitionCurveValues curve = TransitionCurve(static_cast<float>(progress), s.crossFade, s.tempo);
-  EXPECT_TRUE(curve.weight == 0.0f || curve.weight == 0.5f) << "the model's cross-fade needs weight 0 or 1/2";
-  const int weights = curve.weight == 0.0f ? 255 : 254;
-  const float amount = curve.amount;
-
   ImageBuffer plain, work;
-  plain.Allocate(w, h, 4, nullptr, kFormatBgra8, false);
+  const float amount = testing::ModelPlainPicture(clip, progress, s.crossFade, s.tempo, &plain);
   work.Allocate(w, h, 4, nullptr, kFormatBgra8, false);
-  for (int32_t y = 0; y < h; ++y)
-    for (int32_t x = 0; x < w; ++x)
-      for (int k = 0; k < 4; ++k) plain.data[y * plain.rowBytes + x * 4 + k] = static_cast<uint8_t>(Blend8(clip.Pixel(x, y)[k], weights));
 
   auto fade = [amount](double v) { return static_cast<float>(0.5 + (v - 0.5) * amount); };
   const float brightness = static_cast<float>((static_cast<double>(s.brightness) - 0.5) * 0.7 + 0.5);
@@ -289,17 +214,7 @@ std::vector<uint8_t> ModelRender(TestFrame& clip, const Sliders& s, double progr
       for (int c = 0; c < 3; ++c) work.data[y * work.rowBytes + x * 4 + c] = BruteSharpen(unsharp, x, y, c);
 
   const float f = amount < 0.2f ? static_cast<float>(1.0 - amount / 0.2) : 0.0f;
-  const int wf = static_cast<int>(f * 255.0f), ws = static_cast<int>((1.0f - f) * 255.0f);
-  EXPECT_LE(wf + ws, 255);
-  std::vector<uint8_t> out;
-  for (int32_t y = 0; y < h; ++y)
-    for (int32_t x = 0; x < w; ++x) {
-      for (int c = 0; c < 3; ++c)
-        out.push_back(static_cast<uint8_t>(
-            (plain.data[y * plain.rowBytes + x * 4 + c] * wf + work.data[y * work.rowBytes + x * 4 + c] * ws) >> 8));
-      out.push_back(255);
-    }
-  return out;
+  return testing::ModelFinalMix(plain, work, f);
 }
 
 // Bands one to four rows high and columns one to three wide (a median of
@@ -357,15 +272,7 @@ TEST(Watercolor, EveryPipelineStepMatchesThePlainModel) {
         TimeAt(c.progress, kTimeProgressValid | (c.field ? kTimeMayBeField : 0u), c.field ? 1 : 3);
     ASSERT_TRUE(Watercolor()->Render(&host, &clip.descriptor, &clip.descriptor, &out.descriptor, &time)) << c.what;
     const std::vector<uint8_t> expected = ModelRender(clip, s, c.progress, c.field);
-    int wrong = 0;
-    for (int32_t y = 0; y < c.height && wrong < 5; ++y)
-      for (int32_t x = 0; x < c.width && wrong < 5; ++x)
-        for (int k = 0; k < 4; ++k)
-          if (out.Pixel(x, y)[k] != expected[(y * c.width + x) * 4 + k]) {
-            ADD_FAILURE() << c.what << ": pixel " << x << "," << y << " channel " << k << " is "
-                          << int{out.Pixel(x, y)[k]} << ", the model says " << int{expected[(y * c.width + x) * 4 + k]};
-            ++wrong;
-          }
+    testing::ExpectFrameMatches(out, expected, c.what);
   }
 }
 

@@ -213,5 +213,21 @@ TEST_F(LibrarySettingsTest, TheFirstLibraryObjectReadsTheSettingsAndRefreshUsesI
   object->Release();
 }
 
+// The saver comes from the library with one reference of its own, and does not
+// keep the library loaded.
+TEST(LibraryObject, HandsOutPresetSavers) {
+  LoadedLibrary library;
+  ASSERT_NE(library.module(), nullptr);
+  IEffectLibrary* object = library.GetEffectsLibrary();
+  ASSERT_NE(object, nullptr);
+  IPresetSaver* saver = object->NewPresetSaver();
+  ASSERT_NE(saver, nullptr);
+  EXPECT_EQ(object->Release(), 0u);
+  EXPECT_TRUE(library.CanUnloadDLLNow());
+  EXPECT_EQ(saver->AddRef(), 2u);
+  EXPECT_EQ(saver->Release(), 1u);
+  EXPECT_EQ(saver->Release(), 0u);
+}
+
 }  // namespace
 }  // namespace tw

@@ -13,6 +13,7 @@
 #include "effects/engine/pixel_formats.h"
 #include "effects/engine/routines/format_conversions.h"
 #include "tests/effects/engine/engine_testing.h"
+#include "tests/effects/support/fake_host.h"
 
 namespace tw {
 namespace {
@@ -224,13 +225,23 @@ TEST(EdgePreservingSmooth, LeavesEverythingAloneWhenItCannotWork) {
   MakeImage(&single, 8, 8, 4, kFormatSingle32, 3);
   const std::vector<uint8_t> quadBefore = Bytes(quad), singleBefore = Bytes(single);
   SmoothingTables tables;
-  EdgePreservingSmooth(&tables, &quad, &quad, nullptr, 1.0f, 0.5f, 0.5f, 0.0f, 0);
-  EdgePreservingSmooth(nullptr, &quad, &quad, &allocator, 1.0f, 0.5f, 0.5f, 0.0f, 0);
-  EdgePreservingSmooth(&tables, &grey, &quad, &allocator, 1.0f, 0.5f, 0.5f, 0.0f, 0);
-  EdgePreservingSmooth(&tables, &single, &quad, &allocator, 1.0f, 0.5f, 0.5f, 0.0f, 0);
+  EXPECT_FALSE(EdgePreservingSmooth(&tables, &quad, &quad, nullptr, 1.0f, 0.5f, 0.5f, 0.0f, 0));
+  EXPECT_FALSE(EdgePreservingSmooth(nullptr, &quad, &quad, &allocator, 1.0f, 0.5f, 0.5f, 0.0f, 0));
+  EXPECT_FALSE(EdgePreservingSmooth(&tables, &grey, &quad, &allocator, 1.0f, 0.5f, 0.5f, 0.0f, 0));
+  EXPECT_FALSE(EdgePreservingSmooth(&tables, &single, &quad, &allocator, 1.0f, 0.5f, 0.5f, 0.0f, 0));
   EXPECT_EQ(Bytes(quad), quadBefore);
-  EdgePreservingSmooth(&tables, &quad, &single, &allocator, 1.0f, 0.5f, 0.5f, 0.0f, 0);
+  EXPECT_FALSE(EdgePreservingSmooth(&tables, &quad, &single, &allocator, 1.0f, 0.5f, 0.5f, 0.0f, 0));
   EXPECT_EQ(Bytes(single), singleBefore);
+  // A host allocator that refuses the work image: nothing filtered, false.
+  testing::FakeMemoryAllocator refusing;
+  refusing.imagesBeforeRefusal = 0;
+  testing::FakeVideoHost host;
+  host.allocator = &refusing;
+  MemoryAllocator hostAllocator(&host);
+  EXPECT_FALSE(EdgePreservingSmooth(&tables, &grey, &grey, &hostAllocator, 1.0f, 0.5f, 0.5f, 0.0f, 0));
+  EXPECT_FALSE(EdgePreservingSmooth(&tables, &quad, &quad, &hostAllocator, 1.0f, 0.5f, 0.5f, 0.0f, 0));
+  EXPECT_EQ(Bytes(quad), quadBefore);
+  EXPECT_TRUE(EdgePreservingSmooth(&tables, &quad, &quad, &allocator, 1.0f, 0.5f, 0.5f, 0.0f, 0));
 }
 
 }  // namespace

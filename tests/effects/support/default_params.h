@@ -1,18 +1,11 @@
-// An effect object held for a test or benchmark, released at the end of its
-// scope, and the parameter entries a host stores for its defaults.
+// The parameter entries a host stores for an effect's defaults.
 #pragma once
 #include <cstdint>
-#include <memory>
 #include <vector>
 
 #include "effects/engine/contracts.h"
 
 namespace tw::testing {
-
-struct EffectReleaser {
-  void operator()(IVideoEffect* effect) const { effect->Release(); }
-};
-using EffectHandle = std::unique_ptr<IVideoEffect, EffectReleaser>;
 
 // One entry per parameter the effect describes, holding its default.
 inline std::vector<ParamEntry> DefaultParams(IVideoEffect* effect) {

@@ -1,0 +1,246 @@
+#include "effects/fx/lumenvale.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "effects/engine/effect_factory.h"
+#include "effects/engine/routines/color_adjust.h"
+#include "effects/engine/transition_curve.h"
+#include "tests/effects/support/effect_tables.h"
+#include "tests/effects/support/fake_host.h"
+#include "tests/effects/support/test_frames.h"
+
+namespace tw {
+namespace {
+
+using testing::FakeMemoryAllocator;
+using testing::FakeVideoHost;
+using testing::SliderEntry;
+using testing::TestFrame;
+using testing::TimeAt;
+
+using Effect = testing::Effect;
+
+Effect Lumenvale() { return testing::MakeEffect(kEffectLumenvalePlus); }
+
+TEST(Lumenvale, DescribesItsSevenSliders) {
+  const testing::SliderRow rows[] = {
+      {"Color", 0.575f, -100, 100, 0, 0},   {"Brightness", 0.44f, -100, 100, 66, 0},
+      {"Contrast", 0.54f, -100, 100, 132, 0}, {"Halo", 0.36f, 0, 100, 0, 90},
+      {"Edges", 0.735f, 0, 100, 66, 90},     {"Tempo", 0.735f, 0, 100, 132, 90},
+      {"Cross Fade", 0.735f, 0, 100, 198, 90},
+  };
+  Effect effect = Lumenvale();
+  EXPECT_STREQ(effect->GetName(), "Lumenvale Plus");
+  EXPECT_EQ(effect->GetFlags(), 0x2C2);
+  testing::ExpectSliders(effect.get(), rows);
+}
+
+TEST(Lumenvale, OffersItsElevenPresets) {
+  const testing::PresetRow<7> presets[] = {
+      {"Angelic Vision", {0.665f, 0.3601f, 0.6551f, 0.8401f, 0.705f, 0.56f, 1}},
+      {"Bright Edges", {1, 0.4501f, 0.9151f, 0.4401f, 0.905f, 0.5f, 1}},
+      {"Cotton", {0.3551f, 0.4151f, 0.7651f, 0.8801f, 0, 1, 1}},
+      {"Edgy Blobs", {0.5001f, 0.5001f, 0.5001f, 0.8051f, 0.845f, 1, 1}},
+      {"Glowing Edges", {0.31f, 0.51f, 0.545f, 0, 1, 0.75f, 1}},
+      {"Heaven", {0.9551f, 0.395f, 0.715f, 0.525f, 0.865f, 0.58f, 1}},
+      {"Noir Abstract", {0, 0.27f, 1, 0.56f, 1, 1, 1}},
+      {"Reset to None", {0.5001f, 0.5001f, 0.5001f, 0, 0, 0, 1}},
+      {"Soft Halos", {0.5001f, 0.4151f, 0.6251f, 0.8051f, 0.845f, 0.335f, 1}},
+      {"Vibrant Texture", {0.9551f, 0.395f, 0.825f, 0, 1, 0.69f, 1}},
+      {"Vivi Blur", {1, 0.305f, 1, 0.56f, 0.63f, 1, 1}},
+  };
+  Effect effect = Lumenvale();
+  testing::ExpectPresets(effect.get(), presets);
+}
+
+TEST(Lumenvale, HaloWindowFollowsHaloAndHeight) {
+  const struct {
+    float halo, amount;
+    int32_t height, field, window;
+  } cases[] = {
+      {1, 1, 480, 0, 49},       // g0 48
+      {0.36f, 1, 1080, 0, 39},  // g0 38
+      {0.36f, 1, 540, 1, 39},   // a field counts the frame's rows
+      {1, 1, 390, 0, 39},       // g0 39: the low bit goes
+      {0.36f, 0, 1080, 0, 1},   // the ends of the transition
+      {0, 1, 1080, 0, 1},
+      {-0.5f, 1, 1080, 0, 1},   // a negative halo from a file counts as none
+      {7, 1, 480, 0, 49},       // an oversized one as the largest
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(LumenvaleHaloWindow(c.halo, c.amount, c.height, c.field), c.window) << c.halo << " " << c.height;
+}
+
+struct Sliders {
+  float color, brightness, contrast, halo, edges, tempo, crossFade;
+};
+// Colours that leave black black and white white.
+constexpr Sliders kPlain = {0.5f, 0.5714286f, 0.5f, 0, 0, 0.735f, 0.735f};
+
+std::vector<ParamEntry> Params(const Sliders& s) {
+  return {SliderEntry(s.color), SliderEntry(s.brightness), SliderEntry(s.contrast), SliderEntry(s.halo),
+          SliderEntry(s.edges), SliderEntry(s.tempo),      SliderEntry(s.crossFade)};
+}
+
+// Renders `clip` as both clips at `progress`; the out frame starts as `held`.
+void RenderClip(TestFrame& clip, TestFrame& out, const Sliders& s, double progress, bool field = false,
+                bool expected = true) {
+  FakeVideoHost host(Params(s));
+  const TimeRecord time = TimeAt(progress, kTimeProgressValid | (field ? kTimeMayBeField : 0u), field ? 1 : 3);
+  EXPECT_EQ(Lumenvale()->Render(&host, &clip.descriptor, &clip.descriptor, &out.descriptor, &time), expected);
+  EXPECT_TRUE(out.GuardsIntact());
+}
+
+// How far the light of a single bright pixel at (c, c) reaches across and down.
+struct Reach {
+  int32_t across, down;
+};
+Reach LightOfOnePixel(float halo, bool field) {
+  const int32_t n = 61, c = 30;
+  TestFrame clip(n, n, kFormatBgra8), out(n, n, kFormatBgra8);
+  const uint8_t white[4] = {255, 255, 255, 255};
+  clip.SetPixel(c, c, white);
+  Sliders s = kPlain;
+  s.halo = halo;
+  RenderClip(clip, out, s, 0.5, field);
+  Reach r = {0, 0};
+  while (c + r.across + 1 < n && out.Pixel(c + r.across + 1, c)[1] > 0) ++r.across;
+  while (c + r.down + 1 < n && out.Pixel(c, c + r.down + 1)[1] > 0) ++r.down;
+  return r;
+}
+
+TEST(Lumenvale, HaloSpreadsLightThroughAnEllipse) {
+  // Halo 0: only the soft filter's one pixel.
+  const Reach none = LightOfOnePixel(0, false);
+  EXPECT_EQ(none.across, 1);
+  EXPECT_EQ(none.down, 1);
+  // Halo 1 on 61 rows: a window of 7, radius 3, plus the soft pixel.
+  const Reach frame = LightOfOnePixel(1, false);
+  EXPECT_EQ(frame.across, 4);
+  EXPECT_EQ(frame.down, 4);
+  // A field: the window from twice the rows (13 across), half as high (6).
+  const Reach field = LightOfOnePixel(1, true);
+  EXPECT_EQ(field.across, 7);
+  EXPECT_EQ(field.down, 4);
+}
+
+// A step from 60 to 180 at column 10.
+void DrawStep(TestFrame* frame) {
+  for (int32_t y = 0; y < frame->descriptor.height; ++y)
+    for (int32_t x = 0; x < frame->descriptor.width; ++x) {
+      const uint8_t v = x < 10 ? 60 : 180;
+      const uint8_t p[4] = {v, v, v, 255};
+      frame->SetPixel(x, y, p);
+    }
+}
+
+TEST(Lumenvale, EdgesMixTheEdgeImageWithTheHalo) {
+  TestFrame clip(20, 12, kFormatBgra8), soft(20, 12, kFormatBgra8), edged(20, 12, kFormatBgra8);
+  DrawStep(&clip);
+  Sliders s = kPlain;
+  RenderClip(clip, soft, s, 0.5);
+  s.edges = 1;
+  RenderClip(clip, edged, s, 0.5);
+  // Flat areas keep their level in both (both kernels sum to 1).
+  EXPECT_EQ(soft.Pixel(3, 6)[1], edged.Pixel(3, 6)[1]);
+  EXPECT_EQ(soft.Pixel(16, 6)[1], edged.Pixel(16, 6)[1]);
+  // Edges 0: the soft filter blends the step across one pixel each way.
+  const uint8_t dark = soft.Pixel(3, 6)[1], bright = soft.Pixel(16, 6)[1];
+  EXPECT_GT(soft.Pixel(9, 6)[1], dark);
+  EXPECT_LT(soft.Pixel(10, 6)[1], bright);
+  EXPECT_EQ(soft.Pixel(8, 6)[1], dark);
+  // Edges 1: the outline glows on the dark side and darkens on the bright one.
+  EXPECT_GT(edged.Pixel(9, 6)[1], soft.Pixel(9, 6)[1] + 50);
+  EXPECT_LT(edged.Pixel(10, 6)[1] + 50, soft.Pixel(10, 6)[1]);
+}
+
+// A uniform picture stays uniform through the halo, edges and softening:
+// the output is the colour adjustment of the cross-fade, mixed back with
+// the plain picture below amount 0.2.
+TEST(Lumenvale, UniformPictureFollowsTheColourModel) {
+  const uint8_t colour[4] = {40, 120, 200, 9};
+  const Sliders defaults = {0.575f, 0.44f, 0.54f, 0.36f, 0.735f, 0.735f, 0.735f};
+  Sliders quick = {0.8f, 0.3f, 0.7f, 0.9f, 0.5f, 0, 0.735f};
+  const struct {
+    Sliders s;
+    double progress;
+  } cases[] = {{defaults, 0.5}, {quick, 0.5}, {quick, 0.05}, {quick, 0.0}};
+  for (const auto& c : cases) {
+    TestFrame clip(24, 16, kFormatBgra8), out(24, 16, kFormatBgra8);
+    clip.Fill(colour);
+    RenderClip(clip, out, c.s, c.progress);
+    const TransitionCurveValues curve = TransitionCurve(static_cast<float>(c.progress), c.s.crossFade, c.s.tempo);
+    const int weights = static_cast<int>((1 - curve.weight) * 255.0f) + static_cast<int>(curve.weight * 255.0f);
+    const float a = curve.amount;
+    ImageBuffer pixel;
+    ASSERT_TRUE(pixel.Allocate(1, 1, 4, nullptr, kFormatBgra8, false));
+    uint8_t plain[4];
+    for (int k = 0; k < 4; ++k) pixel.data[k] = plain[k] = static_cast<uint8_t>((colour[k] * weights) >> 8);
+    auto fade = [a](double v) { return static_cast<float>(0.5 + (v - 0.5) * a); };
+    ASSERT_TRUE(ColorAdjust(&pixel, &pixel, fade(c.s.contrast), fade(static_cast<float>(0.7 * (c.s.brightness - 0.5) + 0.45)),
+                            fade(c.s.color), 0.5f, nullptr));
+    const float f = a < 0.2f ? static_cast<float>(1.0 - a / 0.2) : 0.0f;
+    const int wf = static_cast<int>(f * 255.0f), ws = static_cast<int>((1.0f - f) * 255.0f);
+    for (int32_t y = 0; y < 16; y += 5)
+      for (int32_t x = 0; x < 24; x += 7) {
+        for (int k = 0; k < 3; ++k)
+          EXPECT_NEAR(out.Pixel(x, y)[k], (plain[k] * wf + pixel.data[k] * ws) >> 8, 1)
+              << "progress " << c.progress << " channel " << k;
+        EXPECT_EQ(out.Pixel(x, y)[3], 255);
+      }
+  }
+}
+
+// The look needs two rows and columns beyond the border it rebuilds: a
+// smaller picture keeps what the out frame held, mixed as usual (at full
+// weight a byte x comes out as x * 255 >> 8).
+TEST(Lumenvale, PicturesUnderFivePixelsSkipTheLook) {
+  const uint8_t grey[4] = {100, 100, 100, 255}, held[4] = {7, 8, 9, 10};
+  for (const int32_t size : {4, 5}) {
+    TestFrame clip(size, 8, kFormatBgra8), out(size, 8, kFormatBgra8);
+    clip.Fill(grey);
+    out.Fill(held);
+    RenderClip(clip, out, kPlain, 0.5);
+    const bool kept = out.Pixel(1, 1)[0] == 6 && out.Pixel(1, 1)[3] == 255;
+    EXPECT_EQ(kept, size < 5) << size;
+  }
+}
+
+// The glow images are the frames' own pixels (float frames make float
+// images), from the host's allocator; when they cannot be had the out frame
+// keeps what it held, gets the final mix and alpha, and the render says it
+// could not do its work.
+TEST(Lumenvale, WorksInTheFramesFormatAndReportsImagesItCannotHave) {
+  TestFrame from(12, 10, kFormatBgraFloat), to(12, 10, kFormatBgraFloat), out(12, 10, kFormatBgraFloat);
+  from.FillPattern(1);
+  to.FillPattern(2);
+  FakeMemoryAllocator allocator;
+  FakeVideoHost host(Params({0.575f, 0.44f, 0.54f, 0.36f, 0.735f, 0.735f, 0.735f}));
+  host.allocator = &allocator;
+  const TimeRecord time = TimeAt(0.5);
+  ASSERT_TRUE(Lumenvale()->Render(&host, &from.descriptor, &to.descriptor, &out.descriptor, &time));
+  ASSERT_FALSE(allocator.imageRequests.empty());
+  for (const auto& r : allocator.imageRequests) EXPECT_EQ(r.bytesPerPixel, 16);
+  EXPECT_EQ(allocator.OutstandingImages(), 0);
+  EXPECT_EQ(allocator.OutstandingBlocks(), 0);
+
+  TestFrame clip(12, 10, kFormatBgra8), held(12, 10, kFormatBgra8);
+  const uint8_t mark[4] = {7, 8, 9, 10};
+  clip.FillPattern(3);
+  held.Fill(mark);
+  FakeMemoryAllocator refusing;
+  refusing.imagesBeforeRefusal = 1;  // the cross-fade, then no glow images
+  host.allocator = &refusing;
+  EXPECT_FALSE(Lumenvale()->Render(&host, &clip.descriptor, &clip.descriptor, &held.descriptor, &time));
+  const uint8_t opaque[4] = {6, 7, 8, 255};
+  EXPECT_EQ(std::memcmp(held.Pixel(5, 5), opaque, 4), 0);
+  EXPECT_EQ(refusing.OutstandingImages(), 0);
+  EXPECT_TRUE(held.GuardsIntact());
+}
+
+}  // namespace
+}  // namespace tw

@@ -1,0 +1,252 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "effects/fx/mosaic_tiles.h"
+#include "tests/effects/support/effect_testing.h"
+#include "tests/effects/support/fake_host.h"
+#include "tests/effects/support/test_frames.h"
+
+namespace tw {
+namespace {
+
+using testing::Blend8;
+using testing::CheckBoxEntry;
+using testing::FakeMemoryAllocator;
+using testing::FakeVideoHost;
+using testing::SliderEntry;
+using testing::TestFrame;
+using testing::TimeAt;
+
+testing::Effect Mosaic() { return testing::MakeEffect(kEffectMosaic); }
+
+TEST(Mosaic, DescribesItsParameters) {
+  const struct {
+    const char* name;
+    int32_t kind;
+    float value, minimum, maximum;
+    int32_t decimals, x, y, w, h;
+  } rows[] = {
+      {"Size", kParamSlider, 0.15f, 0, 100, 0, 0, 0, 48, 30},
+      {"Shape", kParamSlider, 0.5f, 0, 100, 1, 66, 0, 48, 30},
+      {"Borders", kParamCheckBox, 0, 0, 0, 0, 0, 90, 114, 10},
+      {"Tempo", kParamSlider, 0.05f, 0, 100, 1, 0, 120, 48, 30},
+      {"Cross Fade", kParamSlider, 0.935f, 0, 100, 1, 66, 120, 48, 30},
+  };
+  testing::Effect effect = Mosaic();
+  EXPECT_STREQ(effect->GetName(), "Mosaic");
+  EXPECT_EQ(effect->GetFlags(), 0x2C2);
+  for (int32_t i = 0; i < 5; ++i) {
+    ParamDescriptor d = {};
+    ASSERT_TRUE(effect->GetParamInfo(i, &d));
+    EXPECT_STREQ(d.name, rows[i].name);
+    EXPECT_EQ(d.kind, rows[i].kind);
+    if (rows[i].kind == kParamSlider) {
+      EXPECT_EQ(d.defaultValue.slider, rows[i].value) << rows[i].name;
+      EXPECT_EQ(d.minimum, rows[i].minimum);
+      EXPECT_EQ(d.maximum, rows[i].maximum);
+      EXPECT_EQ(d.decimals, rows[i].decimals) << rows[i].name;
+    } else {
+      const ParamDescriptor zero = {};
+      EXPECT_EQ(std::memcmp(&d.defaultValue, &zero.defaultValue, 8), 0) << "Borders is off";
+      EXPECT_EQ(d.minimum, 0.0f);
+      EXPECT_EQ(d.maximum, 0.0f);
+    }
+    EXPECT_EQ(d.x, rows[i].x);
+    EXPECT_EQ(d.y, rows[i].y);
+    EXPECT_EQ(d.w, rows[i].w);
+    EXPECT_EQ(d.h, rows[i].h);
+    EXPECT_EQ(d.described, 1);
+  }
+  ParamDescriptor zero = {}, past = {};
+  EXPECT_FALSE(effect->GetParamInfo(5, &past));
+  EXPECT_FALSE(effect->GetParamInfo(-1, &past));
+  EXPECT_EQ(std::memcmp(&zero, &past, sizeof past), 0);
+}
+
+TEST(Mosaic, OffersItsFivePresets) {
+  const struct {
+    const char* name;
+    float size, shape;
+    uint8_t borders;
+    float tempo, crossFade;
+  } presets[] = {
+      {"Block Wall", 0.365f, 0, 1, 0, 0.505f},  {"Layered Tiles", 0.11f, 0, 1, 0, 0.505f},
+      {"Pebbles", 0.03f, 0.99f, 0, 0, 0.94f},   {"Slate Tiles", 0.2f, 1, 1, 0, 0.505f},
+      {"Small Bricks", 0, 0, 1, 0, 0.505f},
+  };
+  testing::Effect effect = Mosaic();
+  for (int32_t p = 0; p < 5; ++p) {
+    ASSERT_STREQ(effect->GetPresetName(p), presets[p].name);
+    const float sliders[] = {presets[p].size, presets[p].shape, 0, presets[p].tempo, presets[p].crossFade};
+    for (int32_t i = 0; i < 5; ++i) {
+      ParamValue v;
+      std::memset(&v, 0xEE, sizeof v);
+      ASSERT_TRUE(effect->GetPresetValue(p, i, &v));
+      if (i == 2) {
+        EXPECT_EQ(v.checked, presets[p].borders) << presets[p].name;
+      } else {
+        EXPECT_EQ(v.slider, sliders[i]) << presets[p].name << " " << i;
+      }
+    }
+  }
+  ParamValue v;
+  EXPECT_EQ(effect->GetPresetName(5), nullptr);
+  EXPECT_EQ(effect->GetPresetName(-1), nullptr);
+  EXPECT_FALSE(effect->GetPresetValue(0, 0, nullptr));
+  EXPECT_FALSE(effect->GetPresetValue(5, 0, &v));
+  EXPECT_FALSE(effect->GetPresetValue(0, 5, &v));
+}
+
+struct Settings {
+  float size, shape;
+  bool borders;
+  float tempo, crossFade;
+};
+
+std::vector<ParamEntry> Params(const Settings& s) {
+  return {SliderEntry(s.size), SliderEntry(s.shape), CheckBoxEntry(s.borders), SliderEntry(s.tempo),
+          SliderEntry(s.crossFade)};
+}
+
+TEST(Mosaic, ReadsItsParametersInTableOrder) {
+  TestFrame from(16, 12, kFormatBgra8), to(16, 12, kFormatBgra8), out(16, 12, kFormatBgra8);
+  FakeVideoHost host(Params({0.15f, 0.5f, true, 0.05f, 0.935f}));
+  const TimeRecord time = TimeAt(0.5);
+  ASSERT_TRUE(Mosaic()->Render(&host, &from.descriptor, &to.descriptor, &out.descriptor, &time));
+  const int32_t kinds[] = {kParamSlider, kParamSlider, kParamCheckBox, kParamSlider, kParamSlider};
+  ASSERT_EQ(host.paramCalls.size(), 5u);
+  for (int32_t i = 0; i < 5; ++i) {
+    EXPECT_EQ(host.paramCalls[i].index, i);
+    EXPECT_EQ(host.paramCalls[i].kind, kinds[i]);
+  }
+}
+
+// Bands, lines and noise, so that neighbouring bricks differ.
+void DrawScene(TestFrame* frame) {
+  uint32_t state = 3;
+  for (int32_t y = 0; y < frame->descriptor.height; ++y)
+    for (int32_t x = 0; x < frame->descriptor.width; ++x) {
+      state = state * 1664525u + 1013904223u;
+      const int noise = static_cast<int>(state >> 28);
+      const uint8_t v[4] = {static_cast<uint8_t>(30 + (x * 5) % 200 + noise),
+                            static_cast<uint8_t>((y / 3) % 2 ? 180 : 60),
+                            static_cast<uint8_t>(40 + (x + y) % 90 + 4 * noise), 90};
+      frame->SetPixel(x, y, v);
+    }
+}
+
+// The render written out: the clip shown as both the outgoing and the
+// incoming clip (the cross-fade only scales it by its whole-255th weights),
+// a white canvas tiled by the builder (proven on its own), the tile scale,
+// jitter factor, field rule and the plain picture's share mixed back.
+std::vector<uint8_t> ModelRender(TestFrame& clip, const Settings& s, double progress, bool field) {
+  ImageBuffer plain, canvas;
+  const double amount = testing::ModelPlainPicture(clip, progress, s.crossFade, s.tempo, &plain);
+  canvas.Allocate(clip.descriptor.width, clip.descriptor.height, 4, nullptr, kFormatBgra8, false);
+  for (int32_t y = 0; y < canvas.height; ++y) std::memset(canvas.data + y * canvas.rowBytes, 255, canvas.width * 4);
+  const float t = static_cast<float>(amount * s.size * 0.98f + 0.02f);
+  const float k = static_cast<float>((1 - 0.9f * static_cast<double>(s.shape)) * 0.88f);
+  EXPECT_TRUE(BuildMosaicTiles(field, &plain, &canvas, t, k, k, s.borders, nullptr));
+  const float limit = static_cast<float>(0.3f * (1 - static_cast<double>(s.tempo)));
+  const float f = amount < limit ? static_cast<float>(1 - amount / (limit + static_cast<double>(0.01f))) : 0.0f;
+  return testing::ModelFinalMix(plain, canvas, f);
+}
+
+TEST(Mosaic, EveryRenderStepMatchesThePlainModel) {
+  const Settings defaults = {0.15f, 0.5f, false, 0.05f, 0.935f};
+  const Settings wall = {0.365f, 0, true, 0, 0.505f};
+  const Settings pebbles = {0.5f, 0.99f, false, 0, 0.5f};
+  Settings quick = pebbles;
+  quick.tempo = 1;
+  Settings slow = wall;
+  slow.crossFade = 0.5f;
+  const struct {
+    const char* what;
+    int32_t width, height;
+    bool field;
+    Settings settings;
+    double progress;
+  } cases[] = {
+      {"defaults at mid-transition", 96, 64, false, defaults, 0.5},
+      {"bricks with borders", 96, 64, false, wall, 0.5},
+      {"a field: rows of half height", 96, 64, true, wall, 0.5},
+      {"strongly jittered pebbles", 96, 64, false, pebbles, 0.5},
+      {"amount 0.1 below 0.3: two thirds plain", 96, 64, false, slow, 0.05},
+      {"amount 0.298 just below 0.3: the small step of the mix", 96, 64, false, slow, 0.149},
+      {"amount 0.3: all tiles", 96, 64, false, slow, 0.15},
+      {"Tempo 1: tiles from the first frame", 96, 64, false, quick, 0.0},
+      {"Tempo below 1 at the start: the plain clip", 96, 64, false, slow, 0.0},
+  };
+  for (const auto& c : cases) {
+    TestFrame clip(c.width, c.height, kFormatBgra8), out(c.width, c.height, kFormatBgra8);
+    DrawScene(&clip);
+    FakeVideoHost host(Params(c.settings));
+    const TimeRecord time =
+        TimeAt(c.progress, kTimeProgressValid | (c.field ? kTimeMayBeField : 0u), c.field ? 2 : 3);
+    ASSERT_TRUE(Mosaic()->Render(&host, &clip.descriptor, &clip.descriptor, &out.descriptor, &time)) << c.what;
+    EXPECT_TRUE(out.GuardsIntact());
+    const std::vector<uint8_t> expected = ModelRender(clip, c.settings, c.progress, c.field);
+    testing::ExpectFrameMatches(out, expected, c.what);
+  }
+}
+
+TEST(Mosaic, StartShowsThePlainClipAndTheSameLayoutComesBack) {
+  TestFrame from(48, 32, kFormatBgra8), to(48, 32, kFormatBgra8), out(48, 32, kFormatBgra8),
+      again(48, 32, kFormatBgra8);
+  DrawScene(&from);
+  to.FillPattern(9);
+  // At amount 0 with Tempo below 1 the plain share is 1: the outgoing clip
+  // as the 8-bit blend reproduces it, twice over.
+  FakeVideoHost host(Params({0.15f, 0.5f, true, 0.05f, 0.935f}));
+  const TimeRecord start = TimeAt(0.0);
+  ASSERT_TRUE(Mosaic()->Render(&host, &from.descriptor, &to.descriptor, &out.descriptor, &start));
+  for (int32_t y = 0; y < 32; ++y)
+    for (int32_t x = 0; x < 48; ++x) {
+      for (int k = 0; k < 3; ++k) ASSERT_EQ(out.Pixel(x, y)[k], Blend8(Blend8(from.Pixel(x, y)[k], 255), 255));
+      ASSERT_EQ(out.Pixel(x, y)[3], 255);
+    }
+  // The generator restarts on every render: the same frame twice is the
+  // same picture.
+  const TimeRecord middle = TimeAt(0.4);
+  ASSERT_TRUE(Mosaic()->Render(&host, &from.descriptor, &to.descriptor, &out.descriptor, &middle));
+  ASSERT_TRUE(Mosaic()->Render(&host, &from.descriptor, &to.descriptor, &again.descriptor, &middle));
+  EXPECT_EQ(out.Snapshot(), again.Snapshot());
+}
+
+TEST(Mosaic, TakesItsBlocksFromTheHostAndEndsCleanlyWhenRefused) {
+  TestFrame from(64, 48, kFormatBgra8), to(64, 48, kFormatBgra8), out(64, 48, kFormatBgra8);
+  DrawScene(&from);
+  to.FillPattern(4);
+  FakeVideoHost host(Params({0.15f, 0.5f, true, 0.05f, 0.935f}));
+  FakeMemoryAllocator allocator;
+  host.allocator = &allocator;
+  const TimeRecord time = TimeAt(0.5);
+  ASSERT_TRUE(Mosaic()->Render(&host, &from.descriptor, &to.descriptor, &out.descriptor, &time));
+  EXPECT_EQ(allocator.blocksServed, 2) << "the point grid and the seed list";
+  EXPECT_EQ(allocator.OutstandingBlocks(), 0);
+  EXPECT_EQ(allocator.OutstandingImages(), 0);
+  EXPECT_EQ(allocator.references, 0);
+
+  // Without the grid or the seed list the render fails and nothing is cut:
+  // the canvas (the out frame itself) stays white.
+  for (int32_t served = 0; served < 2; ++served) {
+    FakeMemoryAllocator refusing;
+    refusing.blocksBeforeRefusal = served;
+    host.allocator = &refusing;
+    EXPECT_FALSE(Mosaic()->Render(&host, &from.descriptor, &to.descriptor, &out.descriptor, &time)) << served;
+    EXPECT_EQ(refusing.OutstandingBlocks(), 0);
+    EXPECT_EQ(refusing.OutstandingImages(), 0);
+    for (int32_t y = 0; y < 48; ++y)
+      for (int32_t x = 0; x < 64; ++x) {
+        uint32_t word;
+        std::memcpy(&word, out.Pixel(x, y), 4);
+        ASSERT_EQ(word, 0xFFFFFFFFu) << served << ": " << x << "," << y;
+      }
+    EXPECT_TRUE(out.GuardsIntact());
+  }
+}
+
+}  // namespace
+}  // namespace tw

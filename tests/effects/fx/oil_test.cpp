@@ -1,0 +1,376 @@
+#include "effects/fx/oil.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <random>
+#include <vector>
+
+#include "effects/engine/effect_factory.h"
+#include "effects/engine/routines/hsv_scaling.h"
+#include "effects/engine/routines/median_sharpen.h"
+#include "effects/engine/transition_curve.h"
+#include "tests/effects/engine/engine_testing.h"
+#include "tests/effects/support/effect_tables.h"
+#include "tests/effects/support/fake_host.h"
+#include "tests/effects/support/test_frames.h"
+
+namespace tw {
+namespace {
+
+using testing::BruteMedian;
+using testing::FakeMemoryAllocator;
+using testing::FakeVideoHost;
+using testing::ReplicatedAt;
+using testing::SliderEntry;
+using testing::TestFrame;
+using testing::TimeAt;
+
+using Effect = testing::Effect;
+
+Effect Oil() { return testing::MakeEffect(kEffectOil); }
+
+TEST(Oil, DescribesItsSevenSliders) {
+  const testing::SliderRow rows[] = {
+      {"Color Shift", 0.47f, -100, 100, 0, 0}, {"Color", 0.595f, -100, 100, 66, 0},
+      {"Brightness", 0.48f, -100, 100, 132, 0}, {"Brush Size", 0.21f, 1, 100, 0, 90},
+      {"Smoothing", 0.38f, 0, 100, 66, 90},     {"Tempo", 0.05f, 0, 100, 132, 90},
+      {"Cross Fade", 0.935f, 0, 100, 198, 90},
+  };
+  Effect effect = Oil();
+  EXPECT_STREQ(effect->GetName(), "Oil");
+  EXPECT_EQ(effect->GetFlags(), 0x2C2);
+  testing::ExpectSliders(effect.get(), rows);
+}
+
+TEST(Oil, OffersItsEightPresets) {
+  const testing::PresetRow<7> presets[] = {
+      {"Bright", {0.5f, 0.98f, 0.77f, 0.1f, 0.575f, 0.75f, 0.75f}},
+      {"Broad Strokes", {0.5f, 0.64f, 0.555f, 1, 0.39f, 1, 0.75f}},
+      {"Dark", {0.745f, 0.09f, 0, 0.1f, 0.34f, 0.58f, 0.75f}},
+      {"Dreary", {0.46f, 0, 0.52f, 0.1f, 0.34f, 0.75f, 0.75f}},
+      {"Fine Details", {0.5f, 1, 0.59f, 0, 0.39f, 0.525f, 0.75f}},
+      {"Gritty", {0.47f, 1, 0.98f, 0, 0, 1, 0.75f}},
+      {"Modified Palette", {0.205f, 1, 0.54f, 0.115f, 0.475f, 0.82f, 0.75f}},
+      {"Reset to None", {0.5001f, 0.5001f, 0.5001f, 0.0001f, 0.0001f, 0.0001f, 0.75f}},
+  };
+  Effect effect = Oil();
+  testing::ExpectPresets(effect.get(), presets);
+}
+
+TEST(Oil, WindowsFollowBrushSmoothingAndHeight) {
+  const struct {
+    float amount, brush, smoothing;
+    int32_t height, field;
+    float scale;
+    int32_t halfWidth, halfHeight, median;
+  } cases[] = {
+      {1, 0.21f, 0.38f, 1080, 0, 4.5f, 11, 11, 6},  // defaults at full strength
+      {0, 0.21f, 0.38f, 1080, 0, 4.5f, 9, 9, 4},    // the ends of the transition
+      {1, 0.21f, 0.38f, 540, 1, 4.5f, 11, 5, 6},    // a field: half the rows
+      {1, 1, 1, 480, 0, 2, 10, 10, 4},
+      {1, 0, 0, 60, 1, 0.5f, 1, 1, 0},              // no median; at least one row
+      {1, -5, 0, 1080, 0, 4.5f, 0, 1, 4},           // a negative brush from a file
+      {1, 3e9f, 0, 1080, 0, 4.5f, 1920, 1920, 4},   // a hostile one stops at the larger side
+  };
+  for (const auto& c : cases) {
+    const OilWindows w = OilWindowsFor(c.amount, c.brush, c.smoothing, c.height, c.field, 1920);
+    EXPECT_EQ(w.scale, c.scale) << c.height;
+    EXPECT_EQ(w.halfWidth, c.halfWidth) << c.brush << " " << c.height;
+    EXPECT_EQ(w.halfHeight, c.halfHeight) << c.brush << " " << c.height;
+    EXPECT_EQ(w.median, c.median) << c.smoothing << " " << c.height;
+  }
+}
+
+// A four-byte image of the given pixels, row by row.
+void MakePixels(ImageBuffer* image, int32_t width, int32_t height, const std::vector<uint32_t>& pixels) {
+  ASSERT_TRUE(image->Allocate(width, height, 4, nullptr, kFormatBgra8, false));
+  for (int32_t y = 0; y < height; ++y)
+    std::memcpy(image->data + y * image->rowBytes, &pixels[y * width], static_cast<size_t>(width) * 4);
+}
+
+using ModeFilter = bool (*)(const ImageBuffer*, ImageBuffer*, int32_t, int32_t, MemoryAllocator*);
+const struct {
+  const char* name;
+  ModeFilter filter;
+} kForms[] = {{"literal", OilModeFilterLiteral}, {"fast", OilModeFilter}};
+
+TEST(Oil, ModeOfEqualCountsIsTheOneThatReachedItFirst) {
+  // Brightness 0 as 0x00000000, 0x00000001 and 0x00000002 (blue weighs 29/256),
+  // brightness 150 as 0x0000FF00 and 0x0000FF01, one pixel of brightness 76.
+  const uint32_t a0 = 0x11000000, a1 = 0x22000001, a2 = 0x33000002;
+  const uint32_t b0 = 0x4400FF00, b1 = 0x5500FF01, c = 0x66FF0000;
+  const struct {
+    const char* what;
+    std::vector<uint32_t> window;
+    uint32_t expected;
+  } cases[] = {
+      {"a reaches 4 at the 8th pixel, b at the 9th", {a0, b0, b1, a1, b0, a2, c, a1, b1}, a0},
+      {"b, first met later, reaches 4 before a", {a0, a1, b0, b1, b0, b1, c, a1, a2}, b0},
+      {"a single winner keeps its first colour", {c, a1, a0, a2, b0, a1, b1, c, c}, a1},
+      {"uniform window", {a2, a2, a2, a2, a2, a2, a2, a2, a2}, a2},
+  };
+  for (const auto& form : kForms)
+    for (const auto& k : cases) {
+      ImageBuffer padded, out;
+      MakePixels(&padded, 3, 3, k.window);
+      MakePixels(&out, 1, 1, {0});
+      ASSERT_TRUE(form.filter(&padded, &out, 1, 1, nullptr)) << form.name;
+      uint32_t got;
+      std::memcpy(&got, out.data, 4);
+      EXPECT_EQ(got, k.expected) << form.name << ": " << k.what;
+    }
+}
+
+TEST(Oil, ModeFilterRefusesWhatItCannotFill) {
+  ImageBuffer padded, out, grey;
+  MakePixels(&padded, 3, 3, std::vector<uint32_t>(9, 0));
+  MakePixels(&out, 2, 2, {1, 2, 3, 4});
+  ASSERT_TRUE(grey.Allocate(2, 2, 1, nullptr, kFormatGray8, false));
+  for (const auto& form : kForms) {
+    EXPECT_FALSE(form.filter(&padded, &out, 2, 1, nullptr)) << form.name << ": window wider than the copy";
+    EXPECT_FALSE(form.filter(&padded, &out, -1, 1, nullptr)) << form.name;
+    EXPECT_FALSE(form.filter(&padded, &grey, 1, 1, nullptr)) << form.name;
+    uint32_t first;
+    std::memcpy(&first, out.data, 4);
+    EXPECT_EQ(first, 1u) << form.name;
+  }
+}
+
+// The fast form against the literal one on random pictures, for every
+// window the effect asks for on them: half-widths from 0 up, half-heights
+// equal (frames) or halved (fields, at least 1).
+TEST(Oil, FastModeFilterMatchesTheLiteralOne) {
+  std::mt19937 rng(7);
+  for (int32_t r = 0; r <= 12; ++r)
+    for (const int32_t v : {std::max(r, 1), std::max(r >> 1, 1)})
+      for (const int levels : {3, 12, 256}) {  // few brightnesses make many ties
+        ImageBuffer picture, padded, literal, fast;
+        std::vector<uint32_t> pixels(17 * 11);
+        for (auto& p : pixels) {
+          const uint32_t grey = static_cast<uint32_t>(rng() % levels) * (255 / std::max(levels - 1, 1));
+          // The low bits of blue and the alpha vary without moving the brightness.
+          p = (rng() & 0xFF000003u) | (grey << 16) | (grey << 8) | (grey & 0xFCu);
+        }
+        MakePixels(&picture, 17, 11, pixels);
+        MakePaddedCopy(&picture, &padded, r, v);
+        MakePixels(&literal, 17, 11, std::vector<uint32_t>(pixels.size(), 0));
+        MakePixels(&fast, 17, 11, std::vector<uint32_t>(pixels.size(), 0));
+        ASSERT_TRUE(OilModeFilterLiteral(&padded, &literal, r, v, nullptr));
+        ASSERT_TRUE(OilModeFilter(&padded, &fast, r, v, nullptr));
+        ASSERT_EQ(testing::Pixels(literal), testing::Pixels(fast)) << "window " << r << " x " << v << ", " << levels;
+      }
+}
+
+// The default parameters with some sliders changed.
+struct Sliders {
+  float colorShift, color, brightness, brush, smoothing, tempo, crossFade;
+};
+constexpr Sliders kDefaults = {0.47f, 0.595f, 0.48f, 0.21f, 0.38f, 0.05f, 0.935f};
+constexpr Sliders kResetToNone = {0.5001f, 0.5001f, 0.5001f, 0.0001f, 0.0001f, 0.0001f, 0.75f};
+
+std::vector<ParamEntry> Params(const Sliders& s) {
+  return {SliderEntry(s.colorShift), SliderEntry(s.color), SliderEntry(s.brightness), SliderEntry(s.brush),
+          SliderEntry(s.smoothing),  SliderEntry(s.tempo), SliderEntry(s.crossFade)};
+}
+
+int Blend8(int x, int weights) { return (x * weights) >> 8; }
+
+// The mode of the window around (x, y), edges replicated, written plainly:
+// counts in scan order, the first brightness to reach the final highest
+// count, and its first pixel.
+uint32_t BruteMode(const ImageBuffer& image, int32_t x, int32_t y, int32_t rx, int32_t ry) {
+  std::vector<int> counts(256, 0);
+  std::vector<uint32_t> firstColour(256, 0);
+  int best = -1, highest = 0;
+  for (int32_t dy = -ry; dy <= ry; ++dy)
+    for (int32_t dx = -rx; dx <= rx; ++dx) {
+      uint8_t p[4];
+      for (int c = 0; c < 4; ++c) p[c] = ReplicatedAt(image, x + dx, y + dy, c);
+      const int b = (77 * p[2] + 150 * p[1] + 29 * p[0]) >> 8;
+      if (counts[b]++ == 0) std::memcpy(&firstColour[b], p, 4);
+      if (counts[b] > highest) highest = counts[b], best = b;
+    }
+  return firstColour[best];
+}
+
+// The pipeline written out plainly for a format-0 clip shown as both clips
+// (so the cross-fade only scales it by whole-255th weights), at a progress
+// where the cross-fade weight is 0 or 1/2. The HSV scaling is the routine's
+// (proven on its own); factors, windows, mode, median passes, field rules,
+// mix-back and alpha are the model's own.
+std::vector<uint8_t> ModelRender(TestFrame& clip, const Sliders& s, double progress, int32_t field) {
+  const int32_t w = clip.descriptor.width, h = clip.descriptor.height;
+  const TransitionCurveValues curve = TransitionCurve(static_cast<float>(progress), s.crossFade, s.tempo);
+  EXPECT_TRUE(curve.weight == 0.0f || curve.weight == 0.5f) << "the model's cross-fade needs weight 0 or 1/2";
+  const int weights = curve.weight == 0.0f ? 255 : 254;
+  const float a = curve.amount;
+
+  ImageBuffer plain, work;
+  plain.Allocate(w, h, 4, nullptr, kFormatBgra8, false);
+  work.Allocate(w, h, 4, nullptr, kFormatBgra8, false);
+  for (int32_t y = 0; y < h; ++y)
+    for (int32_t x = 0; x < w; ++x)
+      for (int k = 0; k < 4; ++k)
+        plain.data[y * plain.rowBytes + x * 4 + k] = static_cast<uint8_t>(Blend8(clip.Pixel(x, y)[k], weights));
+
+  const float scale = static_cast<float>(h / 240.0 * (1 + field));
+  const int32_t rx = static_cast<int32_t>((3.0 * (a * s.brush) + 2) * scale);
+  const int32_t ry = std::max(field ? rx / 2 : rx, 1);
+  for (int32_t y = 0; y < h; ++y)
+    for (int32_t x = 0; x < w; ++x) {
+      const uint32_t colour = BruteMode(plain, x, y, rx, ry);
+      std::memcpy(work.data + y * work.rowBytes + x * 4, &colour, 4);
+    }
+
+  auto factor = [a](double x) { return static_cast<float>((x - 0.5) * a + 0.5) + 0.5f; };
+  EXPECT_TRUE(ScaleHsv16(&work, &work, factor(s.colorShift), factor(static_cast<float>(s.color + 0.5)),
+                         factor(static_cast<float>(s.brightness + 0.5))));
+
+  const int32_t q = static_cast<int32_t>((a * s.smoothing + 1.0) * scale);
+  if (q > 0) {
+    const int32_t qy = std::max(field ? q / 2 : q, 1);
+    for (int pass = 0; pass < (h * (1 + field) > 500 ? 2 : 1); ++pass) {
+      ImageBuffer before;
+      before.Allocate(w, h, 4, nullptr, kFormatBgra8, false);
+      std::memcpy(before.data, work.data, static_cast<size_t>(work.rowBytes) * h);
+      for (int32_t y = 0; y < h; ++y)
+        for (int32_t x = 0; x < w; ++x)
+          for (int c = 0; c < 3; ++c) work.data[y * work.rowBytes + x * 4 + c] = BruteMedian(before, x, y, c, q, qy);
+    }
+  }
+
+  const float f = a < 0.3f ? static_cast<float>(1.0 - a / static_cast<double>(0.3f)) : 0.0f;
+  const int wf = static_cast<int>(f * 255.0f), ws = static_cast<int>((1.0f - f) * 255.0f);
+  std::vector<uint8_t> out;
+  for (int32_t y = 0; y < h; ++y)
+    for (int32_t x = 0; x < w; ++x) {
+      for (int c = 0; c < 3; ++c)
+        out.push_back(static_cast<uint8_t>(
+            (plain.data[y * plain.rowBytes + x * 4 + c] * wf + work.data[y * work.rowBytes + x * 4 + c] * ws) >> 8));
+      out.push_back(255);
+    }
+  return out;
+}
+
+// Bands and lines of a few brightnesses a small window keeps and a large one
+// paints over, with noise in the colours.
+void DrawBandsAndLines(TestFrame* frame) {
+  uint32_t state = 5;
+  for (int32_t y = 0; y < frame->descriptor.height; ++y)
+    for (int32_t x = 0; x < frame->descriptor.width; ++x) {
+      state = state * 1664525u + 1013904223u;
+      const int noise = static_cast<int>(state >> 29);
+      const bool band = (y / (1 + (y / 8) % 4)) % 2 != 0;
+      const bool line = (x % 9) < 1 + (x / 9) % 3;
+      const uint8_t v[4] = {static_cast<uint8_t>((band ? 150 : 70) + 8 * noise),
+                            static_cast<uint8_t>(line ? 170 : 60),
+                            static_cast<uint8_t>((band != line ? 140 : 90) + noise), 200};
+      frame->SetPixel(x, y, v);
+    }
+}
+
+TEST(Oil, EveryPipelineStepMatchesThePlainModel) {
+  Sliders colourful = kDefaults;
+  colourful.colorShift = 0.3f, colourful.color = 0.2f, colourful.brightness = 0.7f, colourful.brush = 0.6f;
+  Sliders quick = kDefaults;
+  quick.tempo = 0.0f, quick.crossFade = 0.5f;  // amount twice the progress, no cross-fade before 0.25
+  Sliders noMedian = kDefaults;
+  noMedian.smoothing = -1.0f;
+  const struct {
+    const char* what;
+    int32_t width, height, field;
+    Sliders sliders;
+    double progress;
+  } cases[] = {
+      {"defaults", 24, 100, 0, kDefaults, 0.5},
+      {"field: windows halved down", 24, 100, 1, kDefaults, 0.5},
+      {"colour sliders away from the middle", 24, 100, 0, colourful, 0.5},
+      {"Reset to None", 24, 100, 0, kResetToNone, 0.5},
+      {"no median", 24, 100, 0, noMedian, 0.5},
+      {"500 rows: one median pass", 6, 500, 0, kDefaults, 0.5},
+      {"510 rows: two passes", 6, 510, 0, kDefaults, 0.5},
+      {"field of 260 rows: two passes", 6, 260, 1, kDefaults, 0.5},
+      {"amount 0: the plain blend", 24, 60, 0, quick, 0.0},
+      {"amount 0.15: half the plain picture", 24, 60, 0, quick, 0.075},
+      {"amount 0.3: the oil picture alone", 24, 60, 0, quick, 0.15},
+  };
+  for (const auto& c : cases) {
+    TestFrame clip(c.width, c.height, kFormatBgra8), out(c.width, c.height, kFormatBgra8);
+    DrawBandsAndLines(&clip);
+    FakeVideoHost host(Params(c.sliders));
+    const TimeRecord time = TimeAt(c.progress, kTimeProgressValid | (c.field ? kTimeMayBeField : 0u), c.field ? 1 : 3);
+    ASSERT_TRUE(Oil()->Render(&host, &clip.descriptor, &clip.descriptor, &out.descriptor, &time)) << c.what;
+    EXPECT_TRUE(out.GuardsIntact());
+    const std::vector<uint8_t> expected = ModelRender(clip, c.sliders, c.progress, c.field);
+    int wrong = 0;
+    for (int32_t y = 0; y < c.height && wrong < 5; ++y)
+      for (int32_t x = 0; x < c.width && wrong < 5; ++x)
+        for (int k = 0; k < 4; ++k)
+          if (out.Pixel(x, y)[k] != expected[(y * c.width + x) * 4 + k]) {
+            ADD_FAILURE() << c.what << ": pixel " << x << "," << y << " channel " << k << " is "
+                          << int{out.Pixel(x, y)[k]} << ", the model says "
+                          << int{expected[(y * c.width + x) * 4 + k]};
+            ++wrong;
+          }
+  }
+}
+
+TEST(Oil, UniformPictureStaysUniformAndResetToNoneStillPaints) {
+  const uint8_t colour[4] = {60, 80, 100, 7};
+  for (const Sliders& s : {kDefaults, kResetToNone}) {
+    TestFrame from(30, 20, kFormatBgra8), to(30, 20, kFormatBgra8), out(30, 20, kFormatBgra8);
+    from.Fill(colour);
+    to.Fill(colour);
+    FakeVideoHost host(Params(s));
+    const TimeRecord time = TimeAt(0.5);
+    ASSERT_TRUE(Oil()->Render(&host, &from.descriptor, &to.descriptor, &out.descriptor, &time));
+    for (int32_t y = 0; y < 20; ++y)
+      for (int32_t x = 0; x < 30; ++x) ASSERT_EQ(std::memcmp(out.Pixel(x, y), out.Pixel(0, 0), 4), 0);
+    // Saturation and value scaled by about 1.5: brighter, and further from grey.
+    const uint8_t* p = out.Pixel(0, 0);
+    EXPECT_GT(p[2], 140) << "value";
+    EXPECT_GT(p[2] - p[0], 60) << "saturation";
+    EXPECT_EQ(p[3], 255);
+  }
+}
+
+TEST(Oil, RendersEveryFormatAndGivesEveryBufferBack) {
+  for (const int32_t format : {kFormatBgra8, kFormatArgb8, kFormatBgraFloat}) {
+    TestFrame from(40, 24, format), to(40, 24, format), out(40, 24, format);
+    from.FillPattern(3);
+    to.FillPattern(4);
+    FakeMemoryAllocator allocator;
+    FakeVideoHost host(Params(kDefaults));
+    host.allocator = &allocator;
+    const TimeRecord time = TimeAt(0.4);
+    ASSERT_TRUE(Oil()->Render(&host, &from.descriptor, &to.descriptor, &out.descriptor, &time)) << format;
+    EXPECT_GT(allocator.blocksServed, 0);
+    EXPECT_EQ(allocator.OutstandingImages(), 0);
+    EXPECT_EQ(allocator.OutstandingBlocks(), 0);
+    EXPECT_TRUE(out.GuardsIntact());
+  }
+}
+
+// When the mode filter's arrays cannot be had the render says so instead of
+// painting with memory it does not hold.
+TEST(Oil, EndsWithFalseWhenTheModeArraysCannotBeHad) {
+  TestFrame from(20, 12, kFormatBgra8), to(20, 12, kFormatBgra8), out(20, 12, kFormatBgra8);
+  from.FillPattern(5);
+  to.FillPattern(6);
+  FakeMemoryAllocator refusing;
+  refusing.blocksBeforeRefusal = 0;
+  FakeVideoHost host(Params(kDefaults));
+  host.allocator = &refusing;
+  const TimeRecord time = TimeAt(0.5);
+  EXPECT_FALSE(Oil()->Render(&host, &from.descriptor, &to.descriptor, &out.descriptor, &time));
+  EXPECT_GT(refusing.blockRequests.size(), 0u);
+  EXPECT_EQ(refusing.OutstandingImages(), 0);
+  EXPECT_EQ(refusing.OutstandingBlocks(), 0);
+  EXPECT_TRUE(out.GuardsIntact());
+}
+
+}  // namespace
+}  // namespace tw

@@ -1,0 +1,114 @@
+// What the effect tests share: an effect that releases itself, the 8-bit
+// weighting of the cross-fade and final mix, and the comparison of a
+// rendered frame with a model's bytes, and the plain clips at both ends.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "effects/engine/effect_factory.h"
+#include "effects/engine/image_buffer.h"
+#include "effects/engine/transition_curve.h"
+#include "tests/effects/support/fake_host.h"
+#include "tests/effects/support/test_frames.h"
+
+namespace tw::testing {
+
+struct EffectRelease {
+  void operator()(IVideoEffect* effect) const { effect->Release(); }
+};
+using Effect = std::unique_ptr<IVideoEffect, EffectRelease>;
+
+inline Effect MakeEffect(int32_t index) {
+  Effect effect(NewEffect(index));
+  EXPECT_NE(effect, nullptr);
+  return effect;
+}
+
+// The 8-bit cross-fade and final mix weigh by whole 255ths and divide by 256:
+// at weights 127 + 127 (mid-transition) and at full weight 255 a byte x comes
+// out as (x * weights) >> 8.
+inline int Blend8(int x, int weights) { return (x * weights) >> 8; }
+
+// A model's plain cross-fade of a format-0 clip shown as both the outgoing
+// and the incoming clip, at a progress where the cross-fade weight is 0 or
+// 1/2 (so it only scales the clip by its two whole-255th weights): fills
+// `plain` (allocated here) and gives the look's amount.
+inline float ModelPlainPicture(TestFrame& clip, double progress, float crossFade, float tempo, ImageBuffer* plain) {
+  const int32_t w = clip.descriptor.width, h = clip.descriptor.height;
+  const TransitionCurveValues curve = TransitionCurve(static_cast<float>(progress), crossFade, tempo);
+  EXPECT_TRUE(curve.weight == 0.0f || curve.weight == 0.5f) << "the model's cross-fade needs weight 0 or 1/2";
+  const int weights = curve.weight == 0.0f ? 255 : 254;
+  plain->Allocate(w, h, 4, nullptr, kFormatBgra8, false);
+  for (int32_t y = 0; y < h; ++y)
+    for (int32_t x = 0; x < w; ++x)
+      for (int k = 0; k < 4; ++k)
+        plain->data[y * plain->rowBytes + x * 4 + k] = static_cast<uint8_t>(Blend8(clip.Pixel(x, y)[k], weights));
+  return curve.amount;
+}
+
+// A model's final mix: plain * f + work * (1 - f) in whole 255ths, then
+// opaque alpha, as width x height pixels row after row.
+inline std::vector<uint8_t> ModelFinalMix(const ImageBuffer& plain, const ImageBuffer& work, float f) {
+  const int wf = static_cast<int>(f * 255.0f), ws = static_cast<int>((1.0f - f) * 255.0f);
+  EXPECT_LE(wf + ws, 255);
+  std::vector<uint8_t> out;
+  for (int32_t y = 0; y < plain.height; ++y)
+    for (int32_t x = 0; x < plain.width; ++x) {
+      for (int c = 0; c < 3; ++c)
+        out.push_back(static_cast<uint8_t>(
+            (plain.data[y * plain.rowBytes + x * 4 + c] * wf + work.data[y * work.rowBytes + x * 4 + c] * ws) >> 8));
+      out.push_back(255);
+    }
+  return out;
+}
+
+// Reports the first few bytes of `out` (four channels) that differ from the
+// model's, which holds width x height pixels row after row.
+inline void ExpectFrameMatches(TestFrame& out, const std::vector<uint8_t>& model, const char* what) {
+  const int32_t width = out.descriptor.width, height = out.descriptor.height;
+  int wrong = 0;
+  for (int32_t y = 0; y < height && wrong < 5; ++y)
+    for (int32_t x = 0; x < width && wrong < 5; ++x)
+      for (int k = 0; k < 4; ++k) {
+        const uint8_t expected = model[(static_cast<size_t>(y) * width + x) * 4 + k];
+        if (out.Pixel(x, y)[k] != expected) {
+          ADD_FAILURE() << what << ": pixel " << x << "," << y << " channel " << k << " is "
+                        << int{out.Pixel(x, y)[k]} << ", the model says " << int{expected};
+          ++wrong;
+        }
+      }
+}
+
+// Every byte of the out frame's pixels against `expected` (four bytes a
+// pixel, row by row).
+inline void ExpectPixels(TestFrame& out, const std::vector<uint8_t>& expected, const std::string& what) {
+  ASSERT_EQ(expected.size(), static_cast<size_t>(out.descriptor.width) * out.descriptor.height * 4) << what;
+  ExpectFrameMatches(out, expected, what.c_str());
+}
+
+// At both ends of the transition an effect whose plain share is then whole
+// shows the clip alone, as the 8-bit cross-fade and final mix reproduce it
+// at full weight ((x 255) >> 8, twice), with opaque alpha.
+inline void ExpectPlainClipsAtTheEnds(int32_t effect, const std::vector<ParamEntry>& params) {
+  TestFrame from(24, 16, kFormatBgra8), to(24, 16, kFormatBgra8), out(24, 16, kFormatBgra8);
+  from.FillPattern(1);
+  to.FillPattern(2);
+  for (const double progress : {0.0, 1.0}) {
+    FakeVideoHost host(params);
+    const TimeRecord time = TimeAt(progress);
+    ASSERT_TRUE(MakeEffect(effect)->Render(&host, &from.descriptor, &to.descriptor, &out.descriptor, &time));
+    TestFrame& clip = progress == 0.0 ? from : to;
+    for (int32_t y = 0; y < 16; ++y)
+      for (int32_t x = 0; x < 24; ++x) {
+        for (int k = 0; k < 3; ++k)
+          ASSERT_EQ(out.Pixel(x, y)[k], (((clip.Pixel(x, y)[k] * 255) >> 8) * 255) >> 8) << "progress " << progress;
+        ASSERT_EQ(out.Pixel(x, y)[3], 255);
+      }
+  }
+}
+
+}  // namespace tw::testing
