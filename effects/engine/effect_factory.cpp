@@ -14,10 +14,10 @@ constexpr EffectMaker kMakers[kEffectCount] = {
     NewGraphitone,
     NewDithering,
     NewLumenvale,
-    nullptr,  // kEffectImpressionist: NewImpressionist
+    NewImpressionist,
     NewStainedGlass,
     NewOilPaint,
-    nullptr,  // kEffectPaperCollage: NewEmbossedPaper
+    NewEmbossedPaper,
     NewPencilRubbing,
     NewPosterize,
     NewWaterColor,

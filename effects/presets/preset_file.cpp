@@ -155,9 +155,18 @@ bool WritePresetFile(const PresetRecord* record, std::FILE* file) {
          std::fflush(file) == 0 && !std::ferror(file);
 }
 
+// Names in preset files are byte strings of the system code page, so the
+// parser reads bytes as bytes. This also keeps it from decoding a multi-byte
+// sequence cut off by the end of the file, which reads past its buffer.
+bool ParsePresetText(const char* text, TiXmlDocument* document) {
+  document->Parse(text, nullptr, TIXML_ENCODING_LEGACY);
+  return !document->Error();
+}
+
 bool ReadPresetFile(PresetRecord* record, std::FILE* file) {
   TiXmlDocument document;
-  return record && file && document.LoadFile(file) && ReadPresetDocument(document, record);
+  return record && file && document.LoadFile(file, TIXML_ENCODING_LEGACY) &&
+         ReadPresetDocument(document, record);
 }
 
 bool CheckPresetMatch(IEffectLibrary* library, int32_t effect, const PresetRecord* record) {

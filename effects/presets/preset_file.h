@@ -23,6 +23,9 @@ bool WritePresetDocument(const PresetRecord& record, TiXmlDocument* document);
 // colour above 0xFFFFFF, a slider outside -1..2, text that is not a number).
 bool ReadPresetDocument(const TiXmlDocument& document, PresetRecord* record);
 
+// Parses preset text as the file reader does; false for text that is not XML.
+bool ParsePresetText(const char* text, TiXmlDocument* document);
+
 // The same through a file the caller opened ("wb" / "rb"); the caller closes it.
 bool WritePresetFile(const PresetRecord* record, std::FILE* file);
 bool ReadPresetFile(PresetRecord* record, std::FILE* file);

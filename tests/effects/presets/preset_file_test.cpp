@@ -190,6 +190,8 @@ TEST(PresetFileTest, ReaderTable) {
       {"text for a number", Document("<parameter type=\"1\" value=\"two\"/>"), false, 0},
       {"text after a number", Document("<parameter type=\"2\" value=\"0.5px\"/>"), false, 0},
       {"text for a kind", Document("<parameter type=\"slider\" value=\"0.5\"/>"), false, 0},
+      {"a multi-byte sequence cut off by the end", "<Preset Name=\"a\"><parameter type=\"3\" value=\"33\xe2",
+       false, 0},
   };
   for (const ReadCase& c : cases) {
     PresetRecord record;

@@ -345,8 +345,12 @@ TEST_F(PresetSaverTest, RealDialogAndMessageBoxArePressedLikeAUser) {
       PostMessageW(open, WM_COMMAND, IDCANCEL, 0);
     }
     if (HWND message = WaitForWindow(L"Preset load error")) {
+      // The box may be found before its text is in place.
       wchar_t text[512] = {};
-      GetDlgItemTextW(message, 0xFFFF, text, 512);
+      for (int i = 0; i < 2000 && !text[0]; ++i) {
+        GetDlgItemTextW(message, 0xFFFF, text, 512);
+        if (!text[0]) Sleep(10);
+      }
       messageText = text;
       PostMessageW(message, WM_COMMAND, IDOK, 0);
     }

@@ -12,7 +12,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string text(reinterpret_cast<const char*>(data), size);
   TiXmlDocument document;
-  document.Parse(text.c_str());
+  tw::ParsePresetText(text.c_str(), &document);
   tw::PresetRecord record;
   std::memset(&record, 0, sizeof(record));
   if (!tw::ReadPresetDocument(document, &record)) return 0;

@@ -1,0 +1,32 @@
+#include <benchmark/benchmark.h>
+
+#include "effects/engine/effect_factory.h"
+#include "tests/effects/support/default_params.h"
+#include "tests/effects/support/fake_host.h"
+#include "tests/effects/support/test_frames.h"
+
+namespace {
+
+// One frame of full HD at mid-transition with the effect's defaults; the
+// argument is the effect's index.
+void BM_DefaultRender(benchmark::State& state) {
+  tw::testing::TestFrame from(1920, 1080, tw::kFormatBgra8), to(1920, 1080, tw::kFormatBgra8),
+      out(1920, 1080, tw::kFormatBgra8);
+  from.FillPattern(1);
+  to.FillPattern(2);
+  tw::IVideoEffect* effect = tw::NewEffect(static_cast<int32_t>(state.range(0)));
+  tw::testing::FakeVideoHost host(tw::testing::DefaultParams(effect));
+  const tw::TimeRecord time = tw::testing::TimeAt(0.5);
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(effect->Render(&host, &from.descriptor, &to.descriptor, &out.descriptor, &time));
+    host.paramCalls.clear();
+  }
+  state.SetLabel(effect->GetName());
+  effect->Release();
+}
+BENCHMARK(BM_DefaultRender)
+    ->Arg(tw::kEffectPaperCollage)
+    ->Arg(tw::kEffectImpressionist)
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace

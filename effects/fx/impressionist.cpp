@@ -1,0 +1,253 @@
+// "Impressionist": the cross-faded picture repainted with short straight
+// brush strokes that start at random free pixels and take the picture's
+// colour there, then smoothed by a median and colour-adjusted. Strokes are
+// painted in the frames' own pixel format, with nothing mixed back. With
+// "Lock Variations" the random sequence restarts alike on every frame, so
+// the strokes stay in place.
+#include "effects/fx/impressionist.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+#include "effects/engine/bounded_trunc.h"
+#include "effects/engine/crt_random.h"
+#include "effects/engine/effect_factory.h"
+#include "effects/engine/effect_object.h"
+#include "effects/engine/param_table.h"
+#include "effects/engine/pixel_formats.h"
+#include "effects/engine/render_frame.h"
+#include "effects/engine/routines/color_adjust.h"
+#include "effects/engine/routines/image_area.h"
+#include "effects/engine/routines/median_sharpen.h"
+#include "effects/engine/routines/pixel_copies.h"
+#include "effects/engine/routines/pixel_fills.h"
+#include "effects/engine/routines/table_math.h"
+
+namespace tw {
+
+namespace {
+
+enum : int32_t {
+  kColorShift, kColor, kBrightness, kContrast, kBrushSize, kBrushStroke, kBrushAngle, kSmoothing,
+  kRandomSize, kRandomAngle, kLockVariations, kTempo, kCrossFade, kParamCount
+};
+
+constexpr ParamSpec kParams[kParamCount] = {
+    SliderSpec("Color Shift", 0.5f, -100, 100, 1, 0, 0, 198, 30),
+    SliderSpec("Color", 0.5f, -100, 100, 1, 66, 0, 198, 30),
+    SliderSpec("Brightness", 0.5f, -100, 100, 1, 132, 0, 198, 30),
+    SliderSpec("Contrast", 0.5f, -100, 100, 1, 198, 0, 198, 30),
+    SliderSpec("Brush Size", 0.2f, 0, 100, 1, 0, 90, 198, 30),
+    SliderSpec("Brush Stroke", 0.1f, 0, 100, 1, 66, 90, 198, 30),
+    SliderSpec("Brush Angle", 0.0f, 0, 360, 1, 132, 90, 198, 30),
+    SliderSpec("Smoothing", 0.5f, 0, 100, 1, 198, 90, 198, 30),
+    CheckBoxSpec("Random Size", false, 0, 180, 198, 10),
+    CheckBoxSpec("Random Angle", true, 0, 205, 198, 10),
+    CheckBoxSpec("Lock Variations", true, 0, 230, 198, 10),
+    SliderSpec("Tempo", 0.735f, 0, 100, 1, 132, 180, 198, 30),
+    SliderSpec("Cross Fade", 0.95f, 0, 100, 1, 198, 180, 48, 30),
+};
+
+constexpr const char* kPresetNames[] = {
+    "Abstract", "Confetti Storm", "Dark Murk", "Electrified Hair", "Mottled Haze",
+    "Noise", "Oil", "Reset to None", "Splashed Paint", "Water Color",
+};
+constexpr int32_t kPresetCount = sizeof(kPresetNames) / sizeof(kPresetNames[0]);
+
+#define P(cs, c, b, ct, bs, st, ba, sm, rs, ra, lv, t, cf)                                            \
+  SliderValue(cs), SliderValue(c), SliderValue(b), SliderValue(ct), SliderValue(bs), SliderValue(st), \
+      SliderValue(ba), SliderValue(sm), CheckBoxValue(rs), CheckBoxValue(ra), CheckBoxValue(lv),      \
+      SliderValue(t), SliderValue(cf)
+constexpr ParamValue kPresetValues[kPresetCount * kParamCount] = {
+    P(0.5451f, 1, 0.42f, 0.91f, 0.855f, 0.815f, 0.62f, 0.505f, 0, 1, 1, 1, 1),           // Abstract
+    P(0.5001f, 0.5001f, 0.5f, 0.5001f, 1, 0, 0.115f, 0, 0, 1, 0, 1, 1),                 // Confetti Storm
+    P(0.525f, 0.21f, 0.47f, 0.54f, 0.21f, 0.35f, 0.63f, 1, 1, 1, 1, 1, 1),               // Dark Murk
+    P(0.525f, 0.54f, 0.53f, 0.525f, 0.82f, 1, 0.63f, 0, 1, 1, 1, 0.855f, 1),             // Electrified Hair
+    P(0.695f, 0.235f, 0.425f, 0.675f, 0.19f, 0.205f, 0.54f, 1, 0, 1, 1, 0.5f, 1),        // Mottled Haze
+    P(0.5001f, 0.5001f, 0.5f, 0.5001f, 0.135f, 0, 0.115f, 0, 0, 1, 0, 0.39f, 1),         // Noise
+    P(0.525f, 0.675f, 0.47f, 0.54f, 0.175f, 0.155f, 0.63f, 0.54f, 1, 1, 1, 0.73f, 1),    // Oil
+    P(0.5001f, 0.5001f, 0.5f, 0.5001f, 0, 0, 0, 0, 0, 1, 1, 0, 1),                       // Reset to None
+    P(0.5451f, 1, 0.49f, 1, 0.855f, 0.53f, 0.35f, 1, 0, 0, 1, 1, 1),                     // Splashed Paint
+    P(0.5451f, 0.5951f, 0.5f, 0.5001f, 0.125f, 0, 0, 0.795f, 0, 1, 1, 0.65f, 1),         // Water Color
+};
+#undef P
+
+constexpr PresetTable kPresets = {kPresetNames, kPresetValues, kPresetCount, kParamCount};
+
+float DefaultSlider(int32_t index) { return kParams[index].defaultValue.slider; }
+bool DefaultCheck(int32_t index) { return kParams[index].defaultValue.checked != 0; }
+
+constexpr double kTurn = 6.2831853;
+
+// One rand() result as a fraction 0 <= r < 1.
+double Fraction(CrtRandom* random) { return random->Rand() / 32768.0; }
+
+// Writes `count` pixels of `colour` from (x, y) on along the row or down
+// the column, skipping those outside the image.
+template <int32_t kBytes>
+void PaintRun(ImageBuffer* image, int32_t x, int32_t y, bool alongRow, int32_t count, const uint8_t* colour) {
+  int32_t from, to;
+  ptrdiff_t step;
+  if (alongRow) {
+    if (y < 0 || y >= image->height) return;
+    from = std::max(x, 0), to = std::min(x + count, image->width), step = kBytes;
+  } else {
+    if (x < 0 || x >= image->width) return;
+    from = std::max(y, 0), to = std::min(y + count, image->height), step = image->rowBytes;
+  }
+  if (from >= to) return;
+  uint8_t* p = alongRow ? PixelAddress(image, from, y, 0) : PixelAddress(image, x, from, 0);
+  for (int32_t i = from; i < to; ++i, p += step) std::memcpy(p, colour, kBytes);
+}
+
+template <int32_t kBytes>
+void PaintLine(ImageBuffer* image, int32_t x, int32_t y, int32_t x2, int32_t y2, int32_t thick,
+               const uint8_t* colour) {
+  const int32_t dx = x2 - x, dy = y2 - y;
+  const bool xMajor = std::abs(dx) >= std::abs(dy);
+  const int32_t major = std::abs(xMajor ? dx : dy), minor = std::abs(xMajor ? dy : dx);
+  // The run across the line shrinks as the line turns from its major axis.
+  const float d = NewtonSqrt(static_cast<float>(dx) * dx + static_cast<float>(dy) * dy);
+  const float t = d < 0.001f ? 0.0f : static_cast<float>(major) / d;
+  const int32_t k = std::max(TruncWithin(static_cast<double>(thick) * t, 0, INT32_MAX), 1);
+  // From the end with the smaller major coordinate.
+  int32_t a, m, endMinor;
+  if ((xMajor ? x : y) <= (xMajor ? x2 : y2)) {
+    a = xMajor ? x : y, m = xMajor ? y : x, endMinor = xMajor ? y2 : x2;
+  } else {
+    a = xMajor ? x2 : y2, m = xMajor ? y2 : x2, endMinor = xMajor ? y : x;
+  }
+  const int32_t minorStep = endMinor >= m ? 1 : -1;
+  int32_t e = 2 * minor - major;
+  for (int32_t i = 0;; ++i) {
+    const int32_t across = m - k / 2;
+    if (xMajor)
+      PaintRun<kBytes>(image, a, across, false, k, colour);
+    else
+      PaintRun<kBytes>(image, across, a, true, k, colour);
+    if (i == major) break;
+    ++a;
+    if (e < 0) {
+      e += 2 * minor;
+    } else {
+      m += minorStep;
+      e += 2 * (minor - major);
+    }
+  }
+}
+
+}  // namespace
+
+void PaintStroke(ImageBuffer* image, int32_t x, int32_t y, int32_t x2, int32_t y2, int32_t thick,
+                 const uint8_t* colour) {
+  if (image->bytesPerPixel == 16)
+    PaintLine<16>(image, x, y, x2, y2, thick, colour);
+  else if (image->bytesPerPixel == 4)
+    PaintLine<4>(image, x, y, x2, y2, thick, colour);
+}
+
+class CImpressionist final : public EffectObject<CImpressionist> {
+ public:
+  const char* GetName() override { return "Impressionist"; }
+  bool GetParamInfo(int32_t index, ParamDescriptor* out) override {
+    return DescribeParam(kParams, kParamCount, index, out);
+  }
+  const char* GetPresetName(int32_t index) override { return kPresets.Name(index); }
+  bool GetPresetValue(int32_t preset, int32_t param, ParamValue* out) override {
+    return kPresets.Value(preset, param, out);
+  }
+  bool Render(IVideoHost* host, const FrameDescriptor* from, const FrameDescriptor* to,
+              FrameDescriptor* out, const TimeRecord* time) override;
+};
+
+bool CImpressionist::Render(IVideoHost* host, const FrameDescriptor* from, const FrameDescriptor* to,
+                            FrameDescriptor* out, const TimeRecord* time) {
+  RenderFrame frame(host, from, to, out, time);
+  if (!frame.Accepted()) return false;
+  const float colorShift = static_cast<float>(
+      (static_cast<double>(frame.Slider(kColorShift, DefaultSlider(kColorShift))) - 0.5) * 0.3f + 0.5);
+  const float color = frame.Slider(kColor, DefaultSlider(kColor));
+  const float brightness = static_cast<float>(
+      (static_cast<double>(frame.Slider(kBrightness, DefaultSlider(kBrightness))) - 0.5) * 0.7f + 0.5);
+  const float contrast = frame.Slider(kContrast, DefaultSlider(kContrast));
+  const float brushSize = frame.Slider(kBrushSize, DefaultSlider(kBrushSize));
+  const float brushStroke = frame.Slider(kBrushStroke, DefaultSlider(kBrushStroke));
+  // The angle does not fade.
+  const float angle = static_cast<float>((1.0 - frame.Slider(kBrushAngle, DefaultSlider(kBrushAngle))) * kTurn);
+  const float smoothing = frame.Slider(kSmoothing, DefaultSlider(kSmoothing));
+  const bool randomSize = frame.CheckBox(kRandomSize, DefaultCheck(kRandomSize));
+  const bool randomAngle = frame.CheckBox(kRandomAngle, DefaultCheck(kRandomAngle));
+  const bool lock = frame.CheckBox(kLockVariations, DefaultCheck(kLockVariations));
+  const float tempo = frame.Slider(kTempo, DefaultSlider(kTempo));
+  const float crossFade = frame.Slider(kCrossFade, DefaultSlider(kCrossFade));
+  // Painted in the clips' own format; an out frame of another format gets
+  // the strokes through 8-bit work images, which every format converts to.
+  const WorkFormat work = from->format == out->format ? WorkFormat::FrameFormat : WorkFormat::Bytes;
+  if (!frame.CrossFade(crossFade, tempo, work)) return false;
+
+  const float amount = frame.Amount();
+  const float size = amount * brushSize;
+  const float stroke = (1 - amount * brushStroke) * size;
+  const float smooth = amount * smoothing;
+  const ImageBuffer& picture = frame.WorkPlain();
+  ImageBuffer& output = frame.WorkOut();
+  if (!CopyImage(&picture, &output)) return false;
+
+  const int32_t field = frame.FieldFlag();
+  const int32_t fz = field ? 2 : 1;
+  const double fs = field ? 0.5 : 1.0;
+  const prim::ImageSize common = CommonSize(picture, output);
+  const int32_t W = common.width, H = common.height;
+  // Strokes longer or wider than a few pictures would only be walked off
+  // the picture: values no control gives are held there.
+  const int32_t reach = 4 * std::max(W, H);
+  const int32_t length = TruncWithin(static_cast<double>(H) * size * 0.25 * fz, -reach, reach);
+  const int32_t width = TruncWithin(static_cast<double>(H) * stroke * 0.25 * fz, -reach, reach);
+
+  // Strokes start only on free pixels; without the occupancy map none are
+  // painted and the render reports it.
+  ImageBuffer occupied;
+  const bool canPaint = occupied.Allocate(W, H, 1, frame.Allocator(), kFormatGray8, false) &&
+                        FillImage(&occupied, 0);
+  const bool pixelColours = picture.format == kFormatBgra8 || picture.format == kFormatArgb8 ||
+                            picture.format == kFormatArgbFloat;
+  CrtRandom random(lock ? 10000u : static_cast<uint32_t>(frame.Time().frameNumber));
+  const int32_t strokes = canPaint ? static_cast<int32_t>(static_cast<double>(W) * H * 0.1f) : 0;
+  const int32_t thick0 = static_cast<int32_t>(width * fs);
+  for (int32_t n = 0; n < strokes; ++n) {
+    int32_t x, y;
+    do {
+      x = static_cast<int32_t>(Fraction(&random) * W);
+      y = static_cast<int32_t>(Fraction(&random) * H);
+    } while (*PixelAddress(&occupied, x, y, 0) != 0);
+    *PixelAddress(&occupied, x, y, 0) = 1;
+    const float theta = randomAngle ? static_cast<float>(Fraction(&random) * kTurn) : angle;
+    int32_t len = length, thick = thick0;
+    if (randomSize) {
+      len = static_cast<int32_t>(Fraction(&random) * 2 * length);
+      thick = static_cast<int32_t>(Fraction(&random) * (2 * width * fs));
+    }
+    const int32_t x2 = TruncWithin(static_cast<double>(TableCosine(theta)) * static_cast<float>(len) + x,
+                                   INT32_MIN, INT32_MAX);
+    const int32_t y2 = TruncWithin(static_cast<double>(TableSine(theta)) * static_cast<float>(len) * fs + y,
+                                   INT32_MIN, INT32_MAX);
+    // Float pictures with alpha last get no strokes (they are still counted).
+    if (pixelColours) PaintStroke(&output, x, y, x2, y2, thick, PixelAddress(&picture, x, y, 0));
+  }
+
+  bool done = canPaint;
+  if (smooth > 0 && output.bytesPerPixel == 4) {
+    const int32_t r = std::max(1, TruncWithin(smooth * 5.0 * H / 240 * fz, 0, std::max(W, H)));
+    done = MedianFilter(&output, &output, r, field ? std::max(r >> 1, 1) : r) && done;
+  }
+  done = ColorAdjust(&output, &output, FadeTowardMiddle(contrast, amount), FadeTowardMiddle(brightness, amount),
+                     FadeTowardMiddle(color, amount), FadeTowardMiddle(colorShift, amount), frame.Allocator()) &&
+         done;
+  return frame.DeliverUnmixed() && done;
+}
+
+IVideoEffect* NewImpressionist() { return new (std::nothrow) CImpressionist(); }
+
+}  // namespace tw

@@ -1,0 +1,479 @@
+#include "effects/fx/impressionist.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "effects/engine/crt_random.h"
+#include "effects/engine/effect_factory.h"
+#include "effects/engine/memory_allocator.h"
+#include "effects/engine/pixel_formats.h"
+#include "effects/engine/render_frame.h"
+#include "effects/engine/routines/color_adjust.h"
+#include "effects/engine/routines/pixel_copies.h"
+#include "effects/engine/routines/pixel_fills.h"
+#include "effects/engine/routines/table_math.h"
+#include "effects/engine/transition_curve.h"
+#include "tests/effects/support/effect_testing.h"
+#include "tests/effects/support/fake_host.h"
+#include "tests/effects/support/test_frames.h"
+
+namespace tw {
+namespace {
+
+using testing::CheckBoxEntry;
+using testing::FakeMemoryAllocator;
+using testing::FakeVideoHost;
+using testing::SliderEntry;
+using testing::TestFrame;
+using testing::TimeAt;
+
+using testing::Effect;
+
+Effect Impressionist() {
+  Effect effect(NewEffect(kEffectImpressionist));
+  EXPECT_NE(effect, nullptr);
+  return effect;
+}
+
+TEST(Impressionist, DescribesItsThirteenParameters) {
+  const struct {
+    const char* name;
+    int32_t kind;
+    float value;  // check boxes: 0 or 1
+    float minimum, maximum;
+    int32_t x, y, w, h;
+  } rows[] = {
+      {"Color Shift", kParamSlider, 0.5f, -100, 100, 0, 0, 198, 30},
+      {"Color", kParamSlider, 0.5f, -100, 100, 66, 0, 198, 30},
+      {"Brightness", kParamSlider, 0.5f, -100, 100, 132, 0, 198, 30},
+      {"Contrast", kParamSlider, 0.5f, -100, 100, 198, 0, 198, 30},
+      {"Brush Size", kParamSlider, 0.2f, 0, 100, 0, 90, 198, 30},
+      {"Brush Stroke", kParamSlider, 0.1f, 0, 100, 66, 90, 198, 30},
+      {"Brush Angle", kParamSlider, 0.0f, 0, 360, 132, 90, 198, 30},
+      {"Smoothing", kParamSlider, 0.5f, 0, 100, 198, 90, 198, 30},
+      {"Random Size", kParamCheckBox, 0, 0, 0, 0, 180, 198, 10},
+      {"Random Angle", kParamCheckBox, 1, 0, 0, 0, 205, 198, 10},
+      {"Lock Variations", kParamCheckBox, 1, 0, 0, 0, 230, 198, 10},
+      {"Tempo", kParamSlider, 0.735f, 0, 100, 132, 180, 198, 30},
+      {"Cross Fade", kParamSlider, 0.95f, 0, 100, 198, 180, 48, 30},
+  };
+  Effect effect = Impressionist();
+  EXPECT_STREQ(effect->GetName(), "Impressionist");
+  EXPECT_EQ(effect->GetFlags(), 0x2C2);
+  for (int32_t i = 0; i < 13; ++i) {
+    ParamDescriptor d = {};
+    ASSERT_TRUE(effect->GetParamInfo(i, &d));
+    EXPECT_STREQ(d.name, rows[i].name);
+    EXPECT_EQ(d.kind, rows[i].kind);
+    if (d.kind == kParamSlider) {
+      EXPECT_EQ(d.defaultValue.slider, rows[i].value) << d.name;
+      EXPECT_EQ(d.minimum, rows[i].minimum) << d.name;
+      EXPECT_EQ(d.maximum, rows[i].maximum) << d.name;
+      EXPECT_EQ(d.decimals, 1) << d.name;
+    } else {
+      const uint8_t expected[8] = {static_cast<uint8_t>(rows[i].value)};
+      EXPECT_EQ(std::memcmp(d.defaultValue.bytes, expected, 8), 0) << d.name;
+    }
+    EXPECT_EQ(d.x, rows[i].x) << d.name;
+    EXPECT_EQ(d.y, rows[i].y) << d.name;
+    EXPECT_EQ(d.w, rows[i].w) << d.name;
+    EXPECT_EQ(d.h, rows[i].h) << d.name;
+    EXPECT_EQ(d.described, 1);
+  }
+  ParamDescriptor past = {};
+  EXPECT_FALSE(effect->GetParamInfo(13, &past));
+}
+
+TEST(Impressionist, OffersItsTenPresets) {
+  const struct {
+    const char* name;
+    double values[13];
+  } presets[] = {
+      {"Abstract", {0.5451, 1, 0.42, 0.91, 0.855, 0.815, 0.62, 0.505, 0, 1, 1, 1, 1}},
+      {"Confetti Storm", {0.5001, 0.5001, 0.5, 0.5001, 1, 0, 0.115, 0, 0, 1, 0, 1, 1}},
+      {"Dark Murk", {0.525, 0.21, 0.47, 0.54, 0.21, 0.35, 0.63, 1, 1, 1, 1, 1, 1}},
+      {"Electrified Hair", {0.525, 0.54, 0.53, 0.525, 0.82, 1, 0.63, 0, 1, 1, 1, 0.855, 1}},
+      {"Mottled Haze", {0.695, 0.235, 0.425, 0.675, 0.19, 0.205, 0.54, 1, 0, 1, 1, 0.5, 1}},
+      {"Noise", {0.5001, 0.5001, 0.5, 0.5001, 0.135, 0, 0.115, 0, 0, 1, 0, 0.39, 1}},
+      {"Oil", {0.525, 0.675, 0.47, 0.54, 0.175, 0.155, 0.63, 0.54, 1, 1, 1, 0.73, 1}},
+      {"Reset to None", {0.5001, 0.5001, 0.5, 0.5001, 0, 0, 0, 0, 0, 1, 1, 0, 1}},
+      {"Splashed Paint", {0.5451, 1, 0.49, 1, 0.855, 0.53, 0.35, 1, 0, 0, 1, 1, 1}},
+      {"Water Color", {0.5451, 0.5951, 0.5, 0.5001, 0.125, 0, 0, 0.795, 0, 1, 1, 0.65, 1}},
+  };
+  Effect effect = Impressionist();
+  for (int32_t p = 0; p < 10; ++p) {
+    ASSERT_STREQ(effect->GetPresetName(p), presets[p].name);
+    for (int32_t i = 0; i < 13; ++i) {
+      ParamValue v;
+      std::memset(&v, 0xEE, sizeof v);
+      ASSERT_TRUE(effect->GetPresetValue(p, i, &v));
+      if (i >= 8 && i <= 10) {
+        const uint8_t expected[8] = {static_cast<uint8_t>(presets[p].values[i])};
+        EXPECT_EQ(std::memcmp(v.bytes, expected, 8), 0) << presets[p].name << " " << i;
+      } else {
+        EXPECT_NEAR(v.slider, presets[p].values[i], 1e-7) << presets[p].name << " " << i;
+        const uint8_t zeros[4] = {};
+        EXPECT_EQ(std::memcmp(v.bytes + 4, zeros, 4), 0);
+      }
+    }
+  }
+  ParamValue v;
+  EXPECT_EQ(effect->GetPresetName(10), nullptr);
+  EXPECT_FALSE(effect->GetPresetValue(0, 0, nullptr));
+  EXPECT_FALSE(effect->GetPresetValue(10, 0, &v));
+  EXPECT_FALSE(effect->GetPresetValue(0, 13, &v));
+}
+
+TEST(Impressionist, StrokesDrawFromTheRuntimeFormula) {
+  CrtRandom random;
+  random.Srand(10);
+  for (const int32_t expected : {71, 16899, 3272, 13694, 13697}) EXPECT_EQ(random.Rand(), expected);
+}
+
+// Paints one stroke of '#' into a '.' picture of w x h and returns its rows.
+std::vector<std::string> Stroke(int32_t w, int32_t h, int32_t x, int32_t y, int32_t x2, int32_t y2, int32_t thick) {
+  ImageBuffer image;
+  EXPECT_TRUE(image.Allocate(w, h, 4, nullptr, kFormatBgra8, false));
+  EXPECT_TRUE(FillImage(&image, 0));
+  const uint8_t colour[4] = {1, 2, 3, 4};
+  PaintStroke(&image, x, y, x2, y2, thick, colour);
+  std::vector<std::string> rows(h, std::string(w, '.'));
+  for (int32_t r = 0; r < h; ++r)
+    for (int32_t c = 0; c < w; ++c) {
+      const uint8_t* p = PixelAddress(&image, c, r, 0);
+      if (std::memcmp(p, colour, 4) == 0) rows[r][c] = '#';
+      else EXPECT_EQ(p[0] | p[1] | p[2] | p[3], 0) << "a pixel written in part";
+    }
+  return rows;
+}
+
+TEST(Impressionist, StrokesAreThickBresenhamLines) {
+  const struct {
+    int32_t x, y, x2, y2, thick;
+    std::vector<std::string> rows;
+  } cases[] = {
+      // Length 0: the start pixel alone, whatever the width.
+      {2, 1, 2, 1, 5, {"......", "..#...", "......", "......"}},
+      // Horizontal, three across: rows y - 1 .. y + 1, both ends included.
+      {1, 1, 4, 1, 3, {".####.", ".####.", ".####.", "......"}},
+      // Two across: from y - 1.
+      {1, 2, 4, 2, 2, {"......", ".####.", ".####.", "......"}},
+      // Drawn from the end with the smaller major coordinate: the same line.
+      {4, 2, 1, 2, 2, {"......", ".####.", ".####.", "......"}},
+      // Vertical: runs along the rows; clipped at the top.
+      {2, 0, 2, 3, 3, {".###..", ".###..", ".###..", ".###.."}},
+      // Diagonal, width 3: trunc(3 / sqrt 2) = 2 across each column, from
+      // one above the line.
+      {0, 0, 3, 3, 3, {"##....", ".##...", "..##..", "...#.."}},
+      // Shallow line: the minor step comes where Bresenham's error says.
+      {0, 0, 5, 2, 1, {"##....", "..##..", "....##", "......"}},
+      {0, 2, 5, 0, 1, {"....##", "..##..", "##....", "......"}},
+      // An error of exactly 0 moves the minor coordinate.
+      {0, 0, 4, 2, 1, {"#.....", ".##...", "...##.", "......"}},
+      // Ends off the picture are clipped pixel by pixel.
+      {4, 1, 9, 1, 1, {"......", "....##", "......", "......"}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(Stroke(6, 4, c.x, c.y, c.x2, c.y2, c.thick), c.rows)
+        << c.x << "," << c.y << " -> " << c.x2 << "," << c.y2 << " x" << c.thick;
+  }
+}
+
+struct Settings {
+  float brushSize = 0.2f, brushStroke = 0.1f, brushAngle = 0, smoothing = 0;
+  bool randomSize = false, randomAngle = false, lock = true;
+  float contrast = 0.5f, brightness = 0.5f, color = 0.5f, colorShift = 0.5f;
+};
+
+std::vector<ParamEntry> Params(const Settings& s) {
+  return {SliderEntry(s.colorShift), SliderEntry(s.color), SliderEntry(s.brightness), SliderEntry(s.contrast),
+          SliderEntry(s.brushSize), SliderEntry(s.brushStroke), SliderEntry(s.brushAngle),
+          SliderEntry(s.smoothing), CheckBoxEntry(s.randomSize), CheckBoxEntry(s.randomAngle),
+          CheckBoxEntry(s.lock), SliderEntry(0), SliderEntry(1)};
+}
+
+// The clips' pixels after a render; `from` is both clips, so the plain
+// cross-fade is the same picture at every progress.
+struct Rendered {
+  bool result;
+  std::vector<uint8_t> pixels;
+};
+
+Rendered Render(const Settings& s, double progress, TestFrame* clip, int32_t frameNumber = 0,
+                FakeMemoryAllocator* allocator = nullptr, uint32_t flags = kTimeProgressValid,
+                int16_t fieldCode = 3) {
+  TestFrame out(clip->descriptor.width, clip->descriptor.height, clip->descriptor.format);
+  FakeVideoHost host(Params(s));
+  host.allocator = allocator;
+  TimeRecord time = TimeAt(progress, flags, fieldCode);
+  time.frameNumber = frameNumber;
+  Rendered r;
+  r.result = Impressionist()->Render(&host, &clip->descriptor, &clip->descriptor, &out.descriptor, &time);
+  EXPECT_TRUE(out.GuardsIntact());
+  const int32_t bytes = clip->descriptor.width * clip->descriptor.bytesPerPixel;
+  for (int32_t y = 0; y < clip->descriptor.height; ++y) r.pixels.insert(r.pixels.end(), out.Row(y), out.Row(y) + bytes);
+  return r;
+}
+
+// What a render without strokes and median gives: the plain cross-fade
+// colour-adjusted at the faded settings (neutral: contrast gain only), opaque.
+std::vector<uint8_t> Unpainted(TestFrame* clip, double progress, float contrast) {
+  const TimeRecord time = TimeAt(progress);
+  ImageBuffer view;
+  view.WrapFrame(&clip->descriptor);
+  MemoryAllocator allocator(nullptr);
+  TransitionResult plain;
+  TransitionBlend(&time, &allocator, &plain, &view, &view, 1, 0);
+  const float c = FadeTowardMiddle(contrast, plain.amount);
+  EXPECT_TRUE(ColorAdjust(&plain.picture, &plain.picture, c, 0.5f, 0.5f, 0.5f, &allocator));
+  EXPECT_TRUE(SetChannel(&plain.picture, 255, AlphaChannelOf(plain.picture.format)));
+  std::vector<uint8_t> pixels;
+  for (int32_t y = 0; y < plain.picture.height; ++y)
+    pixels.insert(pixels.end(), PixelAddress(&plain.picture, 0, y, 0),
+                  PixelAddress(&plain.picture, 0, y, 0) + plain.picture.width * plain.picture.bytesPerPixel);
+  plain.picture.Release();
+  return pixels;
+}
+
+TEST(Impressionist, EndsCarryTheColourAdjustmentAlone) {
+  // At amount 0 every stroke repaints its own start pixel and no median
+  // runs; there is no final mix, so the colour adjustment stays.
+  for (const int32_t format : {kFormatBgra8, kFormatArgb8, kFormatArgbFloat}) {
+    TestFrame clip(10, 12, format);
+    clip.FillPattern(5);
+    Settings s;
+    s.smoothing = 1;
+    s.brushSize = 1;
+    s.contrast = 0.9f;
+    for (const double progress : {0.0, 1.0}) {
+      const Rendered r = Render(s, progress, &clip);
+      EXPECT_TRUE(r.result);
+      EXPECT_EQ(r.pixels, Unpainted(&clip, progress, 0.9f)) << format << " at " << progress;
+    }
+  }
+}
+
+TEST(Impressionist, FloatPicturesWithAlphaLastGetNoStrokes) {
+  TestFrame clip(10, 12, kFormatBgraFloat), argb(10, 12, kFormatArgbFloat);
+  clip.FillPattern(5);
+  argb.FillPattern(5);
+  Settings s;
+  s.brushSize = 1;
+  const Rendered r = Render(s, 0.5, &clip);
+  EXPECT_TRUE(r.result);
+  EXPECT_EQ(r.pixels, Unpainted(&clip, 0.5, 0.5f));
+  EXPECT_NE(Render(s, 0.5, &argb).pixels, Unpainted(&argb, 0.5, 0.5f));
+}
+
+// A picture 40 wide and 16 high, white left of column 20 and black from it.
+// At amount 1 with Brush Stroke 1 the strokes are one pixel wide and
+// trunc(16 * size * 0.25) long; Brush Size 1 gives 4.
+struct HalfWhite {
+  HalfWhite(int32_t height = 16) : clip(40, height, kFormatBgra8) {
+    const uint8_t white[4] = {255, 255, 255, 255}, black[4] = {0, 0, 0, 255};
+    for (int32_t y = 0; y < clip.descriptor.height; ++y)
+      for (int32_t x = 0; x < 40; ++x) clip.SetPixel(x, y, x < 20 ? white : black);
+  }
+  // Per column, whether any pixel of it is white / black.
+  static std::string Columns(const std::vector<uint8_t>& pixels, int32_t height) {
+    std::string s;
+    for (int32_t x = 0; x < 40; ++x) {
+      bool white = false, black = false;
+      for (int32_t y = 0; y < height; ++y) {
+        const uint8_t v = pixels[(y * 40 + x) * 4];
+        white |= v == 255;
+        black |= v == 0;
+      }
+      s += white && black ? 'x' : white ? 'W' : 'B';
+    }
+    return s;
+  }
+  TestFrame clip;
+};
+
+TEST(Impressionist, StrokesRunAtTheBrushAngleForTheirLength) {
+  HalfWhite picture;
+  Settings s;
+  s.brushSize = 1;
+  s.brushStroke = 1;
+  const std::string left(20, 'W'), right(20, 'B');
+  // Angle 0: rightwards, white reaching at most 4 columns past the edge.
+  s.brushAngle = 0;
+  std::string cols = HalfWhite::Columns(Render(s, 0.5, &picture.clip).pixels, 16);
+  EXPECT_EQ(cols.substr(0, 20), left);
+  EXPECT_EQ(cols.substr(24), std::string(16, 'B'));
+  EXPECT_NE(cols.substr(20, 4), std::string(4, 'B'));
+  // Angle 0.5: leftwards.
+  s.brushAngle = 0.5f;
+  cols = HalfWhite::Columns(Render(s, 0.5, &picture.clip).pixels, 16);
+  EXPECT_EQ(cols.substr(0, 16), std::string(16, 'W'));
+  EXPECT_NE(cols.substr(16, 4), std::string(4, 'W'));
+  EXPECT_EQ(cols.substr(20), right);
+  // Angle 0.25 (downwards in the picture's rows): no column changes.
+  s.brushAngle = 0.25f;
+  EXPECT_EQ(HalfWhite::Columns(Render(s, 0.5, &picture.clip).pixels, 16), left + right);
+  // Brush Size 0.5 halves the reach.
+  s.brushAngle = 0;
+  s.brushSize = 0.5f;
+  cols = HalfWhite::Columns(Render(s, 0.5, &picture.clip).pixels, 16);
+  EXPECT_EQ(cols.substr(22), std::string(18, 'B'));
+  EXPECT_NE(cols.substr(20, 2), std::string(2, 'B'));
+  // A field's strokes are measured for the whole frame: twice as long.
+  cols = HalfWhite::Columns(Render(s, 0.5, &picture.clip, 0, nullptr, kTimeProgressValid | kTimeMayBeField, 1).pixels, 16);
+  EXPECT_EQ(cols.substr(24), std::string(16, 'B'));
+  EXPECT_NE(cols.substr(22, 2), std::string(2, 'B'));
+}
+
+// The render (Smoothing 0) told step by step: the strokes from the runtime
+// formula's sequence, then the colour adjustment, all faded by the amount.
+std::vector<uint8_t> Model(const Settings& s, TestFrame* clip, double progress, int32_t frameNumber, bool field) {
+  const TimeRecord time = TimeAt(progress);
+  ImageBuffer view;
+  view.WrapFrame(&clip->descriptor);
+  MemoryAllocator allocator(nullptr);
+  TransitionResult plain;
+  TransitionBlend(&time, &allocator, &plain, &view, &view, 1, 0);
+  const float A = plain.amount;
+  ImageBuffer out;
+  EXPECT_TRUE(out.Allocate(view.width, view.height, 4, nullptr, view.format, false));
+  EXPECT_TRUE(CopyImage(&plain.picture, &out));
+  const int32_t W = view.width, H = view.height;
+  const double fz = field ? 2 : 1, fs = field ? 0.5 : 1;
+  const float size = A * s.brushSize;
+  const int32_t L1 = static_cast<int32_t>(H * static_cast<double>(size) * 0.25 * fz);
+  const float stroke = (1 - A * s.brushStroke) * size;
+  const int32_t W1 = static_cast<int32_t>(H * static_cast<double>(stroke) * 0.25 * fz);
+  std::vector<uint8_t> taken(static_cast<size_t>(W) * H, 0);
+  CrtRandom random;
+  random.Srand(s.lock ? 10000 : frameNumber);
+  auto r = [&] { return random.Rand() / 32768.0; };
+  const float theta0 = static_cast<float>((1 - s.brushAngle) * 6.2831853);
+  for (int32_t n = 0; n < static_cast<int32_t>(W * H * static_cast<double>(0.1f)); ++n) {
+    int32_t x, y;
+    do {
+      x = static_cast<int32_t>(r() * W);
+      y = static_cast<int32_t>(r() * H);
+    } while (taken[y * W + x]);
+    taken[y * W + x] = 1;
+    const float theta = s.randomAngle ? static_cast<float>(r() * 6.2831853) : theta0;
+    int32_t len = L1, thick = static_cast<int32_t>(W1 * fs);
+    if (s.randomSize) {
+      len = static_cast<int32_t>(r() * 2 * L1);
+      thick = static_cast<int32_t>(r() * (2 * W1 * fs));
+    }
+    const int32_t x2 = static_cast<int32_t>(TableCosine(theta) * static_cast<double>(len) + x);
+    const int32_t y2 = static_cast<int32_t>(TableSine(theta) * static_cast<double>(len) * fs + y);
+    PaintStroke(&out, x, y, x2, y2, thick, PixelAddress(&plain.picture, x, y, 0));
+  }
+  const float brightness = static_cast<float>((s.brightness - 0.5) * 0.7f + 0.5);
+  const float colorShift = static_cast<float>((s.colorShift - 0.5) * 0.3f + 0.5);
+  EXPECT_TRUE(ColorAdjust(&out, &out, FadeTowardMiddle(s.contrast, A), FadeTowardMiddle(brightness, A),
+                          FadeTowardMiddle(s.color, A), FadeTowardMiddle(colorShift, A), &allocator));
+  EXPECT_TRUE(SetChannel(&out, 255, AlphaChannelOf(out.format)));
+  std::vector<uint8_t> pixels;
+  for (int32_t y = 0; y < H; ++y)
+    pixels.insert(pixels.end(), PixelAddress(&out, 0, y, 0), PixelAddress(&out, 0, y, 0) + W * 4);
+  plain.picture.Release();
+  return pixels;
+}
+
+TEST(Impressionist, PaintsTheStrokesOfItsSequence) {
+  TestFrame clip(30, 40, kFormatBgra8);
+  clip.FillPattern(21);
+  Settings plain;
+  plain.brushSize = 0.9f;
+  plain.brushStroke = 0.6f;
+  plain.brushAngle = 0.3f;
+  Settings randomSize = plain;
+  randomSize.randomSize = true;
+  randomSize.randomAngle = true;
+  randomSize.lock = false;
+  Settings coloured = plain;
+  coloured.brightness = 0.8f;
+  coloured.colorShift = 0.2f;
+  coloured.contrast = 0.6f;
+  coloured.color = 0.7f;
+  const struct {
+    Settings settings;
+    bool field;
+    double progress;  // 0.5: amount 1; 0.25: amount 0.5
+  } cases[] = {{plain, false, 0.5},      {plain, true, 0.5},     {randomSize, false, 0.5},
+               {randomSize, true, 0.5},  {coloured, false, 0.5}, {plain, false, 0.25},
+               {coloured, true, 0.25}};
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const Rendered r = Render(cases[i].settings, cases[i].progress, &clip, 7, nullptr,
+                              cases[i].field ? kTimeProgressValid | kTimeMayBeField : kTimeProgressValid,
+                              cases[i].field ? 2 : 3);
+    EXPECT_TRUE(r.result);
+    EXPECT_EQ(r.pixels, Model(cases[i].settings, &clip, cases[i].progress, 7, cases[i].field)) << "case " << i;
+  }
+}
+
+TEST(Impressionist, LockVariationsHoldsTheStrokesInPlace) {
+  TestFrame clip(24, 20, kFormatBgra8);
+  clip.FillPattern(9);
+  Settings s;
+  s.brushSize = 0.6f;
+  s.randomAngle = true;
+  s.lock = true;
+  EXPECT_EQ(Render(s, 0.5, &clip, 3).pixels, Render(s, 0.5, &clip, 40).pixels);
+  s.lock = false;
+  EXPECT_EQ(Render(s, 0.5, &clip, 3).pixels, Render(s, 0.5, &clip, 3).pixels);
+  EXPECT_NE(Render(s, 0.5, &clip, 3).pixels, Render(s, 0.5, &clip, 40).pixels);
+  // Random Size draws two more numbers per stroke: every later stroke moves.
+  s.lock = true;
+  const std::vector<uint8_t> fixed = Render(s, 0.5, &clip).pixels;
+  s.randomSize = true;
+  EXPECT_NE(Render(s, 0.5, &clip).pixels, fixed);
+}
+
+TEST(Impressionist, MedianFollowsSmoothingAndHeight) {
+  // 96 rows at amount 1: radius trunc(Smoothing * 5 * 96 / 240) = 2 for
+  // Smoothing 1 (a 5 x 5 median), 1 for 0.5. A band two rows high survives
+  // the 3 x 3 median and vanishes under the 5 x 5 one. No strokes (Brush
+  // Size 0), neutral colours.
+  TestFrame clip(12, 96, kFormatBgra8);
+  const uint8_t black[4] = {0, 0, 0, 255}, white[4] = {255, 255, 255, 255};
+  clip.Fill(black);
+  for (int32_t x = 0; x < 12; ++x) {
+    clip.SetPixel(x, 40, white);
+    clip.SetPixel(x, 41, white);
+  }
+  Settings s;
+  s.brushSize = 0;
+  auto bandKept = [&](float smoothing) {
+    s.smoothing = smoothing;
+    const Rendered r = Render(s, 0.5, &clip);
+    EXPECT_TRUE(r.result);
+    return r.pixels[(40 * 12 + 5) * 4] == 255;
+  };
+  EXPECT_TRUE(bandKept(0));
+  EXPECT_TRUE(bandKept(0.5f));
+  EXPECT_FALSE(bandKept(1));
+}
+
+TEST(Impressionist, WithoutItsOccupancyMapItPaintsNoStrokesAndSaysSo) {
+  // Some one refused request is the occupancy map: that render answers
+  // false and shows the picture colour-adjusted, without strokes.
+  HalfWhite picture;
+  Settings s;
+  s.brushSize = 1;
+  s.brushStroke = 1;
+  const std::vector<uint8_t> unpainted = Unpainted(&picture.clip, 0.5, 0.5f);
+  bool found = false;
+  for (int32_t refused = 0; refused < 50 && !found; ++refused) {
+    FakeMemoryAllocator allocator;
+    allocator.refusedRequest = refused;
+    const Rendered r = Render(s, 0.5, &picture.clip, 0, &allocator);
+    found = !r.result && r.pixels == unpainted;
+    if (allocator.requests <= refused) break;
+  }
+  EXPECT_TRUE(found);
+}
+
+}  // namespace
+}  // namespace tw

@@ -1,0 +1,442 @@
+#include "effects/fx/paper_collage.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "effects/engine/effect_factory.h"
+#include "effects/engine/memory_allocator.h"
+#include "effects/engine/pixel_formats.h"
+#include "effects/engine/routines/compositing.h"
+#include "effects/engine/routines/pixel_copies.h"
+#include "effects/engine/routines/pixel_fills.h"
+#include "tests/effects/support/effect_testing.h"
+#include "tests/effects/support/fake_host.h"
+#include "tests/effects/support/test_frames.h"
+
+namespace tw {
+namespace {
+
+using testing::ColourEntry;
+using testing::FakeMemoryAllocator;
+using testing::FakeVideoHost;
+using testing::SliderEntry;
+using testing::TestFrame;
+using testing::TimeAt;
+
+using testing::Effect;
+
+Effect PaperCollage() {
+  Effect effect(NewEffect(kEffectPaperCollage));
+  EXPECT_NE(effect, nullptr);
+  return effect;
+}
+
+TEST(PaperCollage, DescribesItsTenParameters) {
+  const struct {
+    const char* name;
+    int32_t kind;
+    float value;  // sliders
+    int32_t colour;
+    float minimum, maximum;
+    int32_t decimals, x, y;
+  } rows[] = {
+      {"Rounding", kParamSlider, 0.39f, 0, 0, 100, 1, 0, 0},
+      {"Layers", kParamSlider, 0.87f, 0, 2, 8, 0, 66, 0},
+      {"Balance", kParamSlider, 0.815f, 0, -100, 100, 0, 132, 0},
+      {"Foreground", kParamColour, 0, 0x44FEFE, 0, 0, 0, 0, 90},
+      {"Background", kParamColour, 0, 0x400080, 0, 0, 0, 66, 90},
+      {"Blend Colors", kParamSlider, 1.0f, 0, 0, 100, 1, 132, 90},
+      {"Shadow", kParamSlider, 0.66f, 0, 0, 100, 1, 0, 180},
+      {"Angle", kParamSlider, 0.415f, 0, 0, 360, 1, 66, 180},
+      {"Tempo", kParamSlider, 0.0f, 0, 0, 100, 1, 132, 180},
+      {"Cross Fade", kParamSlider, 1.0f, 0, 0, 100, 1, 198, 180},
+  };
+  Effect effect = PaperCollage();
+  EXPECT_STREQ(effect->GetName(), "Paper Collage");
+  EXPECT_EQ(effect->GetFlags(), 0x2C2);
+  for (int32_t i = 0; i < 10; ++i) {
+    ParamDescriptor d = {};
+    ASSERT_TRUE(effect->GetParamInfo(i, &d));
+    EXPECT_STREQ(d.name, rows[i].name);
+    EXPECT_EQ(d.kind, rows[i].kind);
+    if (d.kind == kParamSlider) {
+      EXPECT_EQ(d.defaultValue.slider, rows[i].value) << d.name;
+      EXPECT_EQ(d.minimum, rows[i].minimum) << d.name;
+      EXPECT_EQ(d.maximum, rows[i].maximum) << d.name;
+      EXPECT_EQ(d.decimals, rows[i].decimals) << d.name;
+    } else {
+      EXPECT_EQ(d.defaultValue.colour, rows[i].colour) << d.name;
+    }
+    const uint8_t zeros[4] = {};
+    EXPECT_EQ(std::memcmp(d.defaultValue.bytes + 4, zeros, 4), 0);
+    EXPECT_EQ(d.x, rows[i].x);
+    EXPECT_EQ(d.y, rows[i].y);
+    EXPECT_EQ(d.w, 48);
+    EXPECT_EQ(d.h, 30);
+    EXPECT_EQ(d.described, 1);
+  }
+  ParamDescriptor zero = {}, past = {};
+  EXPECT_FALSE(effect->GetParamInfo(10, &past));
+  EXPECT_EQ(std::memcmp(&zero, &past, sizeof past), 0);
+}
+
+TEST(PaperCollage, OffersItsThirteenPresets) {
+  // Sliders as doubles; the two colours in the fourth and fifth places.
+  const struct {
+    const char* name;
+    double values[10];
+  } presets[] = {
+      {"Black and White", {0.125, 0.005, 0.5, 0xFFFFFF, 0x000000, 0, 0, 0, 0.415, 0.805}},
+      {"Blue", {0.275, 0.295, 0.5001, 0xFF8000, 0xFF0000, 0.5651, 0.6, 0.15, 0.69, 0.89}},
+      {"Chill", {0.33, 0.575, 0.5001, 0xFCF986, 0xFF6800, 0.1051, 0, 0.15, 0.435, 0.89}},
+      {"Curvey Cuts", {1, 0.61, 0.5001, 0x43FEFF, 0x5B4639, 1, 1, 0.15, 1, 1}},
+      {"Dark", {0.35, 1, 0.81, 0xC08000, 0x00376F, 0.14, 0.635, 0.175, 0.635, 0.79}},
+      {"Etched", {0, 1, 0.5001, 0xA8D3FF, 0x5B4639, 0.4201, 0.225, 0.635, 0.715, 0.745}},
+      {"Heat", {0.33, 1, 0.5001, 0x47FDFE, 0x0000FF, 0.1051, 0, 0.15, 0.215, 0.685}},
+      {"Ice", {0, 0.795, 0.435, 0xFFFF82, 0xFFFFFF, 0, 0.575, 0.635, 0.515, 0.835}},
+      {"Negative", {0.435, 0.85, 0.5001, 0x000000, 0xFFFFFF, 0, 0.58, 0.17, 0, 0.615}},
+      {"Ooze", {1, 0, 0.5001, 0x43FEFF, 0x5B4639, 1.0001, 1, 0.15, 0.64, 0.82}},
+      {"Red", {0.275, 0.225, 0.5001, 0x0000FF, 0x0000FF, 0.2301, 0.6, 0.15, 0.445, 0.67}},
+      {"Topagraphic Map", {0.43, 1, 0.5, 0xFFFF82, 0x000071, 0, 0.465, 0.21, 0.83, 0.755}},
+      {"Yellow", {0.275, 0.225, 0.5001, 0x47FDFE, 0x00FFFF, 0.2251, 0.6, 0.15, 0.335, 0.89}},
+  };
+  Effect effect = PaperCollage();
+  for (int32_t p = 0; p < 13; ++p) {
+    ASSERT_STREQ(effect->GetPresetName(p), presets[p].name);
+    for (int32_t i = 0; i < 10; ++i) {
+      ParamValue v;
+      std::memset(&v, 0xEE, sizeof v);
+      ASSERT_TRUE(effect->GetPresetValue(p, i, &v));
+      if (i == 3 || i == 4)
+        EXPECT_EQ(v.colour, static_cast<int32_t>(presets[p].values[i])) << presets[p].name << " " << i;
+      else
+        EXPECT_NEAR(v.slider, presets[p].values[i], 1e-7) << presets[p].name << " " << i;
+      const uint8_t zeros[4] = {};
+      EXPECT_EQ(std::memcmp(v.bytes + 4, zeros, 4), 0);
+    }
+  }
+  ParamValue v;
+  EXPECT_EQ(effect->GetPresetName(13), nullptr);
+  EXPECT_FALSE(effect->GetPresetValue(0, 0, nullptr));
+  EXPECT_FALSE(effect->GetPresetValue(13, 0, &v));
+  EXPECT_FALSE(effect->GetPresetValue(0, 10, &v));
+}
+
+TEST(PaperCollage, LevelsSpreadOverTheGreyRange) {
+  const struct {
+    int32_t n;
+    std::vector<int> levels;
+  } cases[] = {
+      {2, {0, 255}},
+      {3, {0, 127, 255}},
+      {5, {0, 63, 127, 191, 255}},
+      {7, {0, 42, 85, 127, 170, 212, 255}},
+      {8, {0, 36, 72, 109, 145, 182, 218, 254}},  // single-precision step: the top is 254
+      {1, {0, 255}},                              // held to 2..8
+      {100, {0, 36, 72, 109, 145, 182, 218, 254}},
+  };
+  for (const auto& c : cases) {
+    uint8_t levels[8], map[256];
+    BuildCollageLevels(0.5f, c.n, levels, map);
+    EXPECT_EQ(std::vector<int>(levels, levels + c.levels.size()), c.levels) << c.n;
+    EXPECT_EQ(map[0], 0);
+    EXPECT_EQ(map[255], c.levels.back()) << c.n;
+    for (int k = 1; k < 256; ++k) ASSERT_GE(map[k], map[k - 1]) << c.n << " grey " << k;
+  }
+}
+
+// The first grey that maps onto the upper of two levels: the balance point
+// m = trunc(255 (0.9 b + 0.05)), held to 1..254.
+TEST(PaperCollage, BalanceMovesTheSplitBetweenLevels) {
+  const struct {
+    float balance;
+    int firstUpper;
+  } cases[] = {
+      {0.5f, 127}, {1.0f, 242}, {0.0f, 12}, {0.815f, 199},
+      {-1.0f, 1}, {5.0f, 254}, {std::numeric_limits<float>::quiet_NaN(), 1},
+  };
+  for (const auto& c : cases) {
+    uint8_t levels[8], map[256];
+    BuildCollageLevels(c.balance, 2, levels, map);
+    int first = 256;
+    for (int k = 255; k >= 0 && map[k] == 255; --k) first = k;
+    EXPECT_EQ(first, c.firstUpper) << c.balance;
+  }
+  // Three levels, balance 0.5: grey 0..84 -> 0, the middle band, then 255.
+  uint8_t levels[8], map[256];
+  BuildCollageLevels(0.5f, 3, levels, map);
+  EXPECT_EQ(map[84], 0);
+  EXPECT_EQ(map[85], 127);
+  EXPECT_EQ(map[127], 127);
+  EXPECT_EQ(map[168], 127);
+  EXPECT_EQ(map[169], 255);
+}
+
+// A one-byte image of the given rows ('#' 255, '.' 0).
+void FillMask(ImageBuffer* mask, const std::vector<std::string>& rows) {
+  ASSERT_TRUE(mask->Allocate(static_cast<int32_t>(rows[0].size()), static_cast<int32_t>(rows.size()), 1,
+                             nullptr, kFormatGray8, false));
+  for (size_t y = 0; y < rows.size(); ++y)
+    for (size_t x = 0; x < rows[y].size(); ++x)
+      *PixelAddress(mask, static_cast<int32_t>(x), static_cast<int32_t>(y), 0) = rows[y][x] == '#' ? 255 : 0;
+}
+
+int MaskAt(const ImageBuffer& mask, int x, int y) { return *PixelAddress(&mask, x, y, 0); }
+
+TEST(PaperCollage, SmoothsAMaskByItsRoundedMeanWithItsEdgeRepeated) {
+  ImageBuffer dot;
+  FillMask(&dot, {".....", ".....", "..#..", ".....", "....."});
+  ASSERT_TRUE(SmoothMask3x3(&dot, nullptr));
+  // (255 + 5) * 455 >> 12 on the 3 x 3 around the dot, 0 beyond.
+  for (int y = 0; y < 5; ++y)
+    for (int x = 0; x < 5; ++x)
+      EXPECT_EQ(MaskAt(dot, x, y), (std::abs(x - 2) <= 1 && std::abs(y - 2) <= 1) ? 28 : 0) << x << "," << y;
+
+  // The left column repeated beyond the edge: six 255s around its pixels.
+  ImageBuffer edge;
+  FillMask(&edge, {"#...", "#...", "#..."});
+  ASSERT_TRUE(SmoothMask3x3(&edge, nullptr));
+  EXPECT_EQ(MaskAt(edge, 0, 1), (6 * 255 + 5) * 455 >> 12);
+  EXPECT_EQ(MaskAt(edge, 0, 0), (6 * 255 + 5) * 455 >> 12);  // corner: the row above repeats too
+  EXPECT_EQ(MaskAt(edge, 1, 1), (3 * 255 + 5) * 455 >> 12);
+  EXPECT_EQ(MaskAt(edge, 3, 1), 0);
+
+  // A four-byte image, or no temporary, leaves the mask alone.
+  ImageBuffer colour;
+  ASSERT_TRUE(colour.Allocate(3, 3, 4, nullptr, kFormatBgra8, false));
+  EXPECT_FALSE(SmoothMask3x3(&colour, nullptr));
+  FakeMemoryAllocator refusing;
+  refusing.imagesBeforeRefusal = 0;
+  refusing.blocksBeforeRefusal = 0;
+  FakeVideoHost host;
+  host.allocator = &refusing;
+  {
+    MemoryAllocator allocator(&host);
+    ImageBuffer kept;
+    FillMask(&kept, {"#..", "...", "..."});
+    EXPECT_FALSE(SmoothMask3x3(&kept, &allocator));
+    EXPECT_EQ(MaskAt(kept, 0, 0), 255);
+  }
+}
+
+// Four-byte pictures of W x H, blue green red alpha.
+struct Picture {
+  Picture(int32_t width, int32_t height) { EXPECT_TRUE(image.Allocate(width, height, 4, nullptr, kFormatBgra8, false)); }
+  void Set(int x, int y, int b, int g, int r) {
+    uint8_t* p = PixelAddress(&image, x, y, 0);
+    p[0] = static_cast<uint8_t>(b), p[1] = static_cast<uint8_t>(g), p[2] = static_cast<uint8_t>(r), p[3] = 255;
+  }
+  const uint8_t* At(int x, int y) const { return PixelAddress(&image, x, y, 0); }
+  ImageBuffer image;
+};
+
+CollageLayout Layout(int32_t n, int32_t offset, float blend, float angle, float inverseAmount, int32_t field = 0) {
+  CollageLayout layout;
+  layout.balance = 0.5f;
+  layout.levelCount = n;
+  layout.shadowOffset = offset;
+  layout.foreground = 0xFFFFFF;
+  layout.background = 0x808080;
+  layout.blendColors = blend;
+  layout.angle = angle;
+  layout.inverseAmount = inverseAmount;
+  layout.field = field;
+  return layout;
+}
+
+// The straight "over" of an opaque sheet of colour c onto the canvas.
+int Over(int c) {
+  Picture top(1, 1), bottom(1, 1);
+  top.Set(0, 0, c, c, c);
+  bottom.Set(0, 0, 0, 0, 0);
+  Picture canvas(1, 1);
+  EXPECT_TRUE(CopyImage(&bottom.image, &canvas.image));
+  // Through the same routine the layers use: its rounding is its own.
+  EXPECT_TRUE(CompositeImages(&canvas.image, &top.image, &canvas.image, false));
+  return canvas.At(0, 0)[0];
+}
+
+TEST(PaperCollage, UniformGreyBecomesOneSheetOfItsLevel) {
+  // Grey 200 with two levels lies on the upper level (255); with Blend
+  // Colors 0 its sheet is the Foreground, with 1 the picture's own average.
+  const struct {
+    int32_t n;
+    int grey;
+    float blend;
+    int expected;  // every colour channel before the "over"
+  } cases[] = {
+      {2, 200, 0.0f, (((255 * 255 + 128 * 0) >> 8) * 255) >> 8},
+      {2, 60, 0.0f, (((255 * 0 + 128 * 255) >> 8) * 255) >> 8},
+      {2, 200, 1.0f, (200 * 255) >> 8},
+      {3, 128, 0.5f, ((((255 * 127 + 128 * 128) >> 8) * 128) + 128 * 127) >> 8},
+  };
+  for (const auto& c : cases) {
+    Picture picture(6, 4), grey(6, 4);
+    for (int y = 0; y < 4; ++y)
+      for (int x = 0; x < 6; ++x) {
+        picture.Set(x, y, c.grey, c.grey, c.grey);
+        grey.Set(x, y, c.grey, c.grey, c.grey);
+      }
+    ASSERT_TRUE(ComposeCollageLayers(&picture.image, &grey.image, Layout(c.n, 0, c.blend, 0, 1), nullptr));
+    for (int y = 0; y < 4; ++y)
+      for (int x = 0; x < 6; ++x)
+        for (int ch = 0; ch < 3; ++ch) ASSERT_EQ(grey.At(x, y)[ch], Over(c.expected)) << c.n << " " << c.grey;
+  }
+}
+
+// A bright block (columns 0..5) on a dark picture, 16 x 8: one sheet above
+// the bottom one. Shadows are black (inverse amount 0) and fall `offset` = 3
+// pixels away; the row through the middle shows where.
+std::string ShadowRow(float angle, int32_t field, int row = 4) {
+  Picture picture(16, 8), grey(16, 8);
+  for (int y = 0; y < 8; ++y)
+    for (int x = 0; x < 16; ++x) {
+      const int v = x < 6 ? 255 : 0;
+      picture.Set(x, y, v, v, v);
+      grey.Set(x, y, v, v, v);
+    }
+  EXPECT_TRUE(ComposeCollageLayers(&picture.image, &grey.image, Layout(2, 3, 0, angle, 0, field), nullptr));
+  // Sheet 1 white-ish 'W', sheet 0 grey 'g', full shadow '#', partial ':'.
+  const int white = Over(253), bottom = Over(126);
+  std::string out;
+  for (int x = 0; x < 16; ++x) {
+    const int v = grey.At(x, row)[0];
+    out += v == white ? 'W' : v == bottom ? 'g' : v < 10 ? '#' : ':';
+  }
+  return out;
+}
+
+TEST(PaperCollage, ShadowsFallByTheAngle) {
+  constexpr float kTwoPi = 2 * 3.1415925f;
+  // Angle 0: o columns to the right, smoothed at its far edge.
+  EXPECT_EQ(ShadowRow(kTwoPi, 0), "WWWWWW##::gggggg");
+  // Angle 0.5: to the left, under the block; the strip the shifted copy
+  // leaves at the right edge keeps the bottom sheet's mask and darkens.
+  EXPECT_EQ(ShadowRow(kTwoPi * 0.5f, 0), "WWWWWWgggggg::#:");
+  // A field doubles the column shift.
+  EXPECT_EQ(ShadowRow(kTwoPi, 1), "WWWWWW#####::ggg");
+  // Angle 0.25: o rows up, under the block; the bottom rows keep the bottom
+  // sheet's mask and darken, and what the smoothing spread beyond the right
+  // edge on the first sheet's shadow bleeds back in faintly.
+  EXPECT_EQ(ShadowRow(kTwoPi * 0.75f, 0, 2), "WWWWWW:gggggggg:");
+  EXPECT_EQ(ShadowRow(kTwoPi * 0.75f, 0, 6), "WWWWWW#########:");
+}
+
+TEST(PaperCollage, ShadowColourKeepsTheSheetWithRedAndBlueExchanged) {
+  // A red sheet (Foreground 0x0000FF) at inverse amount 1 throws a shadow of
+  // its own colour scaled by 255/256, laid in with blue and red exchanged.
+  Picture picture(16, 8), grey(16, 8);
+  for (int y = 0; y < 8; ++y)
+    for (int x = 0; x < 16; ++x) {
+      const int v = x < 6 ? 255 : 0;
+      picture.Set(x, y, v, v, v);
+      grey.Set(x, y, v, v, v);
+    }
+  CollageLayout layout = Layout(2, 3, 0, 0, 1);
+  layout.foreground = 0x0000FF;
+  layout.background = 0x000000;
+  ASSERT_TRUE(ComposeCollageLayers(&picture.image, &grey.image, layout, nullptr));
+  const uint8_t* sheet = grey.At(2, 4);
+  const uint8_t* shadow = grey.At(7, 4);
+  EXPECT_EQ(sheet[0], 0);
+  EXPECT_EQ(sheet[2], Over((254 * 255) >> 8));
+  EXPECT_EQ(shadow[0], Over((253 * 255) >> 8));  // the shadow's red, in blue's place
+  EXPECT_EQ(shadow[2], 0);
+}
+
+// A sheet of colour c as it reaches the out frame: the final mix weighs the
+// collage by 255/256 even when the plain picture's share is 0.
+int Delivered(int c) { return (Over(c) * 255) >> 8; }
+
+std::vector<ParamEntry> Params(float rounding, float layers, float blend, float shadow) {
+  return {SliderEntry(rounding), SliderEntry(layers), SliderEntry(0.5f), ColourEntry(0xFFFFFF),
+          ColourEntry(0x808080), SliderEntry(blend), SliderEntry(shadow), SliderEntry(0),
+          SliderEntry(0), SliderEntry(1)};
+}
+
+std::vector<uint8_t> RenderPixels(const std::vector<ParamEntry>& params, double progress, TestFrame* from,
+                                  TestFrame* to, int32_t flags = kTimeProgressValid, int16_t fieldCode = 3) {
+  TestFrame out(from->descriptor.width, from->descriptor.height, kFormatBgra8);
+  FakeVideoHost host(params);
+  const TimeRecord time = TimeAt(progress, flags, fieldCode);
+  EXPECT_TRUE(PaperCollage()->Render(&host, &from->descriptor, &to->descriptor, &out.descriptor, &time));
+  std::vector<uint8_t> pixels;
+  for (int y = 0; y < out.descriptor.height; ++y)
+    pixels.insert(pixels.end(), out.Row(y), out.Row(y) + 4 * out.descriptor.width);
+  return pixels;
+}
+
+TEST(PaperCollage, RenderFadesTheLookInByTheMiddleOfTheFade) {
+  // One clip throughout, so the cross-fade is that clip at every progress.
+  TestFrame from(12, 8, kFormatBgra8), to(12, 8, kFormatBgra8);
+  from.FillPattern(3);
+  for (int y = 0; y < 8; ++y) std::memcpy(to.Row(y), from.Row(y), 48);
+  const auto params = Params(0, 0, 0, 0);
+  // Progress 0: the plain picture (f = 1). Progress 0.25 (amount 0.5) and
+  // 0.5 (amount 1): the collage alone, two sheets by the grey.
+  const std::vector<uint8_t> start = RenderPixels(params, 0.0, &from, &to);
+  const std::vector<uint8_t> quarter = RenderPixels(params, 0.25, &from, &to);
+  const std::vector<uint8_t> middle = RenderPixels(params, 0.5, &from, &to);
+  EXPECT_EQ(quarter, middle);
+  for (size_t i = 0; i < middle.size(); i += 4) {
+    EXPECT_TRUE(middle[i] == Delivered(126) || middle[i] == Delivered(253)) << i;
+    EXPECT_EQ(middle[i + 3], 255);
+  }
+  for (int y = 0; y < 8; ++y)
+    for (int x = 0; x < 12; ++x)
+      for (int c = 0; c < 3; ++c)
+        EXPECT_NEAR(start[(y * 12 + x) * 4 + c], from.Pixel(x, y)[c], 2) << x << "," << y;
+  // Progress 0.125 (amount 0.25): half of each.
+  const std::vector<uint8_t> eighth = RenderPixels(params, 0.125, &from, &to);
+  for (size_t i = 0; i < eighth.size(); ++i)
+    if (i % 4 != 3) EXPECT_NEAR(eighth[i], (start[i] + middle[i]) / 2.0, 3) << i;
+}
+
+TEST(PaperCollage, RenderDerivesBlurShadowAndLevelsFromTheHeight) {
+  // 40 rows: Rounding 1 at amount 1 blurs with a tent of trunc(40 * 0.15) = 6
+  // taps, Shadow 1 throws shadows trunc(40 * 0.03) = 1 pixel long.
+  TestFrame from(24, 40, kFormatBgra8), to(24, 40, kFormatBgra8);
+  const uint8_t white[4] = {255, 255, 255, 255}, black[4] = {0, 0, 0, 255};
+  for (int y = 0; y < 40; ++y)
+    for (int x = 0; x < 24; ++x) {
+      from.SetPixel(x, y, x < 12 ? white : black);
+      to.SetPixel(x, y, x < 12 ? white : black);
+    }
+  const auto sharp = RenderPixels(Params(0, 0, 0, 0), 0.5, &from, &to);
+  const auto blurred = RenderPixels(Params(1, 1, 0, 0), 0.5, &from, &to);
+  const auto shadowed = RenderPixels(Params(0, 0, 0, 1), 0.5, &from, &to);
+  auto row = [](const std::vector<uint8_t>& p, int y) {
+    std::vector<int> r;
+    for (int x = 0; x < 24; ++x) r.push_back(p[(y * 24 + x) * 4]);
+    return r;
+  };
+  // Two levels: a hard edge at column 12.
+  for (int x = 0; x < 24; ++x) EXPECT_EQ(row(sharp, 20)[x], x < 12 ? Delivered(253) : Delivered(126)) << x;
+  // Eight levels over a blurred edge: intermediate sheets near it only.
+  std::vector<int> b = row(blurred, 20);
+  EXPECT_EQ(b[0], Delivered(252));  // the eighth level is 254
+  EXPECT_EQ(b[23], Delivered(126));
+  // The 6-tap tent leaves three columns between the outer sheets; these
+  // levels are those of that tent (a 4-tap one gives 233, 179, 143).
+  const std::vector<int> edge(b.begin() + 9, b.begin() + 14);
+  EXPECT_EQ(edge, (std::vector<int>{b[0], Delivered(216), Delivered(180), Delivered(162), b[23]}));
+  // A one-pixel black shadow at angle 0 (Angle slider 0), smoothed: the two
+  // columns right of the edge darken, the rest is as without shadow.
+  const std::vector<int> s = row(shadowed, 20), plain = row(sharp, 20);
+  for (int x = 0; x < 24; ++x) {
+    if (x == 12 || x == 13)
+      EXPECT_LT(s[x], plain[x]) << x;
+    else
+      EXPECT_EQ(s[x], plain[x]) << x;
+  }
+  EXPECT_LT(s[12], s[13]);
+}
+
+}  // namespace
+}  // namespace tw
