@@ -332,6 +332,24 @@ HWND WaitForWindow(const wchar_t* title) {
   return nullptr;
 }
 
+// The longest text of a window's static controls: a message box's message.
+std::wstring StaticText(HWND window) {
+  std::wstring longest;
+  EnumChildWindows(
+      window,
+      [](::HWND child, LPARAM found) -> BOOL {
+        wchar_t name[16] = {}, text[512] = {};
+        GetClassNameW(child, name, 16);
+        if (lstrcmpiW(name, L"Static") == 0 && GetWindowTextW(child, text, 512) > 0) {
+          auto* longest = reinterpret_cast<std::wstring*>(found);
+          if (lstrlenW(text) > static_cast<int>(longest->size())) *longest = text;
+        }
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&longest));
+  return longest;
+}
+
 // The real open dialog: titled, cancelled by its button, no message after.
 // The real message box: the load error's text, closed by its OK button.
 TEST_F(PresetSaverTest, RealDialogAndMessageBoxArePressedLikeAUser) {
@@ -346,12 +364,10 @@ TEST_F(PresetSaverTest, RealDialogAndMessageBoxArePressedLikeAUser) {
     }
     if (HWND message = WaitForWindow(L"Preset load error")) {
       // The box may be found before its text is in place.
-      wchar_t text[512] = {};
-      for (int i = 0; i < 2000 && !text[0]; ++i) {
-        GetDlgItemTextW(message, 0xFFFF, text, 512);
-        if (!text[0]) Sleep(10);
+      for (int i = 0; i < 2000 && messageText.empty(); ++i) {
+        messageText = StaticText(message);
+        if (messageText.empty()) Sleep(10);
       }
-      messageText = text;
       PostMessageW(message, WM_COMMAND, IDOK, 0);
     }
   });
