@@ -332,21 +332,21 @@ HWND WaitForWindow(const wchar_t* title) {
   return nullptr;
 }
 
-// The longest text of a window's static controls: a message box's message.
+// Keeps the longest text of the static controls it is shown.
+BOOL CALLBACK KeepLongestStaticText(::HWND child, LPARAM found) {
+  wchar_t name[16] = {}, text[512] = {};
+  GetClassNameW(child, name, 16);
+  if (lstrcmpiW(name, L"Static") == 0 && GetWindowTextW(child, text, 512) > 0) {
+    auto* longest = reinterpret_cast<std::wstring*>(found);
+    if (lstrlenW(text) > static_cast<int>(longest->size())) *longest = text;
+  }
+  return TRUE;
+}
+
+// A message box's message: the longest text of its static controls.
 std::wstring StaticText(HWND window) {
   std::wstring longest;
-  EnumChildWindows(
-      window,
-      [](::HWND child, LPARAM found) -> BOOL {
-        wchar_t name[16] = {}, text[512] = {};
-        GetClassNameW(child, name, 16);
-        if (lstrcmpiW(name, L"Static") == 0 && GetWindowTextW(child, text, 512) > 0) {
-          auto* longest = reinterpret_cast<std::wstring*>(found);
-          if (lstrlenW(text) > static_cast<int>(longest->size())) *longest = text;
-        }
-        return TRUE;
-      },
-      reinterpret_cast<LPARAM>(&longest));
+  EnumChildWindows(window, KeepLongestStaticText, reinterpret_cast<LPARAM>(&longest));
   return longest;
 }
 
