@@ -35,6 +35,11 @@ constexpr Shape kShapes[] = {
 };
 constexpr double kProgress[] = {0.0, 0.3, 0.5, 1.0};
 
+// Full HD, where tiled and vectorised paths run over long rows and many
+// columns; defaults only, to keep the run short.
+constexpr Shape kFullHd[] = {{1920, 1080, tw::kFormatBgra8, 3, false}};
+constexpr double kFullHdProgress[] = {0.3, 0.5};
+
 // A host frame over its own bytes.
 struct Frame {
   std::vector<uint8_t> bytes;
@@ -95,12 +100,13 @@ uint64_t Hash(Frame* frame) {
   return h;
 }
 
-void RenderCases(tw::IVideoEffect* effect, int32_t preset) {
+template <size_t S, size_t P>
+void RenderCases(tw::IVideoEffect* effect, int32_t preset, const Shape (&shapes)[S], const double (&progresses)[P]) {
   preview::PreviewHost host(effect);
   if (preset >= 0) host.UsePreset(preset);
   const char* presetName = preset >= 0 ? effect->GetPresetName(preset) : "defaults";
-  for (const Shape& shape : kShapes) {
-    for (const double progress : kProgress) {
+  for (const Shape& shape : shapes) {
+    for (const double progress : progresses) {
       Frame from(shape), to(shape), out(shape);
       Draw(&from, 2);
       Draw(&to, 7);
@@ -133,8 +139,10 @@ int main() {
   for (int32_t index = 0; index < tw::kEffectCount; ++index) {
     tw::IVideoEffect* effect = tw::NewEffect(index);
     if (!effect) continue;
-    RenderCases(effect, -1);
-    for (int32_t preset = 0; effect->GetPresetName(preset); ++preset) RenderCases(effect, preset);
+    RenderCases(effect, -1, kShapes, kProgress);
+    for (int32_t preset = 0; effect->GetPresetName(preset); ++preset)
+      RenderCases(effect, preset, kShapes, kProgress);
+    RenderCases(effect, -1, kFullHd, kFullHdProgress);
     effect->Release();
   }
   return 0;

@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "effects/engine/frame_processor.h"
-#include "effects/engine/primitives_start.h"
 
 namespace {
 
@@ -36,7 +35,6 @@ constexpr int64_t kPixels = int64_t{1920} * 1080;
 
 template <class Slot>
 void Run(benchmark::State& state, Slot slot) {
-  StartImagePrimitives();
   FrameProcessor processor;
   for (auto _ : state) {
     benchmark::DoNotOptimize(slot(processor));

@@ -5,7 +5,6 @@
 #include <benchmark/benchmark.h>
 
 #include "effects/engine/effect_factory.h"
-#include "effects/engine/primitives_start.h"
 #include "tests/effects/support/fake_host.h"
 #include "tests/effects/support/test_frames.h"
 
@@ -15,7 +14,6 @@ using tw::testing::ColourEntry;
 using tw::testing::SliderEntry;
 
 void BM_CharcoalRender(benchmark::State& state) {
-  tw::StartImagePrimitives();
   const float thickness = static_cast<float>(state.range(0)) / 1000;
   tw::testing::TestFrame from(1920, 1080, tw::kFormatBgra8), to(1920, 1080, tw::kFormatBgra8),
       out(1920, 1080, tw::kFormatBgra8);

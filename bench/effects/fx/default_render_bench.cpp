@@ -8,7 +8,7 @@
 namespace {
 
 // One frame of full HD at mid-transition with the effect's defaults; the
-// argument is the effect's index.
+// argument is the effect's index. scripts/bench-table reads these.
 void BM_DefaultRender(benchmark::State& state) {
   tw::testing::TestFrame from(1920, 1080, tw::kFormatBgra8), to(1920, 1080, tw::kFormatBgra8),
       out(1920, 1080, tw::kFormatBgra8);
@@ -24,9 +24,6 @@ void BM_DefaultRender(benchmark::State& state) {
   state.SetLabel(effect->GetName());
   effect->Release();
 }
-BENCHMARK(BM_DefaultRender)
-    ->Arg(tw::kEffectPaperCollage)
-    ->Arg(tw::kEffectImpressionist)
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DefaultRender)->DenseRange(0, tw::kEffectCount - 1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -1,7 +1,6 @@
 #include <benchmark/benchmark.h>
 
 #include "effects/engine/effect_factory.h"
-#include "effects/engine/primitives_start.h"
 #include "effects/fx/dot_matrix.h"
 #include "tests/effects/support/fake_host.h"
 #include "tests/effects/support/test_frames.h"
@@ -14,7 +13,6 @@ using namespace tw::testing;
 // argument is the progress in thousandths: the middle (few large cells), and
 // near the start (small cells, many shapes). The cell count is reported.
 void BM_DotMatrixRender(benchmark::State& state) {
-  tw::StartImagePrimitives();
   const double progress = static_cast<double>(state.range(0)) / 1000;
   TestFrame from(1920, 1080, tw::kFormatBgra8), to(1920, 1080, tw::kFormatBgra8), out(1920, 1080, tw::kFormatBgra8);
   from.FillPattern(1);

@@ -4,7 +4,6 @@
 #include <benchmark/benchmark.h>
 
 #include "effects/engine/effect_factory.h"
-#include "effects/engine/primitives_start.h"
 #include "tests/effects/support/fake_host.h"
 #include "tests/effects/support/test_frames.h"
 
@@ -13,7 +12,6 @@ namespace {
 using tw::testing::SliderEntry;
 
 void BM_LumenvaleRender(benchmark::State& state) {
-  tw::StartImagePrimitives();
   const int32_t format = static_cast<int32_t>(state.range(0));
   tw::testing::TestFrame from(1920, 1080, format), to(1920, 1080, format), out(1920, 1080, format);
   from.FillPattern(1);

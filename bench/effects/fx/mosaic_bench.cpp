@@ -1,7 +1,6 @@
 #include <benchmark/benchmark.h>
 
 #include "effects/engine/effect_factory.h"
-#include "effects/engine/primitives_start.h"
 #include "tests/effects/support/fake_host.h"
 #include "tests/effects/support/test_frames.h"
 
@@ -13,7 +12,6 @@ using tw::testing::SliderEntry;
 // One "Mosaic" frame of full HD at mid-transition with the defaults, with
 // borders off (the default) and on.
 void BM_MosaicRender(benchmark::State& state) {
-  tw::StartImagePrimitives();
   tw::testing::TestFrame from(1920, 1080, tw::kFormatBgra8), to(1920, 1080, tw::kFormatBgra8),
       out(1920, 1080, tw::kFormatBgra8);
   from.FillPattern(1);

@@ -7,7 +7,6 @@
 #include <cstdint>
 
 #include "effects/engine/effect_factory.h"
-#include "effects/engine/primitives_start.h"
 #include "effects/engine/routines/median_sharpen.h"
 #include "effects/fx/oil.h"
 #include "tests/effects/support/fake_host.h"
@@ -18,7 +17,6 @@ namespace {
 using tw::testing::SliderEntry;
 
 void BM_OilRender(benchmark::State& state) {
-  tw::StartImagePrimitives();
   tw::testing::TestFrame from(1920, 1080, tw::kFormatBgra8), to(1920, 1080, tw::kFormatBgra8),
       out(1920, 1080, tw::kFormatBgra8);
   from.FillPattern(1);
@@ -53,7 +51,6 @@ void ModePicture(tw::ImageBuffer* picture, tw::ImageBuffer* padded, int32_t radi
 }
 
 void BM_OilModeFilter(benchmark::State& state, bool literal) {
-  tw::StartImagePrimitives();
   tw::ImageBuffer picture, padded, out;
   ModePicture(&picture, &padded, 11);
   out.Allocate(1920, 1080, 4, nullptr, tw::kFormatBgra8, false);

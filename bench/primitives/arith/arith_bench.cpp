@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "primitives/arith/arith.h"
+#include "primitives/core/cpu.h"
 
 namespace {
 
@@ -29,6 +30,7 @@ void Measure(benchmark::State& state, Body body) {
     benchmark::ClobberMemory();
   }
   prim::ForceBuildColumn(0);
+  prim::InitImagePrimitives();  // back to the builds chosen at attach
   state.SetBytesProcessed(state.iterations() * kFrameBytes);
 }
 

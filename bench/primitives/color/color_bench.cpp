@@ -9,6 +9,7 @@
 #include "primitives/color/color_conversion.h"
 #include "primitives/color/color_matrix.h"
 #include "primitives/core/dispatch.h"
+#include "primitives/core/cpu.h"
 
 namespace {
 
@@ -47,6 +48,7 @@ void Frame(benchmark::State& state, Call call) {
     benchmark::ClobberMemory();
   }
   prim::ForceBuildColumn(0);
+  prim::InitImagePrimitives();  // back to the builds chosen at attach
   state.SetItemsProcessed(state.iterations() * kPixels);
 }
 

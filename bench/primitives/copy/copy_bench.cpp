@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "primitives/copy/copy.h"
+#include "primitives/core/cpu.h"
 
 namespace {
 
@@ -31,6 +32,7 @@ void Measure(benchmark::State& state, int64_t bytesPerFrame, Body body) {
     benchmark::ClobberMemory();
   }
   prim::ForceBuildColumn(0);
+  prim::InitImagePrimitives();  // back to the builds chosen at attach
   state.SetBytesProcessed(state.iterations() * bytesPerFrame);
 }
 

@@ -4,7 +4,6 @@
 #include <benchmark/benchmark.h>
 
 #include "bench/effects/engine/routines/frame_images.h"
-#include "effects/engine/primitives_start.h"
 #include "effects/engine/routines/border_convolve_dilate.h"
 
 namespace {
@@ -12,7 +11,6 @@ namespace {
 using namespace tw;
 
 void BM_DilateEllipseRoutine(benchmark::State& state) {
-  StartImagePrimitives();
   const int32_t format = static_cast<int32_t>(state.range(0));
   const int32_t window = static_cast<int32_t>(state.range(1));
   ImageBuffer src, dst;

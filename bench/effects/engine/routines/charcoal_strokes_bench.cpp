@@ -6,14 +6,12 @@
 #include <cstdint>
 #include <random>
 
-#include "effects/engine/primitives_start.h"
 #include "effects/engine/routines/charcoal_strokes.h"
 #include "effects/engine/pixel_formats.h"
 
 namespace {
 
 void BM_StrokeBlur(benchmark::State& state) {
-  tw::StartImagePrimitives();
   const float width = static_cast<float>(state.range(0)) / 1000;
   const bool field = state.range(1) != 0;
   tw::ImageBuffer src, dst;

@@ -5,7 +5,6 @@
 
 #include "bench/effects/engine/routines/frame_images.h"
 #include "effects/engine/memory_allocator.h"
-#include "effects/engine/primitives_start.h"
 #include "effects/engine/routines/edge_preserving_smooth.h"
 
 namespace {
@@ -13,7 +12,6 @@ namespace {
 using namespace tw;
 
 void BM_EdgePreservingSmooth(benchmark::State& state) {
-  StartImagePrimitives();
   const int32_t format = static_cast<int32_t>(state.range(0));
   const float size = static_cast<float>(state.range(1)) / 100.0f;
   ImageBuffer image;

@@ -6,14 +6,12 @@
 #include <cstdint>
 #include <random>
 
-#include "effects/engine/primitives_start.h"
 #include "effects/engine/routines/hsv_scaling.h"
 #include "effects/engine/pixel_formats.h"
 
 namespace {
 
 void BM_ScaleHsv16(benchmark::State& state) {
-  tw::StartImagePrimitives();
   tw::ImageBuffer src, dst;
   src.Allocate(1920, 1080, 4, nullptr, tw::kFormatBgra8, false);
   dst.Allocate(1920, 1080, 4, nullptr, tw::kFormatBgra8, false);

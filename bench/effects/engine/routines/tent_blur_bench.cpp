@@ -5,7 +5,6 @@
 #include <benchmark/benchmark.h>
 
 #include "bench/effects/engine/routines/frame_images.h"
-#include "effects/engine/primitives_start.h"
 #include "effects/engine/routines/tent_blur.h"
 
 namespace {
@@ -13,7 +12,6 @@ namespace {
 using namespace tw;
 
 void BM_TentBlur(benchmark::State& state) {
-  StartImagePrimitives();
   const int32_t format = static_cast<int32_t>(state.range(0));
   const float size = static_cast<float>(state.range(1));
   ImageBuffer image;
