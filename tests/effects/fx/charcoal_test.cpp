@@ -464,12 +464,13 @@ TEST(Charcoal, TakesEveryBufferFromTheHostAllocatorAndGivesItBack) {
   FakeMemoryAllocator allocator;
   host.allocator = &allocator;
   ASSERT_TRUE(Charcoal()->Render(&host, &from.descriptor, &to.descriptor, &out.descriptor, &time));
-  // The cross-fade, three grey images and the smoothing's work image.
-  EXPECT_EQ(allocator.imagesServed, 5);
+  // The cross-fade, three grey images and the smoothing's work image, packed
+  // weights and line block.
+  EXPECT_EQ(allocator.imagesServed, 7);
   EXPECT_EQ(allocator.OutstandingImages(), 0);
   EXPECT_EQ(allocator.references, 0);
   // Any one refused request ends the render with false and nothing kept.
-  for (int32_t refused = 0; refused < 5; ++refused) {
+  for (int32_t refused = 0; refused < 7; ++refused) {
     FakeMemoryAllocator refusing;
     refusing.refusedRequest = refused;
     host.allocator = &refusing;
