@@ -19,10 +19,11 @@ namespace tw {
 
 namespace {
 
-struct AlignedFloatsFree {
-  void operator()(float* block) const { prim::AlignedFree(block); }
+struct AlignedBlockFree {
+  void operator()(void* block) const { prim::AlignedFree(block); }
 };
-using FloatKernel = std::unique_ptr<float[], AlignedFloatsFree>;
+using FloatKernel = std::unique_ptr<float[], AlignedBlockFree>;
+using Doubles = std::unique_ptr<double[], AlignedBlockFree>;
 
 // A kernel of width x height floats from the aligned float allocator; null
 // when it cannot be allocated.
@@ -39,6 +40,126 @@ float GaussianWeight(double distance, double s) {
 
 bool Ok(prim::Status status) { return status == prim::StatusOk; }
 
+// The kernel's weights depend on dx^2 + f dy^2 through a rounded exponential,
+// so they are the products of its centre row and centre column to within a
+// few float roundings. The spread therefore first sums every pixel's window
+// separably, a column sum and then a row sum in double, and takes that
+// estimate's byte wherever every value within the estimate's error bound
+// rounds to the same byte; elsewhere (rare: sums within the bound of a half)
+// the pixel is filtered with the full kernel, in the filter's own order.
+//
+// Bound: with g the products of centre row and column, the exact window sum
+// S = sum K v differs from the separable one S' = sum g v by at most
+// rho S' + 255 alpha (rho the largest relative difference |K - g| / g,
+// alpha the sum of the tiniest weights, where relative differences mean
+// nothing); the estimate a differs from S' by at most (nx + ny) 2^-53 S', and
+// the filter's sequential sum from S by at most nx ny 2^-53 S. The bound
+// used is twice all that.
+struct SeparableSpread {
+  Doubles weights;  // centre row (width), then centre column (height)
+  double relative = 0, absolute = 0;
+  bool usable = false;
+};
+
+SeparableSpread PlanSeparable(const float* kernel, prim::ImageSize size) {
+  SeparableSpread plan;
+  plan.weights.reset(static_cast<double*>(
+      prim::AlignedMalloc(static_cast<int32_t>(sizeof(double) * (size.width + size.height)))));
+  if (!plan.weights) return plan;
+  double* row = plan.weights.get();
+  double* column = row + size.width;
+  const int32_t rx = size.width / 2, ry = size.height / 2;
+  for (int32_t q = 0; q < size.width; ++q) row[q] = kernel[ry * size.width + q];
+  for (int32_t r = 0; r < size.height; ++r) column[r] = kernel[r * size.width + rx];
+  // The filter weighs window position (r, q) by the kernel's element
+  // counted from its end.
+  const int32_t last = size.width * size.height - 1;
+  double rho = 0, alpha = 0;
+  for (int32_t r = 0; r < size.height; ++r) {
+    for (int32_t q = 0; q < size.width; ++q) {
+      const double k = kernel[last - (r * size.width + q)], g = row[q] * column[r];
+      if (g < 0x1p-60) {
+        alpha += std::max(k, g);
+      } else {
+        rho = std::max(rho, std::abs(k - g) / g);
+      }
+    }
+  }
+  const double taps = static_cast<double>(size.width) * size.height;
+  plan.usable = rho <= 1e-3 && taps <= 0x1p30;
+  plan.relative = 2 * (rho + (taps + size.width + size.height + 4) * 0x1p-53);
+  plan.absolute = 2 * 255 * alpha;
+  return plan;
+}
+
+// The byte the filter rounds every value within `error` of `estimate` to
+// (nearest, ties to even, saturated), or -1 when they need not round alike.
+// The margins keep clear of where the filter's own rounding of a value just
+// below a half goes up.
+int32_t CommonByte(double estimate, double error) {
+  const double low = estimate - error, high = estimate + error;
+  if (low >= 255) return 255;
+  const int32_t k = prim::TruncToInt(estimate + 0.5);
+  return low > k - 0.5 + 1e-9 && high < k + 0.5 - 1e-9 ? k : -1;
+}
+
+prim::Status FilterPixels(int32_t bytes, const uint8_t* src, int32_t srcStep, uint8_t* dst, int32_t dstStep,
+                          prim::ImageSize roi, const float* kernel, prim::ImageSize kernelSize,
+                          prim::ImagePoint anchor) {
+  if (bytes == 4) return prim::FilterFloat_8u_C4(src, srcStep, dst, dstStep, roi, kernel, kernelSize, anchor);
+  if (bytes == 3) return prim::FilterFloat_8u_C3(src, srcStep, dst, dstStep, roi, kernel, kernelSize, anchor);
+  return prim::FilterFloat_8u_C1(src, srcStep, dst, dstStep, roi, kernel, kernelSize, anchor);
+}
+
+// The separable spread of `padded` (the picture at (rx, ry) inside edges of
+// that width) into dst, `bytes` channels per pixel.
+bool SpreadSeparably(const SeparableSpread& plan, const ImageBuffer& padded, ImageBuffer* dst, prim::ImageSize size,
+                     int32_t bytes, const float* kernel, prim::ImageSize kernelSize) {
+  const int32_t rx = kernelSize.width / 2, ry = kernelSize.height / 2;
+  const int32_t lanes = (size.width + 2 * rx) * bytes, outLanes = size.width * bytes;
+  Doubles buffer(static_cast<double*>(prim::AlignedMalloc(static_cast<int32_t>(
+      std::min<int64_t>(INT32_MAX, int64_t{8} * (lanes + outLanes))))));
+  if (!buffer) return false;
+  double* columns = buffer.get();
+  double* sums = columns + lanes;
+  const double* row = plan.weights.get();
+  const double* column = row + kernelSize.width;
+  const uint8_t* from = PixelAddress(&padded, rx, ry, 0);
+  for (int32_t y = 0; y < size.height; ++y) {
+    std::fill_n(columns, lanes, 0.0);
+    for (int32_t r = 0; r < kernelSize.height; ++r) {
+      const uint8_t* line = RowOf(padded, y + r);
+      const double g = column[r];
+      for (int32_t i = 0; i < lanes; ++i) columns[i] += g * line[i];
+    }
+    std::fill_n(sums, outLanes, 0.0);
+    for (int32_t q = 0; q < kernelSize.width; ++q) {
+      const double g = row[q];
+      const double* shifted = columns + q * bytes;
+      for (int32_t i = 0; i < outLanes; ++i) sums[i] += g * shifted[i];
+    }
+    uint8_t* out = RowOf(*dst, y);
+    for (int32_t x = 0; x < size.width; ++x) {
+      uint8_t bytesOut[4];
+      bool exact = true;
+      for (int32_t c = 0; c < bytes; ++c) {
+        const double a = sums[x * bytes + c];
+        const int32_t byte = CommonByte(a, a * plan.relative + plan.absolute);
+        exact = exact && byte >= 0;
+        bytesOut[c] = static_cast<uint8_t>(byte);
+      }
+      if (exact) {
+        std::copy_n(bytesOut, bytes, out + x * bytes);
+      } else if (!Ok(FilterPixels(bytes, from + static_cast<ptrdiff_t>(y) * padded.rowBytes + x * bytes,
+                                  padded.rowBytes, out + x * bytes, dst->rowBytes, {1, 1}, kernel,
+                                  kernelSize, {rx, ry}))) {
+        return false;
+      }
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
 bool GreyFixed(const ImageBuffer* src, ImageBuffer* grey) {
@@ -51,18 +172,29 @@ bool GreyFixed(const ImageBuffer* src, ImageBuffer* grey) {
   return false;
 }
 
+// The kernel's weights are integers, so every sum the float filter forms is an
+// exact integer and its rounding is saturation alone: integer arithmetic
+// gives the same bytes. Edges replicate src's own, as its padded copy did.
 bool EdgeImage(const ImageBuffer* src, ImageBuffer* dst) {
   if (!HasPixelsOf(src, 1) || !HasPixelsOf(dst, 1)) return false;
-  static constexpr float kEdgeKernel[9] = {-1, -1, -1, -1, 8, -1, -1, -1, -1};
-  FloatKernel kernel = AllocateKernel(3, 3);
-  if (!kernel) return false;
-  std::copy(std::begin(kEdgeKernel), std::end(kEdgeKernel), kernel.get());
-  ImageBuffer padded;
-  MakePaddedCopy(src, &padded, 1, 1);
-  if (!HasPixels(&padded)) return false;
-  return Ok(prim::FilterFloat_8u_C1(PixelAddress(&padded, 1, 1, 0), padded.rowBytes, dst->data,
-                                    dst->rowBytes, CommonSize(*src, *dst), kernel.get(), {3, 3},
-                                    {1, 1}));
+  const prim::ImageSize size = CommonSize(*src, *dst);
+  const int32_t lastX = src->width - 1, lastY = src->height - 1;
+  for (int32_t y = 0; y < size.height; ++y) {
+    const uint8_t* up = RowOf(*src, std::max(y - 1, 0));
+    const uint8_t* mid = RowOf(*src, y);
+    const uint8_t* down = RowOf(*src, std::min(y + 1, lastY));
+    uint8_t* out = RowOf(*dst, y);
+    const auto edge = [&](int32_t left, int32_t x, int32_t right) {
+      const int32_t v = 8 * mid[x] - (up[left] + up[x] + up[right] + mid[left] + mid[right] + down[left] +
+                                      down[x] + down[right]);
+      return static_cast<uint8_t>(std::clamp(v, 0, 255));
+    };
+    const int32_t inner = std::min(size.width, lastX);  // columns with both neighbours inside
+    out[0] = edge(0, 0, std::min(1, lastX));
+    for (int32_t x = 1; x < inner; ++x) out[x] = edge(x - 1, x, x + 1);
+    for (int32_t x = std::max(inner, 1); x < size.width; ++x) out[x] = edge(x - 1, x, std::min(x + 1, lastX));
+  }
+  return true;
 }
 
 prim::ImageSize StrokeKernelSize(float width, bool fieldFlag, int32_t limit) {
@@ -102,20 +234,10 @@ bool StrokeBlur(const ImageBuffer* src, ImageBuffer* dst, float width, bool fiel
     }
   }
 
-  const uint8_t* from = PixelAddress(&padded, rx, ry, 0);
-  const prim::ImagePoint anchor = {rx, ry};
-  prim::Status status;
-  if (bytes == 4) {
-    status = prim::FilterFloat_8u_C4(from, padded.rowBytes, dst->data, dst->rowBytes, size,
-                                     kernel.get(), kernelSize, anchor);
-  } else if (bytes == 3) {
-    status = prim::FilterFloat_8u_C3(from, padded.rowBytes, dst->data, dst->rowBytes, size,
-                                     kernel.get(), kernelSize, anchor);
-  } else {
-    status = prim::FilterFloat_8u_C1(from, padded.rowBytes, dst->data, dst->rowBytes, size,
-                                     kernel.get(), kernelSize, anchor);
-  }
-  return Ok(status);
+  const SeparableSpread plan = PlanSeparable(kernel.get(), kernelSize);
+  if (plan.usable) return SpreadSeparably(plan, padded, dst, size, bytes, kernel.get(), kernelSize);
+  return Ok(FilterPixels(bytes, PixelAddress(&padded, rx, ry, 0), padded.rowBytes, dst->data, dst->rowBytes,
+                         size, kernel.get(), kernelSize, {rx, ry}));
 }
 
 bool InvertGreyInPlace(ImageBuffer* image) {

@@ -89,7 +89,7 @@ bool PackTaps(const SmoothingTables& tables, int32_t size, MemoryAllocator* allo
 // i of dst. Two passes thus filter rows and then columns, each reading its
 // lines as runs. Lines go in blocks whose outputs fill whole cache lines of
 // a dst row; `padded` holds a block of lines with their ends replicated.
-template <int Pixel, int Channels>
+template <int Pixel, int Channels, bool Shared>
 void SmoothLines(const int32_t* const* taps, int32_t size, const uint8_t* tone, const ImageBuffer& src,
                  ImageBuffer* dst, int32_t lines, int32_t length, ImageBuffer* padded) {
   const int32_t B = size / 2;
@@ -107,8 +107,15 @@ void SmoothLines(const int32_t* const* taps, int32_t size, const uint8_t* tone, 
         const uint8_t* tap = RowOf(*padded, i) + x * Pixel;
         const uint8_t* centre = tap + B * Pixel;
         int32_t sums[Channels] = {};
-        for (int32_t k = 0; k < size; ++k, tap += Pixel)
-          for (int c = 0; c < Channels; ++c) sums[c] += taps[k][tap[c] - centre[c]];
+        if (Shared) {
+          const int32_t* table[Channels];
+          for (int c = 0; c < Channels; ++c) table[c] = taps[0] - centre[c];
+          for (int32_t k = 0; k < size; ++k, tap += Pixel)
+            for (int c = 0; c < Channels; ++c) sums[c] += table[c][tap[c]];
+        } else {
+          for (int32_t k = 0; k < size; ++k, tap += Pixel)
+            for (int c = 0; c < Channels; ++c) sums[c] += taps[k][tap[c] - centre[c]];
+        }
         for (int c = 0; c < Channels; ++c) out[c] = Mean(tone, sums[c], centre[c]);
       }
     }
@@ -144,8 +151,11 @@ bool Smooth(SmoothingTables* tables, const ImageBuffer& S, ImageBuffer* D, Memor
   if (!PackTaps(*tables, static_cast<int32_t>(size), allocator, &packed, taps) ||
       !padded.Allocate(std::max(w, h) + 2 * B, 64 / Pixel, Pixel, allocator, S.format, false))
     return false;
-  SmoothLines<Pixel, Channels>(taps, static_cast<int32_t>(size), tables->tone, S, &work, h, w, &padded);
-  SmoothLines<Pixel, Channels>(taps, static_cast<int32_t>(size), tables->tone, work, D, w, h, &padded);
+  const auto pass = std::all_of(taps, taps + size, [&](const int32_t* t) { return t == taps[0]; })
+                        ? SmoothLines<Pixel, Channels, true>
+                        : SmoothLines<Pixel, Channels, false>;
+  pass(taps, static_cast<int32_t>(size), tables->tone, S, &work, h, w, &padded);
+  pass(taps, static_cast<int32_t>(size), tables->tone, work, D, w, h, &padded);
   return true;
 }
 
