@@ -1,5 +1,7 @@
 #include "effects/engine/routines/charcoal_strokes.h"
 
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <cmath>
 #include <iterator>
@@ -57,27 +59,37 @@ bool Ok(prim::Status status) { return status == prim::StatusOk; }
 // used is twice all that.
 struct SeparableSpread {
   Doubles weights;  // centre row (width), then centre column (height)
+  Doubles sums;     // a row of column sums over the padded width, then a row of estimates
   double relative = 0, absolute = 0;
   bool usable = false;
 };
 
-SeparableSpread PlanSeparable(const float* kernel, prim::ImageSize size) {
+// The plan for spreading `size` pixels of `bytes` channels with `kernel`;
+// not usable when the kernel is not close enough to separable or the work
+// rows cannot be had.
+SeparableSpread PlanSeparable(const float* kernel, prim::ImageSize kernelSize, prim::ImageSize size, int32_t bytes) {
   SeparableSpread plan;
+  // Column sums over the padded width, then estimates and one lane more (read
+  // in pairs).
+  const int64_t lanes = (static_cast<int64_t>(size.width) * 2 + kernelSize.width - 1) * bytes + 1;
+  if (lanes * 8 > INT32_MAX) return plan;
   plan.weights.reset(static_cast<double*>(
-      prim::AlignedMalloc(static_cast<int32_t>(sizeof(double) * (size.width + size.height)))));
-  if (!plan.weights) return plan;
+      prim::AlignedMalloc(static_cast<int32_t>(sizeof(double) * (kernelSize.width + kernelSize.height)))));
+  plan.sums.reset(static_cast<double*>(prim::AlignedMalloc(static_cast<int32_t>(lanes * 8))));
+  if (!plan.weights || !plan.sums) return plan;
+  plan.sums[lanes - 1] = 0;
   double* row = plan.weights.get();
-  double* column = row + size.width;
-  const int32_t rx = size.width / 2, ry = size.height / 2;
-  for (int32_t q = 0; q < size.width; ++q) row[q] = kernel[ry * size.width + q];
-  for (int32_t r = 0; r < size.height; ++r) column[r] = kernel[r * size.width + rx];
+  double* column = row + kernelSize.width;
+  const int32_t rx = kernelSize.width / 2, ry = kernelSize.height / 2;
+  for (int32_t q = 0; q < kernelSize.width; ++q) row[q] = kernel[ry * kernelSize.width + q];
+  for (int32_t r = 0; r < kernelSize.height; ++r) column[r] = kernel[r * kernelSize.width + rx];
   // The filter weighs window position (r, q) by the kernel's element
   // counted from its end.
-  const int32_t last = size.width * size.height - 1;
+  const int32_t last = kernelSize.width * kernelSize.height - 1;
   double rho = 0, alpha = 0;
-  for (int32_t r = 0; r < size.height; ++r) {
-    for (int32_t q = 0; q < size.width; ++q) {
-      const double k = kernel[last - (r * size.width + q)], g = row[q] * column[r];
+  for (int32_t r = 0; r < kernelSize.height; ++r) {
+    for (int32_t q = 0; q < kernelSize.width; ++q) {
+      const double k = kernel[last - (r * kernelSize.width + q)], g = row[q] * column[r];
       if (g < 0x1p-60) {
         alpha += std::max(k, g);
       } else {
@@ -85,22 +97,83 @@ SeparableSpread PlanSeparable(const float* kernel, prim::ImageSize size) {
       }
     }
   }
-  const double taps = static_cast<double>(size.width) * size.height;
+  const double taps = static_cast<double>(kernelSize.width) * kernelSize.height;
   plan.usable = rho <= 1e-3 && taps <= 0x1p30;
-  plan.relative = 2 * (rho + (taps + size.width + size.height + 4) * 0x1p-53);
+  plan.relative = 2 * (rho + (taps + kernelSize.width + kernelSize.height + 4) * 0x1p-53);
   plan.absolute = 2 * 255 * alpha;
   return plan;
 }
 
-// The byte the filter rounds every value within `error` of `estimate` to
-// (nearest, ties to even, saturated), or -1 when they need not round alike.
-// The margins keep clear of where the filter's own rounding of a value just
-// below a half goes up.
-int32_t CommonByte(double estimate, double error) {
-  const double low = estimate - error, high = estimate + error;
-  if (low >= 255) return 255;
-  const int32_t k = prim::TruncToInt(estimate + 0.5);
-  return low > k - 0.5 + 1e-9 && high < k + 0.5 - 1e-9 ? k : -1;
+// Eight bytes as four pairs of doubles.
+inline void Widen(const uint8_t* bytes, __m128d out[4]) {
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i words = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(bytes)), zero);
+  const __m128i low = _mm_unpacklo_epi16(words, zero), high = _mm_unpackhi_epi16(words, zero);
+  out[0] = _mm_cvtepi32_pd(low);
+  out[1] = _mm_cvtepi32_pd(_mm_shuffle_epi32(low, 0xEE));
+  out[2] = _mm_cvtepi32_pd(high);
+  out[3] = _mm_cvtepi32_pd(_mm_shuffle_epi32(high, 0xEE));
+}
+
+// sums[i] = the sum over r of weights[r] x top[r step + i] for i < lanes,
+// eight lanes at a time in registers.
+void SumColumns(const uint8_t* top, int32_t step, int32_t count, const double* weights, int32_t lanes,
+                double* sums) {
+  int32_t i = 0;
+  for (; i + 8 <= lanes; i += 8) {
+    __m128d acc[4] = {_mm_setzero_pd(), _mm_setzero_pd(), _mm_setzero_pd(), _mm_setzero_pd()};
+    for (int32_t r = 0; r < count; ++r) {
+      const __m128d g = _mm_set1_pd(weights[r]);
+      __m128d v[4];
+      Widen(top + static_cast<ptrdiff_t>(r) * step + i, v);
+      for (int j = 0; j < 4; ++j) acc[j] = _mm_add_pd(acc[j], _mm_mul_pd(g, v[j]));
+    }
+    for (int j = 0; j < 4; ++j) _mm_storeu_pd(sums + i + 2 * j, acc[j]);
+  }
+  for (; i < lanes; ++i) {
+    double acc = 0;
+    for (int32_t r = 0; r < count; ++r) acc += weights[r] * top[static_cast<ptrdiff_t>(r) * step + i];
+    sums[i] = acc;
+  }
+}
+
+// out[i] = the sum over q of weights[q] x in[i + q step] for i < lanes.
+void SumRows(const double* in, int32_t count, int32_t step, const double* weights, int32_t lanes, double* out) {
+  int32_t i = 0;
+  for (; i + 8 <= lanes; i += 8) {
+    __m128d acc[4] = {_mm_setzero_pd(), _mm_setzero_pd(), _mm_setzero_pd(), _mm_setzero_pd()};
+    for (int32_t q = 0; q < count; ++q) {
+      const __m128d g = _mm_set1_pd(weights[q]);
+      const double* from = in + i + q * step;
+      for (int j = 0; j < 4; ++j) acc[j] = _mm_add_pd(acc[j], _mm_mul_pd(g, _mm_loadu_pd(from + 2 * j)));
+    }
+    for (int j = 0; j < 4; ++j) _mm_storeu_pd(out + i + 2 * j, acc[j]);
+  }
+  for (; i < lanes; ++i) {
+    double acc = 0;
+    for (int32_t q = 0; q < count; ++q) acc += weights[q] * in[i + q * step];
+    out[i] = acc;
+  }
+}
+
+// For two estimates with error bounds `error`: bit j of `certain` is set when
+// every value within the bound of estimate j rounds (nearest, ties to even,
+// saturated) to one byte, which is then bytes[j]. The margins keep clear of
+// where the filter's own rounding of a value just below a half goes up.
+inline void CommonBytes(__m128d estimate, __m128d error, int32_t bytes[4], int* certain) {
+  const __m128d low = _mm_sub_pd(estimate, error), high = _mm_add_pd(estimate, error);
+  const __m128i nearest = _mm_cvttpd_epi32(_mm_add_pd(estimate, _mm_set1_pd(0.5)));  // estimates are not negative
+  const __m128d k = _mm_cvtepi32_pd(nearest);
+  const __m128d margin = _mm_set1_pd(0.5 - 1e-9);
+  const __m128d saturated = _mm_cmpge_pd(low, _mm_set1_pd(255));
+  const __m128d within = _mm_and_pd(_mm_and_pd(_mm_cmpgt_pd(low, _mm_sub_pd(k, margin)),
+                                               _mm_cmplt_pd(high, _mm_add_pd(k, margin))),
+                                    _mm_cmplt_pd(high, _mm_set1_pd(255.5)));
+  const __m128i full = _mm_castpd_si128(saturated);
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(bytes),
+                   _mm_or_si128(_mm_and_si128(full, _mm_set1_epi32(255)),
+                                _mm_andnot_si128(full, _mm_shuffle_epi32(nearest, 0x50))));
+  *certain = _mm_movemask_pd(_mm_or_pd(saturated, within));
 }
 
 prim::Status FilterPixels(int32_t bytes, const uint8_t* src, int32_t srcStep, uint8_t* dst, int32_t dstStep,
@@ -117,43 +190,33 @@ bool SpreadSeparably(const SeparableSpread& plan, const ImageBuffer& padded, Ima
                      int32_t bytes, const float* kernel, prim::ImageSize kernelSize) {
   const int32_t rx = kernelSize.width / 2, ry = kernelSize.height / 2;
   const int32_t lanes = (size.width + 2 * rx) * bytes, outLanes = size.width * bytes;
-  Doubles buffer(static_cast<double*>(prim::AlignedMalloc(static_cast<int32_t>(
-      std::min<int64_t>(INT32_MAX, int64_t{8} * (lanes + outLanes))))));
-  if (!buffer) return false;
-  double* columns = buffer.get();
+  double* columns = plan.sums.get();
   double* sums = columns + lanes;
   const double* row = plan.weights.get();
   const double* column = row + kernelSize.width;
   const uint8_t* from = PixelAddress(&padded, rx, ry, 0);
+  const __m128d relative = _mm_set1_pd(plan.relative), absolute = _mm_set1_pd(plan.absolute);
   for (int32_t y = 0; y < size.height; ++y) {
-    std::fill_n(columns, lanes, 0.0);
-    for (int32_t r = 0; r < kernelSize.height; ++r) {
-      const uint8_t* line = RowOf(padded, y + r);
-      const double g = column[r];
-      for (int32_t i = 0; i < lanes; ++i) columns[i] += g * line[i];
-    }
-    std::fill_n(sums, outLanes, 0.0);
-    for (int32_t q = 0; q < kernelSize.width; ++q) {
-      const double g = row[q];
-      const double* shifted = columns + q * bytes;
-      for (int32_t i = 0; i < outLanes; ++i) sums[i] += g * shifted[i];
-    }
+    SumColumns(RowOf(padded, y), padded.rowBytes, kernelSize.height, column, lanes, columns);
+    SumRows(columns, kernelSize.width, bytes, row, outLanes, sums);
     uint8_t* out = RowOf(*dst, y);
-    for (int32_t x = 0; x < size.width; ++x) {
-      uint8_t bytesOut[4];
-      bool exact = true;
-      for (int32_t c = 0; c < bytes; ++c) {
-        const double a = sums[x * bytes + c];
-        const int32_t byte = CommonByte(a, a * plan.relative + plan.absolute);
-        exact = exact && byte >= 0;
-        bytesOut[c] = static_cast<uint8_t>(byte);
-      }
-      if (exact) {
-        std::copy_n(bytesOut, bytes, out + x * bytes);
-      } else if (!Ok(FilterPixels(bytes, from + static_cast<ptrdiff_t>(y) * padded.rowBytes + x * bytes,
-                                  padded.rowBytes, out + x * bytes, dst->rowBytes, {1, 1}, kernel,
-                                  kernelSize, {rx, ry}))) {
-        return false;
+    int32_t exactPixel = -1;  // the last pixel filtered with the full kernel
+    for (int32_t i = 0; i < outLanes; i += 2) {
+      const __m128d estimate = _mm_loadu_pd(sums + i);
+      int32_t byte[4];
+      int certain;
+      CommonBytes(estimate, _mm_add_pd(_mm_mul_pd(estimate, relative), absolute), byte, &certain);
+      for (int32_t j = 0; j < 2 && i + j < outLanes; ++j) {
+        const int32_t x = (i + j) / bytes;
+        if (certain >> j & 1) {
+          out[i + j] = static_cast<uint8_t>(byte[2 * j]);
+        } else if (x != exactPixel) {
+          exactPixel = x;
+          if (!Ok(FilterPixels(bytes, from + static_cast<ptrdiff_t>(y) * padded.rowBytes + x * bytes,
+                               padded.rowBytes, out + x * bytes, dst->rowBytes, {1, 1}, kernel, kernelSize,
+                               {rx, ry})))
+            return false;
+        }
       }
     }
   }
@@ -234,7 +297,7 @@ bool StrokeBlur(const ImageBuffer* src, ImageBuffer* dst, float width, bool fiel
     }
   }
 
-  const SeparableSpread plan = PlanSeparable(kernel.get(), kernelSize);
+  const SeparableSpread plan = PlanSeparable(kernel.get(), kernelSize, size, bytes);
   if (plan.usable) return SpreadSeparably(plan, padded, dst, size, bytes, kernel.get(), kernelSize);
   return Ok(FilterPixels(bytes, PixelAddress(&padded, rx, ry, 0), padded.rowBytes, dst->data, dst->rowBytes,
                          size, kernel.get(), kernelSize, {rx, ry}));
