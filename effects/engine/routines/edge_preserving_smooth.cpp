@@ -110,8 +110,15 @@ void SmoothLines(const int32_t* const* taps, int32_t size, const uint8_t* tone, 
         if (Shared) {
           const int32_t* table[Channels];
           for (int c = 0; c < Channels; ++c) table[c] = taps[0] - centre[c];
-          for (int32_t k = 0; k < size; ++k, tap += Pixel)
-            for (int c = 0; c < Channels; ++c) sums[c] += table[c][tap[c]];
+          // Taps in pairs, two sums per channel.
+          int32_t odd[Channels] = {};
+          int32_t k = 0;
+          for (; k + 2 <= size; k += 2, tap += 2 * Pixel)
+            for (int c = 0; c < Channels; ++c) {
+              sums[c] += table[c][tap[c]];
+              odd[c] += table[c][tap[Pixel + c]];
+            }
+          for (int c = 0; c < Channels; ++c) sums[c] += odd[c] + (k < size ? table[c][tap[c]] : 0);
         } else {
           for (int32_t k = 0; k < size; ++k, tap += Pixel)
             for (int c = 0; c < Channels; ++c) sums[c] += taps[k][tap[c] - centre[c]];
