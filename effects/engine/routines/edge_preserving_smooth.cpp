@@ -98,8 +98,9 @@ void SmoothLines(const int32_t* const* taps, int32_t size, const uint8_t* tone, 
     for (int32_t i = 0; i < n; ++i) {
       const uint8_t* line = RowOf(src, first + i);
       uint8_t* to = RowOf(*padded, i);
-      for (int32_t x = -B; x < length + B; ++x, to += Pixel)
-        std::copy_n(line + std::clamp(x, 0, length - 1) * Pixel, Pixel, to);
+      for (int32_t x = 0; x < B; ++x) std::copy_n(line, Pixel, to + x * Pixel);
+      std::copy_n(line, length * Pixel, to + B * Pixel);
+      for (int32_t x = 0; x < B; ++x) std::copy_n(line + (length - 1) * Pixel, Pixel, to + (B + length + x) * Pixel);
     }
     for (int32_t x = 0; x < length; ++x) {
       uint8_t* out = RowOf(*dst, x) + first * Pixel;
