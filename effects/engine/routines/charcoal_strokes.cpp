@@ -254,7 +254,32 @@ bool EdgeImage(const ImageBuffer* src, ImageBuffer* dst) {
     };
     const int32_t inner = std::min(size.width, lastX);  // columns with both neighbours inside
     out[0] = edge(0, 0, std::min(1, lastX));
-    for (int32_t x = 1; x < inner; ++x) out[x] = edge(x - 1, x, x + 1);
+    int32_t x = 1;
+    // Sixteen columns at a time in 16-bit lanes (|v| <= 2040); packing to
+    // bytes saturates to 0..255.
+    for (; x + 16 <= inner; x += 16) {
+      __m128i sums[2], centres[2];
+      for (int half = 0; half < 2; ++half) sums[half] = _mm_setzero_si128();
+      const uint8_t* rows[3] = {up, mid, down};  // the same row twice at the edges
+      for (int32_t r = 0; r < 3; ++r) {
+        for (int32_t dx = -1; dx <= 1; ++dx) {
+          const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rows[r] + x + dx));
+          const __m128i words[2] = {_mm_unpacklo_epi8(v, _mm_setzero_si128()),
+                                    _mm_unpackhi_epi8(v, _mm_setzero_si128())};
+          for (int half = 0; half < 2; ++half) {
+            if (r == 1 && dx == 0) {
+              centres[half] = words[half];
+            } else {
+              sums[half] = _mm_add_epi16(sums[half], words[half]);
+            }
+          }
+        }
+      }
+      __m128i v[2];
+      for (int half = 0; half < 2; ++half) v[half] = _mm_sub_epi16(_mm_slli_epi16(centres[half], 3), sums[half]);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), _mm_packus_epi16(v[0], v[1]));
+    }
+    for (; x < inner; ++x) out[x] = edge(x - 1, x, x + 1);
     for (int32_t x = std::max(inner, 1); x < size.width; ++x) out[x] = edge(x - 1, x, std::min(x + 1, lastX));
   }
   return true;
