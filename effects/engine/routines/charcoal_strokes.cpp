@@ -4,15 +4,12 @@
 
 #include <algorithm>
 #include <cmath>
-#include <iterator>
 #include <memory>
 
 #include "effects/engine/routines/image_area.h"
 #include "effects/engine/routines/median_sharpen.h"
 #include "effects/engine/routines/pixel_copies.h"
-#include "primitives/arith/arith.h"
 #include "primitives/color/color_conversion.h"
-#include "primitives/copy/copy.h"
 #include "primitives/core/memory.h"
 #include "primitives/core/portable_math.h"
 #include "primitives/filter/linear_filters.h"
@@ -326,26 +323,6 @@ bool StrokeBlur(const ImageBuffer* src, ImageBuffer* dst, float width, bool fiel
   if (plan.usable) return SpreadSeparably(plan, padded, dst, size, bytes, kernel.get(), kernelSize);
   return Ok(FilterPixels(bytes, PixelAddress(&padded, rx, ry, 0), padded.rowBytes, dst->data, dst->rowBytes,
                          size, kernel.get(), kernelSize, {rx, ry}));
-}
-
-bool InvertGreyInPlace(ImageBuffer* image) {
-  if (!HasPixelsOf(image, 1)) return false;
-  return Ok(prim::Invert_8u_C1_InPlace(image->data, image->rowBytes, WholeSize(*image)));
-}
-
-bool ExpandGreyToColour(ImageBuffer* dst, const ImageBuffer* grey) {
-  if (!HasPixelsOf(grey, 1) || !HasPixels(dst)) return false;
-  const prim::ImageSize size = CommonSize(*dst, *grey);
-  const int32_t bytes = dst->bytesPerPixel;
-  if (bytes != 3 && bytes != 4) return false;
-  for (int32_t channel = 0; channel < 3; ++channel) {
-    uint8_t* to = dst->data + channel;
-    const prim::Status status =
-        bytes == 4 ? prim::CopyToChannel_8u_C1C4(grey->data, grey->rowBytes, to, dst->rowBytes, size)
-                   : prim::CopyToChannel_8u_C1C3(grey->data, grey->rowBytes, to, dst->rowBytes, size);
-    if (!Ok(status)) return false;
-  }
-  return bytes == 3 || Ok(prim::SetChannel_8u_C4(255, dst->data + 3, dst->rowBytes, size));
 }
 
 float PowerF(float x, float y) { return static_cast<float>(pm::Pow(x, y)); }

@@ -294,47 +294,6 @@ TEST(StrokeBlur, PixelSizes) {
   EXPECT_FALSE(StrokeBlur(&empty, &grey, 1.0f, false));
 }
 
-TEST(InvertGreyInPlace, EveryByteBecomes255MinusItAndTwiceRestores) {
-  ImageBuffer image;
-  MakeImage(&image, 7, 3, 1, kFormatGray8, 4);
-  const auto before = Bytes(image);
-  ASSERT_TRUE(InvertGreyInPlace(&image));
-  for (int32_t y = 0; y < 3; ++y) {
-    for (int32_t x = 0; x < 7; ++x) {
-      EXPECT_EQ(*Byte(image, x, y, 0), 255 - before[y * image.rowBytes + x]);
-    }
-  }
-  ASSERT_TRUE(InvertGreyInPlace(&image));
-  EXPECT_EQ(Bytes(image), before);
-  ImageBuffer quad;
-  MakeImage(&quad, 2, 2, 4, kFormatBgra8);
-  EXPECT_FALSE(InvertGreyInPlace(&quad));
-}
-
-TEST(ExpandGreyToColour, GreyIntoTheColourChannelsAndOpaqueAlpha) {
-  for (int32_t bytes : {3, 4}) {
-    ImageBuffer dst, grey;
-    MakeImage(&dst, 5, 4, bytes, kFormatBgra8, 5);
-    MakeImage(&grey, 4, 3, 1, kFormatGray8);
-    std::fill_n(grey.data, grey.rowBytes * 3, uint8_t{100});
-    const auto before = Bytes(dst);
-    ASSERT_TRUE(ExpandGreyToColour(&dst, &grey));
-    for (int32_t y = 0; y < 4; ++y) {
-      for (int32_t x = 0; x < 5; ++x) {
-        const bool inside = x < 4 && y < 3;
-        for (int32_t k = 0; k < bytes; ++k) {
-          const uint8_t old = before[y * dst.rowBytes + x * bytes + k];
-          EXPECT_EQ(*Byte(dst, x, y, k), inside ? (k == 3 ? 255 : 100) : old) << bytes << " " << x << "," << y;
-        }
-      }
-    }
-  }
-  ImageBuffer grey, single;
-  MakeImage(&grey, 2, 2, 1, kFormatGray8);
-  MakeImage(&single, 2, 2, 1, kFormatGray8);
-  EXPECT_FALSE(ExpandGreyToColour(&single, &grey));
-}
-
 TEST(PowerF, DoublePowerRoundedOnce) {
   EXPECT_EQ(PowerF(2.0f, 0.5f), static_cast<float>(pm::Pow(2.0, 0.5)));
   EXPECT_EQ(PowerF(0.5f, 2.0f), 0.25f);
