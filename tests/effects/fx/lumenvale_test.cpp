@@ -10,6 +10,7 @@
 #include "effects/engine/routines/color_adjust.h"
 #include "effects/engine/transition_curve.h"
 #include "tests/effects/support/effect_tables.h"
+#include "tests/effects/support/effect_testing.h"
 #include "tests/effects/support/fake_host.h"
 #include "tests/effects/support/test_frames.h"
 
@@ -27,16 +28,19 @@ using Effect = testing::Effect;
 Effect Lumenvale() { return testing::MakeEffect(kEffectLumenvalePlus); }
 
 TEST(Lumenvale, DescribesItsSevenSliders) {
-  const testing::SliderRow rows[] = {
-      {"Color", 0.575f, -100, 100, 0, 0},   {"Brightness", 0.44f, -100, 100, 66, 0},
-      {"Contrast", 0.54f, -100, 100, 132, 0}, {"Halo", 0.36f, 0, 100, 0, 90},
-      {"Edges", 0.735f, 0, 100, 66, 90},     {"Tempo", 0.735f, 0, 100, 132, 90},
-      {"Cross Fade", 0.735f, 0, 100, 198, 90},
+  const testing::ParamRow rows[] = {
+      testing::SliderParam("Color", 0.575f, -100, 100, 0, 0),
+      testing::SliderParam("Brightness", 0.44f, -100, 100, 66, 0),
+      testing::SliderParam("Contrast", 0.54f, -100, 100, 132, 0),
+      testing::SliderParam("Halo", 0.36f, 0, 100, 0, 90),
+      testing::SliderParam("Edges", 0.735f, 0, 100, 66, 90),
+      testing::SliderParam("Tempo", 0.735f, 0, 100, 132, 90),
+      testing::SliderParam("Cross Fade", 0.735f, 0, 100, 198, 90),
   };
   Effect effect = Lumenvale();
   EXPECT_STREQ(effect->GetName(), "Lumenvale Plus");
   EXPECT_EQ(effect->GetFlags(), 0x2C2);
-  testing::ExpectSliders(effect.get(), rows);
+  testing::ExpectParams(effect.get(), rows);
 }
 
 TEST(Lumenvale, OffersItsElevenPresets) {

@@ -14,6 +14,7 @@
 #include "effects/engine/transition_curve.h"
 #include "tests/effects/engine/engine_testing.h"
 #include "tests/effects/support/effect_tables.h"
+#include "tests/effects/support/effect_testing.h"
 #include "tests/effects/support/fake_host.h"
 #include "tests/effects/support/test_frames.h"
 
@@ -33,16 +34,19 @@ using Effect = testing::Effect;
 Effect Oil() { return testing::MakeEffect(kEffectOil); }
 
 TEST(Oil, DescribesItsSevenSliders) {
-  const testing::SliderRow rows[] = {
-      {"Color Shift", 0.47f, -100, 100, 0, 0}, {"Color", 0.595f, -100, 100, 66, 0},
-      {"Brightness", 0.48f, -100, 100, 132, 0}, {"Brush Size", 0.21f, 1, 100, 0, 90},
-      {"Smoothing", 0.38f, 0, 100, 66, 90},     {"Tempo", 0.05f, 0, 100, 132, 90},
-      {"Cross Fade", 0.935f, 0, 100, 198, 90},
+  const testing::ParamRow rows[] = {
+      testing::SliderParam("Color Shift", 0.47f, -100, 100, 0, 0),
+      testing::SliderParam("Color", 0.595f, -100, 100, 66, 0),
+      testing::SliderParam("Brightness", 0.48f, -100, 100, 132, 0),
+      testing::SliderParam("Brush Size", 0.21f, 1, 100, 0, 90),
+      testing::SliderParam("Smoothing", 0.38f, 0, 100, 66, 90),
+      testing::SliderParam("Tempo", 0.05f, 0, 100, 132, 90),
+      testing::SliderParam("Cross Fade", 0.935f, 0, 100, 198, 90),
   };
   Effect effect = Oil();
   EXPECT_STREQ(effect->GetName(), "Oil");
   EXPECT_EQ(effect->GetFlags(), 0x2C2);
-  testing::ExpectSliders(effect.get(), rows);
+  testing::ExpectParams(effect.get(), rows);
 }
 
 TEST(Oil, OffersItsEightPresets) {

@@ -32,16 +32,19 @@ using testing::Blend8;
 testing::Effect Watercolor() { return testing::MakeEffect(kEffectWatercolor); }
 
 TEST(Watercolor, DescribesItsSevenSliders) {
-  const testing::SliderRow rows[] = {
-      {"Color Shift", 0.53f, -100, 100, 0, 0},  {"Color", 0.69f, -100, 100, 66, 0},
-      {"Brightness", 0.435f, -100, 100, 132, 0}, {"Contrast", 0.64f, -100, 100, 198, 0},
-      {"Brush Width", 0.595f, 1, 10, 0, 90},     {"Tempo", 0.335f, 0, 100, 132, 90},
-      {"Cross Fade", 0.935f, 0, 100, 198, 90},
+  const testing::ParamRow rows[] = {
+      testing::SliderParam("Color Shift", 0.53f, -100, 100, 0, 0),
+      testing::SliderParam("Color", 0.69f, -100, 100, 66, 0),
+      testing::SliderParam("Brightness", 0.435f, -100, 100, 132, 0),
+      testing::SliderParam("Contrast", 0.64f, -100, 100, 198, 0),
+      testing::SliderParam("Brush Width", 0.595f, 1, 10, 0, 90),
+      testing::SliderParam("Tempo", 0.335f, 0, 100, 132, 90),
+      testing::SliderParam("Cross Fade", 0.935f, 0, 100, 198, 90),
   };
   testing::Effect effect = Watercolor();
   EXPECT_STREQ(effect->GetName(), "Watercolor");
   EXPECT_EQ(effect->GetFlags(), 706);
-  testing::ExpectSliders(effect.get(), rows);
+  testing::ExpectParams(effect.get(), rows);
 }
 
 TEST(Watercolor, OffersItsTenPresets) {

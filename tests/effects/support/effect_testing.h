@@ -66,10 +66,12 @@ inline std::vector<uint8_t> ModelFinalMix(const ImageBuffer& plain, const ImageB
   return out;
 }
 
-// Reports the first few bytes of `out` (four channels) that differ from the
-// model's, which holds width x height pixels row after row.
-inline void ExpectFrameMatches(TestFrame& out, const std::vector<uint8_t>& model, const char* what) {
+// Every byte of the out frame's pixels against the model's, which holds
+// width x height pixels (four bytes each) row after row; reports the first
+// few that differ.
+inline void ExpectFrameMatches(TestFrame& out, const std::vector<uint8_t>& model, const std::string& what) {
   const int32_t width = out.descriptor.width, height = out.descriptor.height;
+  ASSERT_EQ(model.size(), static_cast<size_t>(width) * height * 4) << what;
   int wrong = 0;
   for (int32_t y = 0; y < height && wrong < 5; ++y)
     for (int32_t x = 0; x < width && wrong < 5; ++x)
@@ -81,13 +83,6 @@ inline void ExpectFrameMatches(TestFrame& out, const std::vector<uint8_t>& model
           ++wrong;
         }
       }
-}
-
-// Every byte of the out frame's pixels against `expected` (four bytes a
-// pixel, row by row).
-inline void ExpectPixels(TestFrame& out, const std::vector<uint8_t>& expected, const std::string& what) {
-  ASSERT_EQ(expected.size(), static_cast<size_t>(out.descriptor.width) * out.descriptor.height * 4) << what;
-  ExpectFrameMatches(out, expected, what.c_str());
 }
 
 // At both ends of the transition an effect whose plain share is then whole
