@@ -300,8 +300,7 @@ TEST(Charcoal, EveryPipelineStepMatchesThePlainModel) {
     DrawSketch(&from, 1);
     DrawSketch(&to, 2);
     FakeVideoHost host(Params(c.sliders));
-    const TimeRecord time =
-        TimeAt(c.progress, kTimeProgressValid | (c.field ? kTimeMayBeField : 0u), c.field ? 2 : 3);
+    const TimeRecord time = testing::FrameOrFieldAt(c.progress, c.field, 2);
     ASSERT_TRUE(Charcoal()->Render(&host, &from.descriptor, &to.descriptor, &out.descriptor, &time)) << c.what;
     const std::vector<uint8_t> expected = ModelRender(from, to, c.sliders, c.progress, c.field);
     testing::ExpectFrameMatches(out, expected, c.what);
@@ -406,18 +405,8 @@ TEST(Charcoal, TakesEveryBufferFromTheHostAllocatorAndGivesItBack) {
   ASSERT_TRUE(Charcoal()->Render(&host, &from.descriptor, &to.descriptor, &out.descriptor, &time));
   // The cross-fade, three grey images and the smoothing's work image.
   EXPECT_EQ(allocator.imagesServed, 5);
-  EXPECT_EQ(allocator.OutstandingImages(), 0);
-  EXPECT_EQ(allocator.references, 0);
-  // Any one refused request ends the render with false and nothing kept.
-  for (int32_t refused = 0; refused < 5; ++refused) {
-    FakeMemoryAllocator refusing;
-    refusing.refusedRequest = refused;
-    host.allocator = &refusing;
-    EXPECT_FALSE(Charcoal()->Render(&host, &from.descriptor, &to.descriptor, &out.descriptor, &time))
-        << refused;
-    EXPECT_EQ(refusing.OutstandingImages(), 0) << refused;
-    EXPECT_TRUE(out.GuardsIntact());
-  }
+  testing::ExpectAllGivenBack(allocator);
+  testing::ExpectEachRefusalFails(kEffectCharcoal, host, from, to, out, time, 5);
 }
 
 }  // namespace

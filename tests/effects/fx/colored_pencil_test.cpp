@@ -286,8 +286,7 @@ TEST(ColoredPencil, EveryPipelineStepMatchesThePlainModel) {
     DrawScene(&from, 1);
     DrawScene(&to, 2);
     FakeVideoHost host(Params(c.sliders));
-    const TimeRecord time =
-        TimeAt(c.progress, kTimeProgressValid | (c.field ? kTimeMayBeField : 0u), c.field ? 1 : 3);
+    const TimeRecord time = testing::FrameOrFieldAt(c.progress, c.field, 1);
     ASSERT_TRUE(ColoredPencil()->Render(&host, &from.descriptor, &to.descriptor, &out.descriptor, &time)) << c.what;
     const std::vector<uint8_t> expected = ModelRender(from, to, c.sliders, c.progress, c.field);
     testing::ExpectFrameMatches(out, expected, c.what);
@@ -328,7 +327,7 @@ TEST(ColoredPencil, EndsWithFalseWhenThePaddedCopyCannotBeHad) {
   const bool done = ColoredPencil()->Render(&host, &from.descriptor, &to.descriptor, &out.descriptor, &time);
   prim::MemoryHooks = saved;
   EXPECT_FALSE(done);
-  EXPECT_EQ(allocator.OutstandingImages(), 0);
+  testing::ExpectAllGivenBack(allocator);
   EXPECT_TRUE(ColoredPencil()->Render(&host, &from.descriptor, &to.descriptor, &out.descriptor, &time));
 }
 
@@ -342,17 +341,8 @@ TEST(ColoredPencil, TakesEveryBufferFromTheHostAllocatorAndGivesItBack) {
   host.allocator = &allocator;
   ASSERT_TRUE(ColoredPencil()->Render(&host, &from.descriptor, &to.descriptor, &out.descriptor, &time));
   EXPECT_GT(allocator.imagesServed, 0);
-  EXPECT_EQ(allocator.OutstandingImages(), 0);
-  EXPECT_EQ(allocator.references, 0);
-  for (int32_t refused = 0; refused < allocator.requests; ++refused) {
-    FakeMemoryAllocator refusing;
-    refusing.refusedRequest = refused;
-    host.allocator = &refusing;
-    EXPECT_FALSE(ColoredPencil()->Render(&host, &from.descriptor, &to.descriptor, &out.descriptor, &time))
-        << refused;
-    EXPECT_EQ(refusing.OutstandingImages(), 0) << refused;
-    EXPECT_TRUE(out.GuardsIntact());
-  }
+  testing::ExpectAllGivenBack(allocator);
+  testing::ExpectEachRefusalFails(kEffectColoredPencil, host, from, to, out, time, allocator.requests);
 }
 
 }  // namespace

@@ -485,7 +485,7 @@ TEST(DotMatrix, BuffersThatCannotBeHadLeaveTheFormerPictureAndAnswerFalse) {
       Params params;
       params.transparent = transparent;
       EXPECT_FALSE(Render(clip, clip, out, params, 0.5, &allocator)) << c.what;
-      EXPECT_EQ(allocator.OutstandingImages() + allocator.OutstandingBlocks(), 0) << c.what;
+      testing::ExpectAllGivenBack(allocator, c.what);
       for (int32_t y = 0; y < 7; ++y)
         for (int32_t x = 0; x < 9; ++x) {
           for (int k = 0; k < 3; ++k) ASSERT_EQ(out.Pixel(x, y)[k], former.Pixel(x, y)[k]) << c.what;

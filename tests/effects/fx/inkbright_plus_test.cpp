@@ -715,7 +715,7 @@ TEST(InkbrightRender, EveryStepAndFadeMatchesThePlainModel) {
     TestFrame clip(36, 28, kFormatBgra8), out(36, 28, kFormatBgra8);
     DrawShapes(&clip);
     FakeVideoHost host(Params(c.sliders));
-    const TimeRecord time = TimeAt(c.progress, kTimeProgressValid | (c.field ? kTimeMayBeField : 0u), c.field ? 2 : 3);
+    const TimeRecord time = testing::FrameOrFieldAt(c.progress, c.field, 2);
     ASSERT_TRUE(Inkbright()->Render(&host, &clip.descriptor, &clip.descriptor, &out.descriptor, &time)) << c.what;
     ExpectFrameMatches(out, ModelRender(clip, c.sliders, c.progress, c.field), c.what);
   }
@@ -808,8 +808,7 @@ TEST(InkbrightRender, ARefusingAllocatorDrawsNoLinesAndReportsFalse) {
     const TimeRecord time = TimeAt(0.5);
     EXPECT_FALSE(Inkbright()->Render(&host, &clip.descriptor, &clip.descriptor, &out.descriptor, &time)) << served;
     ExpectFrameMatches(out, paintOnly, served == 1 ? "no mask" : "no line images");
-    EXPECT_EQ(refusing.OutstandingImages(), 0);
-    EXPECT_EQ(refusing.references, 0);
+    testing::ExpectAllGivenBack(refusing, std::to_string(served) + " served:");
   }
 }
 
@@ -823,9 +822,7 @@ TEST(InkbrightRender, TakesItsImagesFromTheHostAndGivesThemBack) {
   const TimeRecord time = TimeAt(0.4);
   ASSERT_TRUE(Inkbright()->Render(&host, &from.descriptor, &to.descriptor, &out.descriptor, &time));
   EXPECT_GT(allocator.imagesServed, 5);
-  EXPECT_EQ(allocator.OutstandingImages(), 0);
-  EXPECT_EQ(allocator.OutstandingBlocks(), 0);
-  EXPECT_EQ(allocator.strayFrees, 0);
+  testing::ExpectAllGivenBack(allocator);
 }
 
 }  // namespace

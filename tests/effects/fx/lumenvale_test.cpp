@@ -94,7 +94,7 @@ std::vector<ParamEntry> Params(const Sliders& s) {
 void RenderClip(TestFrame& clip, TestFrame& out, const Sliders& s, double progress, bool field = false,
                 bool expected = true) {
   FakeVideoHost host(Params(s));
-  const TimeRecord time = TimeAt(progress, kTimeProgressValid | (field ? kTimeMayBeField : 0u), field ? 1 : 3);
+  const TimeRecord time = testing::FrameOrFieldAt(progress, field, 1);
   EXPECT_EQ(Lumenvale()->Render(&host, &clip.descriptor, &clip.descriptor, &out.descriptor, &time), expected);
   EXPECT_TRUE(out.GuardsIntact());
 }
@@ -229,8 +229,7 @@ TEST(Lumenvale, WorksInTheFramesFormatAndReportsImagesItCannotHave) {
   ASSERT_TRUE(Lumenvale()->Render(&host, &from.descriptor, &to.descriptor, &out.descriptor, &time));
   ASSERT_FALSE(allocator.imageRequests.empty());
   for (const auto& r : allocator.imageRequests) EXPECT_EQ(r.bytesPerPixel, 16);
-  EXPECT_EQ(allocator.OutstandingImages(), 0);
-  EXPECT_EQ(allocator.OutstandingBlocks(), 0);
+  testing::ExpectAllGivenBack(allocator);
 
   TestFrame clip(12, 10, kFormatBgra8), held(12, 10, kFormatBgra8);
   const uint8_t mark[4] = {7, 8, 9, 10};

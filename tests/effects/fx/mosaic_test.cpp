@@ -132,8 +132,7 @@ TEST(Mosaic, EveryRenderStepMatchesThePlainModel) {
     TestFrame clip(c.width, c.height, kFormatBgra8), out(c.width, c.height, kFormatBgra8);
     DrawScene(&clip);
     FakeVideoHost host(Params(c.settings));
-    const TimeRecord time =
-        TimeAt(c.progress, kTimeProgressValid | (c.field ? kTimeMayBeField : 0u), c.field ? 2 : 3);
+    const TimeRecord time = testing::FrameOrFieldAt(c.progress, c.field, 2);
     ASSERT_TRUE(Mosaic()->Render(&host, &clip.descriptor, &clip.descriptor, &out.descriptor, &time)) << c.what;
     EXPECT_TRUE(out.GuardsIntact());
     const std::vector<uint8_t> expected = ModelRender(clip, c.settings, c.progress, c.field);
@@ -174,9 +173,7 @@ TEST(Mosaic, TakesItsBlocksFromTheHostAndEndsCleanlyWhenRefused) {
   const TimeRecord time = TimeAt(0.5);
   ASSERT_TRUE(Mosaic()->Render(&host, &from.descriptor, &to.descriptor, &out.descriptor, &time));
   EXPECT_EQ(allocator.blocksServed, 2) << "the point grid and the seed list";
-  EXPECT_EQ(allocator.OutstandingBlocks(), 0);
-  EXPECT_EQ(allocator.OutstandingImages(), 0);
-  EXPECT_EQ(allocator.references, 0);
+  testing::ExpectAllGivenBack(allocator);
 
   // Without the grid or the seed list the render fails and nothing is cut:
   // the canvas (the out frame itself) stays white.
@@ -185,8 +182,7 @@ TEST(Mosaic, TakesItsBlocksFromTheHostAndEndsCleanlyWhenRefused) {
     refusing.blocksBeforeRefusal = served;
     host.allocator = &refusing;
     EXPECT_FALSE(Mosaic()->Render(&host, &from.descriptor, &to.descriptor, &out.descriptor, &time)) << served;
-    EXPECT_EQ(refusing.OutstandingBlocks(), 0);
-    EXPECT_EQ(refusing.OutstandingImages(), 0);
+    testing::ExpectAllGivenBack(refusing, std::to_string(served) + " served:");
     for (int32_t y = 0; y < 48; ++y)
       for (int32_t x = 0; x < 64; ++x) {
         uint32_t word;

@@ -258,7 +258,7 @@ TEST(PencilRubbing, EndsWithFalseWhenThePaddedCopyCannotBeHad) {
   ASSERT_EQ(allocator.imageRequests.size(), 2u);  // the cross-fade, then the padded copy
   EXPECT_EQ(allocator.imageRequests[1].width, 8);
   EXPECT_EQ(allocator.imageRequests[1].height, 7);
-  EXPECT_EQ(allocator.OutstandingImages(), 0);
+  testing::ExpectAllGivenBack(allocator);
 
   for (int32_t refused = 0; refused < 2; ++refused) {
     FakeMemoryAllocator refusing;
@@ -269,8 +269,7 @@ TEST(PencilRubbing, EndsWithFalseWhenThePaddedCopyCannotBeHad) {
     const std::vector<uint8_t> before = untouched.Snapshot();
     EXPECT_FALSE(Rubbing()->Render(&host, &clip.descriptor, &clip.descriptor, &untouched.descriptor, &time)) << refused;
     EXPECT_EQ(untouched.Snapshot(), before) << refused;
-    EXPECT_EQ(refusing.OutstandingImages(), 0) << refused;
-    EXPECT_EQ(refusing.references, 0);
+    testing::ExpectAllGivenBack(refusing, "refusing request " + std::to_string(refused) + ":");
   }
 }
 

@@ -317,7 +317,7 @@ TEST(Posterize, AWorkImageRefusedEndsTheRenderWithFalse) {
     EXPECT_FALSE(Posterize()->Render(&host, &clip.descriptor, &clip.descriptor, &out.descriptor, &time)) << format;
     EXPECT_EQ(out.Snapshot(), before) << format;
     EXPECT_EQ(refusing.requests, 2) << format;
-    EXPECT_EQ(refusing.OutstandingImages(), 0) << format;
+    testing::ExpectAllGivenBack(refusing, "format " + std::to_string(format) + ":");
   }
 }
 

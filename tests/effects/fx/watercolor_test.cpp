@@ -271,8 +271,7 @@ TEST(Watercolor, EveryPipelineStepMatchesThePlainModel) {
     DrawBandsAndLines(&clip);
     const Sliders& s = c.sliders;
     FakeVideoHost host(Params(s.contrast, s.brightness, s.color, s.colorShift, s.brush, s.tempo, s.crossFade));
-    const TimeRecord time =
-        TimeAt(c.progress, kTimeProgressValid | (c.field ? kTimeMayBeField : 0u), c.field ? 1 : 3);
+    const TimeRecord time = testing::FrameOrFieldAt(c.progress, c.field, 1);
     ASSERT_TRUE(Watercolor()->Render(&host, &clip.descriptor, &clip.descriptor, &out.descriptor, &time)) << c.what;
     const std::vector<uint8_t> expected = ModelRender(clip, s, c.progress, c.field);
     testing::ExpectFrameMatches(out, expected, c.what);
@@ -289,10 +288,7 @@ TEST(Watercolor, TakesEveryBufferFromTheHostAllocatorAndGivesItBack) {
   const TimeRecord time = TimeAt(0.4);
   ASSERT_TRUE(Watercolor()->Render(&host, &from.descriptor, &to.descriptor, &out.descriptor, &time));
   EXPECT_GT(allocator.imagesServed, 0);
-  EXPECT_EQ(allocator.OutstandingImages(), 0);
-  EXPECT_EQ(allocator.OutstandingBlocks(), 0);
-  EXPECT_EQ(allocator.strayFrees, 0);
-  EXPECT_EQ(allocator.references, 0);
+  testing::ExpectAllGivenBack(allocator);
 
   // A host allocator that runs dry ends the render without a crash or a leak.
   for (int32_t served = 0; served < 6; ++served) {
@@ -300,7 +296,7 @@ TEST(Watercolor, TakesEveryBufferFromTheHostAllocatorAndGivesItBack) {
     refusing.imagesBeforeRefusal = served;
     host.allocator = &refusing;
     Watercolor()->Render(&host, &from.descriptor, &to.descriptor, &out.descriptor, &time);
-    EXPECT_EQ(refusing.OutstandingImages(), 0) << served;
+    testing::ExpectAllGivenBack(refusing, std::to_string(served) + " served:");
     EXPECT_TRUE(out.GuardsIntact());
   }
 }
