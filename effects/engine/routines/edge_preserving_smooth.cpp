@@ -54,6 +54,18 @@ struct Reciprocals {
 };
 constexpr Reciprocals kReciprocals;
 
+// (v x that) >> 32 grows with v, so checking both ends of every run of value
+// sums that share a quotient checks them all.
+constexpr bool ReciprocalsDivideExactly() {
+  for (uint64_t w = 2; w <= 256; ++w)
+    for (uint64_t q = 0; q * w <= 255 * (w - 1); ++q) {
+      const uint64_t last = std::min(q * w + w - 1, 255 * (w - 1));
+      if (((q * w * kReciprocals.of[w]) >> 32) != q || ((last * kReciprocals.of[w]) >> 32) != q) return false;
+    }
+  return true;
+}
+static_assert(ReciprocalsDivideExactly(), "a reciprocal gives a wrong quotient");
+
 // The tone-curved weighted mean of one channel from its packed sum.
 inline uint8_t Mean(const uint8_t* tone, int32_t sum, int32_t centre) {
   const int32_t W = (sum + (1 << (kPackShift - 1))) >> kPackShift;
