@@ -1,5 +1,6 @@
 #include "effects/engine/routines/hsv_scaling.h"
 
+#include <algorithm>
 #include <cstddef>
 
 #include "effects/engine/routines/image_area.h"
@@ -53,6 +54,9 @@ void WorkPlane16::Release() {
 
 namespace {
 
+// Pixels of one strip of the 8-bit scaling: 128 KiB per work plane.
+constexpr int32_t kStripPixels = 16384;
+
 // trunc(factor x 128) as a 16-bit constant: its low 16 bits. NaN and factors
 // beyond the 32-bit range give 0, as the processor's truncating conversion
 // (0x80000000) does.
@@ -78,16 +82,20 @@ bool ScaleHsv16(const ImageBuffer* src, ImageBuffer* dst, float hueFactor, float
                 float valueFactor) {
   if (!HasPixelsOf(src, 4) || !HasPixelsOf(dst, 4)) return false;
   const prim::ImageSize size = CommonSize(*src, *dst);
-
+  // Every step works pixel by pixel, so the picture goes through in strips
+  // of rows whose two work planes stay in the processor's caches.
+  const int32_t rows = std::min(size.height, std::max(1, kStripPixels / size.width));
   WorkPlane16 rgb, hsv;
-  if (!rgb.Allocate(4, src->width, src->height)) return false;
-  if (prim::Convert_8u16s_C4(src->data, src->rowBytes, reinterpret_cast<int16_t*>(rgb.data),
-                             rgb.rowBytes, size) != prim::StatusOk)
-    return false;
-  if (!hsv.Allocate(4, rgb.width, rgb.height)) return false;
-  if (!ScaleHsvPlanes16(&rgb, &hsv, size, hueFactor, saturationFactor, valueFactor)) return false;
-  return prim::Convert_16u8u_C4(rgb.data, rgb.rowBytes, dst->data, dst->rowBytes, size) ==
-         prim::StatusOk;
+  if (!rgb.Allocate(4, size.width, rows) || !hsv.Allocate(4, size.width, rows)) return false;
+  for (int32_t y = 0; y < size.height; y += rows) {
+    const prim::ImageSize strip = {size.width, std::min(rows, size.height - y)};
+    if (prim::Convert_8u16s_C4(RowOf(*src, y), src->rowBytes, reinterpret_cast<int16_t*>(rgb.data), rgb.rowBytes,
+                               strip) != prim::StatusOk ||
+        !ScaleHsvPlanes16(&rgb, &hsv, strip, hueFactor, saturationFactor, valueFactor) ||
+        prim::Convert_16u8u_C4(rgb.data, rgb.rowBytes, RowOf(*dst, y), dst->rowBytes, strip) != prim::StatusOk)
+      return false;
+  }
+  return true;
 }
 
 }  // namespace tw
