@@ -68,8 +68,9 @@ struct Quantizer {
   int32_t Nearest(int32_t v) const {
     const double x = static_cast<double>(v) / kTop;
     const int32_t k = Trunc(sizeof(T) == 1 ? n * x + 0.5 : n * x);
-    double u = k * g;
-    if (x - u > g / 2) u += g;
+    const double below = k * g;
+    // Chosen without a branch: which way a value goes is a coin toss.
+    const double u = below + (x - below > g / 2 ? g : 0.0);
     return std::min(Trunc(u * kTop + 0.5), kTop);
   }
 
