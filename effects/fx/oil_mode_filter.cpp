@@ -172,12 +172,11 @@ class SlidingHistogram {
   // Moves out the column of `rows` bytes from `out` down and moves in the
   // one from `in` down; `reached` has room for a count per row and 7 more.
   void Slide(const uint8_t* out, const uint8_t* in, const WindowRows& rows, Count* reached) {
+#pragma GCC unroll 4
     for (int32_t j = 0; j < rows.height; ++j) --count_[out[j * rows.stride]];
-    int32_t topIn = 0;
-    for (int32_t j = 0; j < rows.height; ++j) {
-      reached[j] = ++count_[in[j * rows.stride]];
-      topIn = std::max<int32_t>(topIn, reached[j]);
-    }
+#pragma GCC unroll 4
+    for (int32_t j = 0; j < rows.height; ++j) reached[j] = ++count_[in[j * rows.stride]];
+    const int32_t topIn = Largest(reached, rows.height);
     const int32_t old = highest_;
     if (topIn > old) {
       highest_ = topIn;
@@ -217,19 +216,24 @@ class SlidingHistogram {
   const BrightnessSet& Leaders() const { return leaders_; }
 
  private:
-  // The highest count and its holders, from the whole histogram.
-  void Rescan() {
+  // The largest of n counts (a multiple of 8, or followed by zeros up to one).
+  static int32_t Largest(const Count* counts, int32_t n) {
     if constexpr (sizeof(Count) == 2) {
-      const __m128i* counts = reinterpret_cast<const __m128i*>(count_);
-      __m128i top = _mm_load_si128(counts);
-      for (int32_t k = 1; k < 32; ++k) top = _mm_max_epi16(top, _mm_load_si128(counts + k));
+      __m128i top = _mm_setzero_si128();
+      for (int32_t j = 0; j < n; j += 8)
+        top = _mm_max_epi16(top, _mm_loadu_si128(reinterpret_cast<const __m128i*>(counts + j)));
       top = _mm_max_epi16(top, _mm_shuffle_epi32(top, _MM_SHUFFLE(1, 0, 3, 2)));
       top = _mm_max_epi16(top, _mm_shuffle_epi32(top, _MM_SHUFFLE(2, 3, 0, 1)));
       top = _mm_max_epi16(top, _mm_shufflelo_epi16(top, _MM_SHUFFLE(2, 3, 0, 1)));
-      highest_ = static_cast<int16_t>(_mm_cvtsi128_si32(top));
+      return static_cast<int16_t>(_mm_cvtsi128_si32(top));
     } else {
-      highest_ = *std::max_element(count_, count_ + 256);
+      return *std::max_element(counts, counts + n);
     }
+  }
+
+  // The highest count and its holders, from the whole histogram.
+  void Rescan() {
+    highest_ = Largest(count_, 256);
     CollectLeaders();
   }
 
@@ -258,40 +262,11 @@ class SlidingHistogram {
   BrightnessSet leaders_;
 };
 
-// Of several leaders, the one that reached the highest count first: the one
-// whose last pixel in the window comes first, so the one met last when the
-// window is read backwards. With a few leaders only their bytes are visited.
-int32_t FirstToReach(const uint8_t* window, const WindowRows& rows, const BrightnessSet& leaders) {
-  constexpr int32_t kFewLeaders = 8;
-  int32_t listed[256];
-  const int32_t n = leaders.List(listed);
-  __m128i wanted[kFewLeaders];
-  for (int32_t t = 0; t < n && t < kFewLeaders; ++t) wanted[t] = _mm_set1_epi8(static_cast<char>(listed[t]));
-  BrightnessSet pending = leaders;
-  int32_t missing = n;
-  for (int32_t j = rows.height - 1; j >= 0; --j) {
-    const uint8_t* row = window + j * rows.stride;
-    for (int32_t k = rows.chunks - 1; k >= 0; --k) {
-      const uint8_t* piece = row + 16 * k;
-      uint32_t visit = rows.ChunkMask(k);
-      if (n <= kFewLeaders) {
-        uint32_t any = 0;
-        for (int32_t t = 0; t < n; ++t) any |= Matches(piece, wanted[t]);
-        visit &= any;
-      }
-      for (; visit; visit &= ~(1u << HighestBit(visit))) {
-        const int32_t b = piece[HighestBit(visit)];
-        if (!pending.Has(b)) continue;
-        pending.Remove(b);
-        if (--missing == 0) return b;
-      }
-    }
-  }
-  return listed[0];  // not reached: every leader lies in the window
-}
-
 struct WindowPixel {
   int32_t row, column;
+  bool Before(const WindowPixel& other) const {
+    return row < other.row || (row == other.row && column < other.column);
+  }
 };
 
 // The first pixel of brightness b in the window.
@@ -305,6 +280,50 @@ WindowPixel FirstPixelOf(const uint8_t* window, const WindowRows& rows, int32_t 
     }
   }
   return {0, 0};  // not reached: b lies in the window
+}
+
+// The last pixel of brightness b in the window.
+WindowPixel LastPixelOf(const uint8_t* window, const WindowRows& rows, int32_t b) {
+  const __m128i wanted = _mm_set1_epi8(static_cast<char>(b));
+  for (int32_t j = rows.height - 1; j >= 0; --j) {
+    const uint8_t* row = window + j * rows.stride;
+    for (int32_t k = rows.chunks - 1; k >= 0; --k) {
+      const uint32_t found = Matches(row + 16 * k, wanted) & rows.ChunkMask(k);
+      if (found) return {j, 16 * k + HighestBit(found)};
+    }
+  }
+  return {0, 0};  // not reached: b lies in the window
+}
+
+// Of several leaders, the one that reached the highest count first: the one
+// whose last pixel in the window comes first. A few leaders are searched
+// for from the end one by one; many are found in one backward read of the
+// window, the last of them met being the one.
+int32_t FirstToReach(const uint8_t* window, const WindowRows& rows, const BrightnessSet& leaders) {
+  constexpr int32_t kFewLeaders = 8;
+  int32_t listed[256];
+  const int32_t n = leaders.List(listed);
+  if (n <= kFewLeaders) {
+    int32_t first = listed[0];
+    WindowPixel earliest = LastPixelOf(window, rows, first);
+    for (int32_t t = 1; t < n; ++t) {
+      const WindowPixel last = LastPixelOf(window, rows, listed[t]);
+      if (last.Before(earliest)) earliest = last, first = listed[t];
+    }
+    return first;
+  }
+  BrightnessSet pending = leaders;
+  int32_t missing = n;
+  for (int32_t j = rows.height - 1; j >= 0; --j) {
+    const uint8_t* row = window + j * rows.stride;
+    for (int32_t i = rows.width - 1; i >= 0; --i) {
+      const int32_t b = row[i];
+      if (!pending.Has(b)) continue;
+      pending.Remove(b);
+      if (--missing == 0) return b;
+    }
+  }
+  return listed[0];  // not reached: every leader lies in the window
 }
 
 // Every pixel of the area from the brightness plane's windows.
