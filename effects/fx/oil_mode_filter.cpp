@@ -39,29 +39,32 @@ class IntBlock {
   int32_t* data_ = nullptr;
 };
 
-// The area both forms fill, or nothing when the window does not fit.
+// The area both forms fill, or nothing when the images do not suit.
 struct ModeArea {
   int32_t width = 0, height = 0;
   int64_t window = 0;  // pixels in one window
 };
 
-ModeArea AreaOf(const ImageBuffer* padded, const ImageBuffer* dst, int32_t halfWidth, int32_t halfHeight) {
+ModeArea AreaOf(const ImageBuffer* src, const ImageBuffer* dst, int32_t halfWidth, int32_t halfHeight) {
   ModeArea area;
-  if (!HasPixelsOf(padded, 4) || !HasPixelsOf(dst, 4) || halfWidth < 0 || halfHeight < 0) return area;
-  const int64_t w = std::min<int64_t>(dst->width, padded->width - 2 * int64_t{halfWidth});
-  const int64_t h = std::min<int64_t>(dst->height, padded->height - 2 * int64_t{halfHeight});
-  if (w < 1 || h < 1) return area;
-  area.width = static_cast<int32_t>(w);
-  area.height = static_cast<int32_t>(h);
+  if (!HasPixelsOf(src, 4) || !HasPixelsOf(dst, 4) || halfWidth < 0 || halfHeight < 0) return area;
+  area.width = std::min(dst->width, src->width);
+  area.height = std::min(dst->height, src->height);
   area.window = (2 * int64_t{halfWidth} + 1) * (2 * int64_t{halfHeight} + 1);
   return area;
 }
 
+// Pixel (x, y) of src, its edges replicated beyond its borders.
+const uint8_t* ReplicatedPixel(const ImageBuffer& src, int64_t x, int64_t y) {
+  const int64_t column = std::clamp<int64_t>(x, 0, src.width - 1);
+  return RowOf(src, static_cast<int32_t>(std::clamp<int64_t>(y, 0, src.height - 1))) + column * 4;
+}
+
 }  // namespace
 
-bool OilModeFilterLiteral(const ImageBuffer* padded, ImageBuffer* dst, int32_t halfWidth, int32_t halfHeight,
+bool OilModeFilterLiteral(const ImageBuffer* src, ImageBuffer* dst, int32_t halfWidth, int32_t halfHeight,
                           MemoryAllocator* allocator) {
-  const ModeArea area = AreaOf(padded, dst, halfWidth, halfHeight);
+  const ModeArea area = AreaOf(src, dst, halfWidth, halfHeight);
   if (area.window == 0) return false;
   // The distinct brightnesses of one window, their first colours and counts.
   IntBlock values(allocator, area.window), colours(allocator, area.window), counts(allocator, area.window);
@@ -70,10 +73,9 @@ bool OilModeFilterLiteral(const ImageBuffer* padded, ImageBuffer* dst, int32_t h
     uint8_t* out = RowOf(*dst, y);
     for (int32_t x = 0; x < area.width; ++x) {
       int32_t distinct = 0, best = 0, highest = 0;
-      for (int32_t j = 0; j <= 2 * halfHeight; ++j) {
-        const uint8_t* row = RowOf(*padded, y + j);
-        for (int32_t i = 0; i <= 2 * halfWidth; ++i) {
-          const uint8_t* p = row + static_cast<ptrdiff_t>(x + i) * 4;
+      for (int64_t j = -int64_t{halfHeight}; j <= halfHeight; ++j) {
+        for (int64_t i = -int64_t{halfWidth}; i <= halfWidth; ++i) {
+          const uint8_t* p = ReplicatedPixel(*src, x + i, y + j);
           const int32_t b = Brightness(p);
           int32_t k = 0;
           while (k < distinct && values.data()[k] != b) ++k;
@@ -328,7 +330,7 @@ int32_t FirstToReach(const uint8_t* window, const WindowRows& rows, const Bright
 
 // Every pixel of the area from the brightness plane's windows.
 template <class Count>
-void FilterRows(const ImageBuffer& padded, const uint8_t* plane, const WindowRows& rows, const ModeArea& area,
+void FilterRows(const ImageBuffer& src, const uint8_t* plane, const WindowRows& rows, const ModeArea& area,
                 Count* reached, ImageBuffer* dst) {
   SlidingHistogram<Count> histogram;
   for (int32_t y = 0; y < area.height; ++y) {
@@ -341,7 +343,8 @@ void FilterRows(const ImageBuffer& padded, const uint8_t* plane, const WindowRow
       const int32_t mode = alone >= 0 ? alone : FirstToReach(window, rows, histogram.Leaders());
       // Its colour is that of its first pixel.
       const WindowPixel first = FirstPixelOf(window, rows, mode);
-      const uint8_t* colour = RowOf(padded, y + first.row) + static_cast<ptrdiff_t>(x + first.column) * 4;
+      const uint8_t* colour =
+          ReplicatedPixel(src, int64_t{x} + first.column - rows.width / 2, int64_t{y} + first.row - rows.height / 2);
       std::memcpy(out + static_cast<ptrdiff_t>(x) * 4, colour, 4);
       if (x + 1 < area.width) histogram.Slide(window, window + rows.width, rows, reached);
     }
@@ -355,22 +358,30 @@ void FilterRows(const ImageBuffer& padded, const uint8_t* plane, const WindowRow
 // it first is the one whose last pixel in the window comes first in row
 // order; since sliding keeps the row order of the pixels, short scans of the
 // window's brightness bytes find it and its first pixel.
-bool OilModeFilter(const ImageBuffer* padded, ImageBuffer* dst, int32_t halfWidth, int32_t halfHeight,
+bool OilModeFilter(const ImageBuffer* src, ImageBuffer* dst, int32_t halfWidth, int32_t halfHeight,
                    MemoryAllocator* allocator) {
-  const ModeArea area = AreaOf(padded, dst, halfWidth, halfHeight);
+  const ModeArea area = AreaOf(src, dst, halfWidth, halfHeight);
   if (area.window == 0) return false;
-  const int32_t planeW = area.width + 2 * halfWidth, planeH = area.height + 2 * halfHeight;
-  IntBlock planeBlock(allocator, (int64_t{planeW} * planeH + 15 + 3) / 4);
+  const int64_t wide = area.width + 2 * int64_t{halfWidth}, high = area.height + 2 * int64_t{halfHeight};
+  if (wide > INT32_MAX || high > INT32_MAX) return false;
+  const int32_t planeW = static_cast<int32_t>(wide), planeH = static_cast<int32_t>(high);
+  IntBlock planeBlock(allocator, (wide * high + 15 + 3) / 4);
   IntBlock reached(allocator, 2 * int64_t{halfHeight} + 8);
   if (!planeBlock.data() || !reached.data()) return false;
   std::fill(reached.data(), reached.data() + 2 * halfHeight + 8, 0);
+  // The brightness of every pixel the windows reach, edges replicated; the
+  // rows beyond the top and bottom repeat the edge rows.
   uint8_t* plane = reinterpret_cast<uint8_t*>(planeBlock.data());
   for (int32_t y = 0; y < planeH; ++y) {
-    const uint8_t* row = RowOf(*padded, y);
     uint8_t* to = plane + static_cast<ptrdiff_t>(y) * planeW;
-    for (int32_t x = 0; x < planeW; ++x) to[x] = static_cast<uint8_t>(Brightness(row + static_cast<ptrdiff_t>(x) * 4));
+    if (y > 0 && (y <= halfHeight || y - halfHeight >= src->height)) {
+      std::memcpy(to, to - planeW, static_cast<size_t>(planeW));
+      continue;
+    }
+    for (int32_t x = 0; x < planeW; ++x)
+      to[x] = static_cast<uint8_t>(Brightness(ReplicatedPixel(*src, int64_t{x} - halfWidth, int64_t{y} - halfHeight)));
   }
-  std::fill(plane + static_cast<ptrdiff_t>(planeW) * planeH, plane + static_cast<ptrdiff_t>(planeW) * planeH + 15, 0);
+  std::fill(plane + wide * high, plane + wide * high + 15, 0);
 
   WindowRows rows;
   rows.width = 2 * halfWidth + 1;
@@ -380,9 +391,9 @@ bool OilModeFilter(const ImageBuffer* padded, ImageBuffer* dst, int32_t halfWidt
   rows.lastMask = 0xFFFFu >> (16 * rows.chunks - rows.width);
 
   if (area.window <= SlidingHistogram<int16_t>::kMaxWindow)
-    FilterRows(*padded, plane, rows, area, reinterpret_cast<int16_t*>(reached.data()), dst);
+    FilterRows(*src, plane, rows, area, reinterpret_cast<int16_t*>(reached.data()), dst);
   else
-    FilterRows(*padded, plane, rows, area, reached.data(), dst);
+    FilterRows(*src, plane, rows, area, reached.data(), dst);
   return true;
 }
 

@@ -7,7 +7,6 @@
 #include <cstdint>
 
 #include "effects/engine/effect_factory.h"
-#include "effects/engine/routines/median_sharpen.h"
 #include "effects/fx/oil.h"
 #include "tests/effects/support/fake_host.h"
 #include "tests/effects/support/test_frames.h"
@@ -35,7 +34,7 @@ BENCHMARK(BM_OilRender)->Unit(benchmark::kMillisecond);
 
 // A picture like a frame of video: smooth gradients with a little grain; or,
 // as the render benchmarks see, two frames of noise mixed half and half.
-void ModePicture(tw::ImageBuffer* picture, tw::ImageBuffer* padded, int32_t radius, bool noise) {
+void ModePicture(tw::ImageBuffer* picture, bool noise) {
   picture->Allocate(1920, 1080, 4, nullptr, tw::kFormatBgra8, false);
   uint32_t state = 1;
   auto next = [&state] { return state = state * 1664525u + 1013904223u; };
@@ -52,16 +51,15 @@ void ModePicture(tw::ImageBuffer* picture, tw::ImageBuffer* padded, int32_t radi
       p[2] = static_cast<uint8_t>((x + y) / 12 + grain);
       p[3] = 255;
     }
-  tw::MakePaddedCopy(picture, padded, radius, radius);
 }
 
 void BM_OilModeFilter(benchmark::State& state, bool literal, bool noise) {
-  tw::ImageBuffer picture, padded, out;
-  ModePicture(&picture, &padded, 11, noise);
+  tw::ImageBuffer picture, out;
+  ModePicture(&picture, noise);
   out.Allocate(1920, 1080, 4, nullptr, tw::kFormatBgra8, false);
   for (auto _ : state)
-    benchmark::DoNotOptimize(literal ? tw::OilModeFilterLiteral(&padded, &out, 11, 11, nullptr)
-                                     : tw::OilModeFilter(&padded, &out, 11, 11, nullptr));
+    benchmark::DoNotOptimize(literal ? tw::OilModeFilterLiteral(&picture, &out, 11, 11, nullptr)
+                                     : tw::OilModeFilter(&picture, &out, 11, 11, nullptr));
   state.SetItemsProcessed(state.iterations() * int64_t{1920} * 1080);
 }
 BENCHMARK_CAPTURE(BM_OilModeFilter, literal, true, false)->Unit(benchmark::kMillisecond)->Iterations(1);

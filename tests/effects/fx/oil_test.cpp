@@ -114,25 +114,27 @@ TEST(Oil, ModeOfEqualCountsIsTheOneThatReachedItFirst) {
   };
   for (const auto& form : kForms)
     for (const auto& k : cases) {
-      ImageBuffer padded, out;
-      MakePixels(&padded, 3, 3, k.window);
-      MakePixels(&out, 1, 1, {0});
-      ASSERT_TRUE(form.filter(&padded, &out, 1, 1, nullptr)) << form.name;
+      // The centre pixel's window is the whole picture.
+      ImageBuffer picture, out;
+      MakePixels(&picture, 3, 3, k.window);
+      MakePixels(&out, 3, 3, std::vector<uint32_t>(9, 0));
+      ASSERT_TRUE(form.filter(&picture, &out, 1, 1, nullptr)) << form.name;
       uint32_t got;
-      std::memcpy(&got, out.data, 4);
+      std::memcpy(&got, out.data + out.rowBytes + 4, 4);
       EXPECT_EQ(got, k.expected) << form.name << ": " << k.what;
     }
 }
 
 TEST(Oil, ModeFilterRefusesWhatItCannotFill) {
-  ImageBuffer padded, out, grey;
-  MakePixels(&padded, 3, 3, std::vector<uint32_t>(9, 0));
+  ImageBuffer picture, out, grey;
+  MakePixels(&picture, 3, 3, std::vector<uint32_t>(9, 0));
   MakePixels(&out, 2, 2, {1, 2, 3, 4});
   ASSERT_TRUE(grey.Allocate(2, 2, 1, nullptr, kFormatGray8, false));
   for (const auto& form : kForms) {
-    EXPECT_FALSE(form.filter(&padded, &out, 2, 1, nullptr)) << form.name << ": window wider than the copy";
-    EXPECT_FALSE(form.filter(&padded, &out, -1, 1, nullptr)) << form.name;
-    EXPECT_FALSE(form.filter(&padded, &grey, 1, 1, nullptr)) << form.name;
+    EXPECT_FALSE(form.filter(&picture, &out, -1, 1, nullptr)) << form.name;
+    EXPECT_FALSE(form.filter(&picture, &out, 1, -1, nullptr)) << form.name;
+    EXPECT_FALSE(form.filter(&picture, &grey, 1, 1, nullptr)) << form.name;
+    EXPECT_FALSE(form.filter(&grey, &out, 1, 1, nullptr)) << form.name;
     uint32_t first;
     std::memcpy(&first, out.data, 4);
     EXPECT_EQ(first, 1u) << form.name;
@@ -191,14 +193,13 @@ TEST(Oil, FastModeFilterMatchesTheLiteralOne) {
     for (const ModePicture kind : {ModePicture::Noise, ModePicture::TwoLevels, ModePicture::ThreeLevels,
                                    ModePicture::GradientGrain, ModePicture::Stripes, ModePicture::MostlyOne,
                                    ModePicture::Uniform}) {
-      ImageBuffer picture, padded, literal, fast;
+      ImageBuffer picture, literal, fast;
       MakePixels(&picture, c.width, c.height, ModePixels(kind, c.width, c.height, rng));
-      MakePaddedCopy(&picture, &padded, c.halfWidth, c.halfHeight);
       const std::vector<uint32_t> zeros(static_cast<size_t>(c.width) * c.height, 0);
       MakePixels(&literal, c.width, c.height, zeros);
       MakePixels(&fast, c.width, c.height, zeros);
-      ASSERT_TRUE(OilModeFilterLiteral(&padded, &literal, c.halfWidth, c.halfHeight, nullptr));
-      ASSERT_TRUE(OilModeFilter(&padded, &fast, c.halfWidth, c.halfHeight, nullptr));
+      ASSERT_TRUE(OilModeFilterLiteral(&picture, &literal, c.halfWidth, c.halfHeight, nullptr));
+      ASSERT_TRUE(OilModeFilter(&picture, &fast, c.halfWidth, c.halfHeight, nullptr));
       ASSERT_EQ(testing::Pixels(literal), testing::Pixels(fast))
           << c.width << " x " << c.height << ", window " << c.halfWidth << " x " << c.halfHeight << ", picture "
           << static_cast<int>(kind);
@@ -235,6 +236,31 @@ uint32_t BruteMode(const ImageBuffer& image, int32_t x, int32_t y, int32_t rx, i
       if (counts[b] > highest) highest = counts[b], best = b;
     }
   return firstColour[best];
+}
+
+// Both forms against the plain mode: windows reach past every border of the
+// whole source (replicated there) also where the destination is smaller,
+// and a larger destination keeps what lies outside the source.
+TEST(Oil, ModeFilterReplicatesTheSourceEdges) {
+  std::mt19937 rng(3);
+  ImageBuffer picture;
+  MakePixels(&picture, 9, 7, ModePixels(ModePicture::ThreeLevels, 9, 7, rng));
+  const struct {
+    int32_t width, height, halfWidth, halfHeight;
+  } cases[] = {{5, 4, 2, 3}, {12, 9, 6, 1}, {9, 7, 10, 8}};
+  for (const auto& form : kForms)
+    for (const auto& c : cases) {
+      ImageBuffer out;
+      MakePixels(&out, c.width, c.height, std::vector<uint32_t>(static_cast<size_t>(c.width) * c.height, 0xABCDEF01u));
+      ASSERT_TRUE(form.filter(&picture, &out, c.halfWidth, c.halfHeight, nullptr)) << form.name;
+      for (int32_t y = 0; y < c.height; ++y)
+        for (int32_t x = 0; x < c.width; ++x) {
+          uint32_t got;
+          std::memcpy(&got, out.data + y * out.rowBytes + x * 4, 4);
+          const uint32_t expected = x < 9 && y < 7 ? BruteMode(picture, x, y, c.halfWidth, c.halfHeight) : 0xABCDEF01u;
+          ASSERT_EQ(got, expected) << form.name << " " << c.width << " x " << c.height << " at " << x << "," << y;
+        }
+    }
 }
 
 // The pipeline written out plainly for a format-0 clip shown as both clips
