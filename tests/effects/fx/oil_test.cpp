@@ -10,7 +10,6 @@
 
 #include "effects/engine/effect_factory.h"
 #include "effects/engine/routines/hsv_scaling.h"
-#include "effects/engine/routines/median_sharpen.h"
 #include "effects/engine/transition_curve.h"
 #include "tests/effects/engine/engine_testing.h"
 #include "tests/effects/support/effect_tables.h"
