@@ -95,6 +95,7 @@ bool PosterizeReversed8(const ImageBuffer& plain, ImageBuffer* work, const Poste
 bool PosterizeReversedFloat(const ImageBuffer& plain, ImageBuffer* work, const Posterizing& p,
                             MemoryAllocator* allocator) {
   constexpr int32_t kStripPixels = 8192;
+  if (!HasPixelsOf(&plain, 16) || !HasPixelsOf(work, 16)) return false;
   const prim::ImageSize size = CommonSize(plain, *work);
   const int32_t rows = std::max(4, kStripPixels / size.width / 4 * 4);
   ImageBuffer floats;
