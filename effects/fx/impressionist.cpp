@@ -84,27 +84,36 @@ constexpr double kTurn = 6.2831853;
 // One rand() result as a fraction 0 <= r < 1.
 double Fraction(CrtRandom* random) { return random->Rand() / 32768.0; }
 
-// Writes `count` pixels of `colour` from (x, y) on along the row or down
-// the column, skipping those outside the image.
+// Writes `colour` to the pixels of row y from column `from` up to `to`,
+// skipping those outside the image.
 template <int32_t kBytes>
-void PaintRun(ImageBuffer* image, int32_t x, int32_t y, bool alongRow, int32_t count, const uint8_t* colour) {
-  int32_t from, to;
-  ptrdiff_t step;
-  if (alongRow) {
-    if (y < 0 || y >= image->height) return;
-    from = std::max(x, 0), to = std::min(x + count, image->width), step = kBytes;
-  } else {
-    if (x < 0 || x >= image->width) return;
-    from = std::max(y, 0), to = std::min(y + count, image->height), step = image->rowBytes;
-  }
-  if (from >= to) return;
-  uint8_t* p = alongRow ? PixelAddress(image, from, y, 0) : PixelAddress(image, x, from, 0);
-  for (int32_t i = from; i < to; ++i, p += step) std::memcpy(p, colour, kBytes);
+void PaintRow(ImageBuffer* image, int64_t y, int64_t from, int64_t to, const uint8_t (&colour)[kBytes]) {
+  if (y < 0 || y >= image->height) return;
+  from = std::max<int64_t>(from, 0), to = std::min<int64_t>(to, image->width);
+  uint8_t* p = PixelAddress(image, static_cast<int32_t>(from), static_cast<int32_t>(y), 0);
+  for (int64_t i = from; i < to; ++i, p += kBytes) std::memcpy(p, colour, kBytes);
 }
+
+// Step i of Bresenham's rule along the major axis: the minor coordinate and
+// the error term.
+struct BresenhamStep {
+  int32_t i, m, e;
+  void Next(int32_t minor, int32_t major, int32_t minorStep) {
+    ++i;
+    if (e < 0) {
+      e += 2 * minor;
+    } else {
+      m += minorStep;
+      e += 2 * (minor - major);
+    }
+  }
+};
 
 template <int32_t kBytes>
 void PaintLine(ImageBuffer* image, int32_t x, int32_t y, int32_t x2, int32_t y2, int32_t thick,
-               const uint8_t* colour) {
+               const uint8_t* source) {
+  uint8_t colour[kBytes];
+  std::memcpy(colour, source, kBytes);
   const int32_t dx = x2 - x, dy = y2 - y;
   const bool xMajor = std::abs(dx) >= std::abs(dy);
   const int32_t major = std::abs(xMajor ? dx : dy), minor = std::abs(xMajor ? dy : dx);
@@ -120,21 +129,40 @@ void PaintLine(ImageBuffer* image, int32_t x, int32_t y, int32_t x2, int32_t y2,
     a = xMajor ? x2 : y2, m = xMajor ? y2 : x2, endMinor = xMajor ? y : x;
   }
   const int32_t minorStep = endMinor >= m ? 1 : -1;
-  int32_t e = 2 * minor - major;
-  for (int32_t i = 0;; ++i) {
-    const int32_t across = m - k / 2;
-    if (xMajor)
-      PaintRun<kBytes>(image, a, across, false, k, colour);
-    else
-      PaintRun<kBytes>(image, across, a, true, k, colour);
-    if (i == major) break;
-    ++a;
-    if (e < 0) {
-      e += 2 * minor;
-    } else {
-      m += minorStep;
-      e += 2 * (minor - major);
+  const int32_t half = k / 2;
+  BresenhamStep step = {0, m, 2 * minor - major};
+  if (!xMajor) {
+    // Each step's run lies along row a + i.
+    for (;; step.Next(minor, major, minorStep)) {
+      PaintRow(image, static_cast<int64_t>(a) + step.i, static_cast<int64_t>(step.m) - half,
+               static_cast<int64_t>(step.m) - half + k, colour);
+      if (step.i == major) break;
     }
+    return;
+  }
+  // Each step's run lies down column a + i, rows m - half .. m - half + k - 1.
+  // The stroke has one colour, so it is painted row by row instead: as m
+  // only moves one way, the steps whose runs cross a row are consecutive,
+  // from `first` to `last`, and both advance as the rows do in that
+  // direction. Only the picture's rows are visited.
+  BresenhamStep first = step, last = step;
+  const bool down = minorStep > 0;
+  int64_t row = down ? std::max<int64_t>(static_cast<int64_t>(m) - half, 0)
+                     : std::min<int64_t>(static_cast<int64_t>(m) - half + k - 1, image->height - 1);
+  for (; down ? row < image->height : row >= 0; row += minorStep) {
+    // Steps whose m lies in low..high cross this row.
+    const int64_t low = row + half - k + 1, high = row + half;
+    const auto behind = [&](int32_t v) { return down ? v < low : v > high; };
+    const auto beyond = [&](int32_t v) { return down ? v > high : v < low; };
+    while (first.i <= major && behind(first.m)) first.Next(minor, major, minorStep);
+    if (first.i > major) break;
+    if (beyond(first.m)) continue;
+    if (last.i < first.i) last = first;
+    for (BresenhamStep next = last; last.i < major; last = next) {
+      next.Next(minor, major, minorStep);
+      if (beyond(next.m)) break;
+    }
+    PaintRow(image, row, static_cast<int64_t>(a) + first.i, static_cast<int64_t>(a) + last.i + 1, colour);
   }
 }
 
