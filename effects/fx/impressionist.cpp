@@ -108,7 +108,8 @@ void WalkStroke(int32_t width, int32_t height, int32_t x, int32_t y, int32_t x2,
                 Row row) {
   const auto clipped = [&](int64_t r, int64_t from, int64_t to) {
     from = std::max<int64_t>(from, 0), to = std::min<int64_t>(to, width);
-    if (r >= 0 && r < height && from < to) row(static_cast<int32_t>(r), static_cast<int32_t>(from), static_cast<int32_t>(to));
+    if (r >= 0 && r < height && from < to)
+      row(static_cast<int32_t>(r), static_cast<int32_t>(from), static_cast<int32_t>(to));
   };
   const int32_t dx = x2 - x, dy = y2 - y;
   const bool xMajor = std::abs(dx) >= std::abs(dy);
@@ -323,19 +324,16 @@ bool CImpressionist::Render(IVideoHost* host, const FrameDescriptor* from, const
   }
   bool painted = true;
   if (pixelColours && strokes > 0) {
-    // The occupancy map, cleared, marks the painted pixels of the output.
-    ImageBuffer rowsLeft, ownCover;
-    ImageBuffer* covered = &occupied;
-    if (output.width != W || output.height != H)
-      covered = ownCover.Allocate(output.width, output.height, 1, frame.Allocator(), kFormatGray8, false) ? &ownCover
-                                                                                                          : nullptr;
-    painted = covered && FillImage(covered, 0) &&
-              rowsLeft.Allocate(output.height, 1, 4, frame.Allocator(), kFormatBgra8, false);
-    int32_t* left = painted ? reinterpret_cast<int32_t*>(rowsLeft.data) : nullptr;
+    // The occupancy map, cleared, marks the painted pixels of the output
+    // (work images share one size: the output is W x H).
+    ImageBuffer rowsLeft;
+    painted = output.width == W && output.height == H && FillImage(&occupied, 0) &&
+              rowsLeft.Allocate(H, 1, 4, frame.Allocator(), kFormatBgra8, false);
+    int32_t* left = reinterpret_cast<int32_t*>(rowsLeft.data);
     if (painted && output.bytesPerPixel == 16)
-      PaintLastFirst<16>(&output, picture, records, strokes, covered, left);
+      PaintLastFirst<16>(&output, picture, records, strokes, &occupied, left);
     else if (painted && output.bytesPerPixel == 4)
-      PaintLastFirst<4>(&output, picture, records, strokes, covered, left);
+      PaintLastFirst<4>(&output, picture, records, strokes, &occupied, left);
   }
 
   bool done = canPaint && painted;

@@ -113,7 +113,7 @@ void Row8u(const uint8_t* src, uint8_t* dst, int32_t width, const MatrixRow rows
     // one image) and redone the exact way after a run of groups, which
     // keeps unforeseeable branches out of the screening loop.
     constexpr int32_t kRun = 64;
-    alignas(16) uint8_t pending[kRun][16];
+    uint8_t pending[kRun][16];
     int32_t at[kRun];
     while (x < whole) {
       const int32_t end = std::min(whole, x + 4 * kRun);
@@ -124,7 +124,7 @@ void Row8u(const uint8_t* src, uint8_t* dst, int32_t width, const MatrixRow rows
         Pixels8::Load(src + 4 * x, c);
         const bool settled = ScreenFour(c, screens, out);
         Pixels8::Store(dst + 4 * x, out);
-        _mm_store_si128(reinterpret_cast<__m128i*>(pending[count]), pixels);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(pending[count]), pixels);
         at[count] = x;
         count += settled ? 0 : 1;
       }
