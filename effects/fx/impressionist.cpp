@@ -179,11 +179,24 @@ struct StrokeRecord {
   int32_t x, y, x2, y2, thick;
 };
 
+// One bit per pixel, row by row in 32-bit words: a map of a full HD picture
+// stays within the caches for the strokes' random look-ups.
+bool AllocateBitMap(ImageBuffer* map, int32_t width, int32_t height, MemoryAllocator* allocator) {
+  return map->Allocate((width + 31) / 32, height, 4, allocator, kFormatBgra8, false) && FillImage(map, 0);
+}
+
+bool BitSet(const ImageBuffer& map, int32_t x, int32_t y) {
+  return (RowOf<uint32_t>(map, y)[x >> 5] >> (x & 31)) & 1;
+}
+
+void SetBit(ImageBuffer* map, int32_t x, int32_t y) { RowOf<uint32_t>(*map, y)[x >> 5] |= 1u << (x & 31); }
+
 // Paints the strokes last first, each pixel only by the first stroke to
 // reach it: the last of the sequence to cover it, whose colour painting in
-// order would leave. `covered` (one byte per pixel of the output, all 0)
-// marks the pixels taken and `left` counts each row's untaken pixels, so
-// that the many strokes crossing finished rows cost next to nothing.
+// order would leave. `covered` (a bit map of the output, all clear) marks
+// the pixels taken and `left` counts each row's untaken pixels, so that the
+// many strokes crossing finished rows cost next to nothing; once every
+// pixel is taken the earlier strokes would paint nothing.
 template <int32_t kBytes>
 void PaintLastFirst(ImageBuffer* output, const ImageBuffer& picture, const ImageBuffer& records,
                     int32_t count, ImageBuffer* covered, int32_t* left) {
@@ -192,26 +205,33 @@ void PaintLastFirst(ImageBuffer* output, const ImageBuffer& picture, const Image
     return reinterpret_cast<const StrokeRecord*>(RowOf(records, n / perRow)) + n % perRow;
   };
   for (int32_t y = 0; y < output->height; ++y) left[y] = output->width;
-  for (int32_t n = count - 1; n >= 0; --n) {
+  int64_t untaken = static_cast<int64_t>(output->width) * output->height;
+  for (int32_t n = count - 1; n >= 0 && untaken > 0; --n) {
     // The colours lie anywhere in the picture: asked for a few strokes ahead.
     constexpr int32_t kAhead = 8;
     if (n >= kAhead) {
       const StrokeRecord* ahead = record(n - kAhead);
-      _mm_prefetch(reinterpret_cast<const char*>(PixelAddress(&picture, ahead->x, ahead->y, 0)), _MM_HINT_T0);
+      _mm_prefetch(reinterpret_cast<const char*>(RowOf(picture, ahead->y) + ahead->x * kBytes), _MM_HINT_T0);
     }
     const StrokeRecord* s = record(n);
     uint8_t colour[kBytes];
-    std::memcpy(colour, PixelAddress(&picture, s->x, s->y, 0), kBytes);
+    std::memcpy(colour, RowOf(picture, s->y) + s->x * kBytes, kBytes);
     WalkStroke(output->width, output->height, s->x, s->y, s->x2, s->y2, s->thick,
                [&](int32_t r, int32_t from, int32_t to) {
                  if (left[r] == 0) return;
-                 uint8_t* taken = RowOf(*covered, r);
-                 uint8_t* p = PixelAddress(output, from, r, 0);
-                 for (int32_t i = from; i < to; ++i, p += kBytes) {
-                   if (taken[i]) continue;
-                   taken[i] = 1;
-                   --left[r];
-                   std::memcpy(p, colour, kBytes);
+                 uint32_t* taken = RowOf<uint32_t>(*covered, r);
+                 uint8_t* row = RowOf(*output, r);
+                 for (int32_t w = from >> 5; w <= (to - 1) >> 5; ++w) {
+                   // This word's pixels of from .. to - 1 not taken yet.
+                   const int32_t low = std::max(from - 32 * w, 0), high = std::min(to - 32 * w, 32);
+                   uint32_t bits = (high == 32 ? ~0u : (1u << high) - 1) & ~((1u << low) - 1) & ~taken[w];
+                   if (bits == 0) continue;
+                   taken[w] |= bits;
+                   const int32_t painted = __builtin_popcount(bits);
+                   left[r] -= painted;
+                   untaken -= painted;
+                   for (; bits != 0; bits &= bits - 1)
+                     std::memcpy(row + (32 * w + __builtin_ctz(bits)) * kBytes, colour, kBytes);
                  }
                });
   }
@@ -287,7 +307,7 @@ bool CImpressionist::Render(IVideoHost* host, const FrameDescriptor* from, const
   constexpr int32_t kRecordsPerRow = 8;
   ImageBuffer occupied, records;
   const bool canPaint =
-      occupied.Allocate(W, H, 1, frame.Allocator(), kFormatGray8, false) && FillImage(&occupied, 0) &&
+      AllocateBitMap(&occupied, W, H, frame.Allocator()) &&
       (!pixelColours || count < 1 ||
        records.Allocate(5 * kRecordsPerRow, (count + kRecordsPerRow - 1) / kRecordsPerRow, 4, frame.Allocator(),
                         kFormatBgra8, false));
@@ -299,8 +319,8 @@ bool CImpressionist::Render(IVideoHost* host, const FrameDescriptor* from, const
     do {
       x = static_cast<int32_t>(Fraction(&random) * W);
       y = static_cast<int32_t>(Fraction(&random) * H);
-    } while (*PixelAddress(&occupied, x, y, 0) != 0);
-    *PixelAddress(&occupied, x, y, 0) = 1;
+    } while (BitSet(occupied, x, y));
+    SetBit(&occupied, x, y);
     const float theta = randomAngle ? static_cast<float>(Fraction(&random) * kTurn) : angle;
     int32_t len = length, thick = thick0;
     if (randomSize) {
