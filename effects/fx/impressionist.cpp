@@ -6,8 +6,6 @@
 // the strokes stay in place.
 #include "effects/fx/impressionist.h"
 
-#include <xmmintrin.h>
-
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -193,12 +191,12 @@ void SetBit(ImageBuffer* map, int32_t x, int32_t y) { RowOf<uint32_t>(*map, y)[x
 
 // Paints the strokes last first, each pixel only by the first stroke to
 // reach it: the last of the sequence to cover it, whose colour painting in
-// order would leave. `covered` (a bit map of the output, all clear) marks
+// order would leave. Stroke n takes pixel n of `colours`. `covered` (a bit map of the output, all clear) marks
 // the pixels taken and `left` counts each row's untaken pixels, so that the
 // many strokes crossing finished rows cost next to nothing; once every
 // pixel is taken the earlier strokes would paint nothing.
 template <int32_t kBytes>
-void PaintLastFirst(ImageBuffer* output, const ImageBuffer& picture, const ImageBuffer& records,
+void PaintLastFirst(ImageBuffer* output, const ImageBuffer& colours, const ImageBuffer& records,
                     int32_t count, ImageBuffer* covered, int32_t* left) {
   const int32_t perRow = records.width / 5;
   const auto record = [&](int32_t n) {
@@ -207,15 +205,9 @@ void PaintLastFirst(ImageBuffer* output, const ImageBuffer& picture, const Image
   for (int32_t y = 0; y < output->height; ++y) left[y] = output->width;
   int64_t untaken = static_cast<int64_t>(output->width) * output->height;
   for (int32_t n = count - 1; n >= 0 && untaken > 0; --n) {
-    // The colours lie anywhere in the picture: asked for a few strokes ahead.
-    constexpr int32_t kAhead = 8;
-    if (n >= kAhead) {
-      const StrokeRecord* ahead = record(n - kAhead);
-      _mm_prefetch(reinterpret_cast<const char*>(RowOf(picture, ahead->y) + ahead->x * kBytes), _MM_HINT_T0);
-    }
     const StrokeRecord* s = record(n);
     uint8_t colour[kBytes];
-    std::memcpy(colour, RowOf(picture, s->y) + s->x * kBytes, kBytes);
+    std::memcpy(colour, RowOf(colours, n / perRow) + n % perRow * kBytes, kBytes);
     WalkStroke(output->width, output->height, s->x, s->y, s->x2, s->y2, s->thick,
                [&](int32_t r, int32_t from, int32_t to) {
                  if (left[r] == 0) return;
@@ -276,7 +268,11 @@ bool CImpressionist::Render(IVideoHost* host, const FrameDescriptor* from, const
   // Painted in the clips' own format; an out frame of another format gets
   // the strokes through 8-bit work images, which every format converts to.
   const WorkFormat work = from->format == out->format ? WorkFormat::FrameFormat : WorkFormat::Bytes;
-  if (!frame.CrossFade(crossFade, tempo, work)) return false;
+  // 8-bit frames of one layout get the cross-fade in the out frame itself:
+  // the strokes' colours are taken before any is painted.
+  if (!(work == WorkFormat::Bytes || from->format == kFormatBgra8 ? frame.CrossFadeIntoOut(crossFade, tempo)
+                                                                  : frame.CrossFade(crossFade, tempo, work)))
+    return false;
 
   const float amount = frame.Amount();
   const float size = amount * brushSize;
@@ -284,7 +280,7 @@ bool CImpressionist::Render(IVideoHost* host, const FrameDescriptor* from, const
   const float smooth = amount * smoothing;
   const ImageBuffer& picture = frame.WorkPlain();
   ImageBuffer& output = frame.WorkOut();
-  if (!CopyImage(&picture, &output)) return false;
+  if (picture.data != output.data && !CopyImage(&picture, &output)) return false;
 
   const int32_t field = frame.FieldFlag();
   const int32_t fz = field ? 2 : 1;
@@ -305,12 +301,14 @@ bool CImpressionist::Render(IVideoHost* host, const FrameDescriptor* from, const
                             picture.format == kFormatArgbFloat;
   const int32_t count = static_cast<int32_t>(static_cast<double>(W) * H * 0.1f);
   constexpr int32_t kRecordsPerRow = 8;
-  ImageBuffer occupied, records;
+  ImageBuffer occupied, records, colours;
   const bool canPaint =
       AllocateBitMap(&occupied, W, H, frame.Allocator()) &&
       (!pixelColours || count < 1 ||
-       records.Allocate(5 * kRecordsPerRow, (count + kRecordsPerRow - 1) / kRecordsPerRow, 4, frame.Allocator(),
-                        kFormatBgra8, false));
+       (records.Allocate(5 * kRecordsPerRow, (count + kRecordsPerRow - 1) / kRecordsPerRow, 4, frame.Allocator(),
+                         kFormatBgra8, false) &&
+        colours.Allocate(kRecordsPerRow, (count + kRecordsPerRow - 1) / kRecordsPerRow, output.bytesPerPixel,
+                         frame.Allocator(), output.format, false)));
   CrtRandom random(lock ? 10000u : static_cast<uint32_t>(frame.Time().frameNumber));
   const int32_t strokes = canPaint ? count : 0;
   const int32_t thick0 = static_cast<int32_t>(width * fs);
@@ -332,8 +330,11 @@ bool CImpressionist::Render(IVideoHost* host, const FrameDescriptor* from, const
     const int32_t y2 = TruncWithin(static_cast<double>(TableSine(theta)) * static_cast<float>(len) * fs + y,
                                    INT32_MIN, INT32_MAX);
     // Float pictures with alpha last get no strokes (they are still counted).
-    if (pixelColours)
+    if (pixelColours) {
       reinterpret_cast<StrokeRecord*>(RowOf(records, n / kRecordsPerRow))[n % kRecordsPerRow] = {x, y, x2, y2, thick};
+      std::memcpy(RowOf(colours, n / kRecordsPerRow) + n % kRecordsPerRow * colours.bytesPerPixel,
+                  RowOf(picture, y) + x * picture.bytesPerPixel, picture.bytesPerPixel);
+    }
   }
   bool painted = true;
   if (pixelColours && strokes > 0) {
@@ -344,9 +345,9 @@ bool CImpressionist::Render(IVideoHost* host, const FrameDescriptor* from, const
               rowsLeft.Allocate(H, 1, 4, frame.Allocator(), kFormatBgra8, false);
     int32_t* left = reinterpret_cast<int32_t*>(rowsLeft.data);
     if (painted && output.bytesPerPixel == 16)
-      PaintLastFirst<16>(&output, picture, records, strokes, &occupied, left);
+      PaintLastFirst<16>(&output, colours, records, strokes, &occupied, left);
     else if (painted && output.bytesPerPixel == 4)
-      PaintLastFirst<4>(&output, picture, records, strokes, &occupied, left);
+      PaintLastFirst<4>(&output, colours, records, strokes, &occupied, left);
   }
 
   bool done = canPaint && painted;
