@@ -219,11 +219,11 @@ void PaintLastFirst(ImageBuffer* output, const ImageBuffer& colours, const Image
                    uint32_t bits = (high == 32 ? ~0u : (1u << high) - 1) & ~((1u << low) - 1) & ~taken[w];
                    if (bits == 0) continue;
                    taken[w] |= bits;
-                   const int32_t painted = __builtin_popcount(bits);
+                   int32_t painted = 0;
+                   for (; bits != 0; bits &= bits - 1, ++painted)
+                     std::memcpy(row + (32 * w + __builtin_ctz(bits)) * kBytes, colour, kBytes);
                    left[r] -= painted;
                    untaken -= painted;
-                   for (; bits != 0; bits &= bits - 1)
-                     std::memcpy(row + (32 * w + __builtin_ctz(bits)) * kBytes, colour, kBytes);
                  }
                });
   }
@@ -332,8 +332,12 @@ bool CImpressionist::Render(IVideoHost* host, const FrameDescriptor* from, const
     // Float pictures with alpha last get no strokes (they are still counted).
     if (pixelColours) {
       reinterpret_cast<StrokeRecord*>(RowOf(records, n / kRecordsPerRow))[n % kRecordsPerRow] = {x, y, x2, y2, thick};
-      std::memcpy(RowOf(colours, n / kRecordsPerRow) + n % kRecordsPerRow * colours.bytesPerPixel,
-                  RowOf(picture, y) + x * picture.bytesPerPixel, picture.bytesPerPixel);
+      uint8_t* colour = RowOf(colours, n / kRecordsPerRow) + n % kRecordsPerRow * colours.bytesPerPixel;
+      const uint8_t* source = RowOf(picture, y) + x * picture.bytesPerPixel;
+      if (picture.bytesPerPixel == 4)
+        std::memcpy(colour, source, 4);
+      else
+        std::memcpy(colour, source, 16);
     }
   }
   bool painted = true;
