@@ -6,6 +6,8 @@
 // the strokes stay in place.
 #include "effects/fx/impressionist.h"
 
+#include <xmmintrin.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -309,6 +311,20 @@ bool CImpressionist::Render(IVideoHost* host, const FrameDescriptor* from, const
                          kFormatBgra8, false) &&
         colours.Allocate(kRecordsPerRow, (count + kRecordsPerRow - 1) / kRecordsPerRow, output.bytesPerPixel,
                          frame.Allocator(), output.format, false)));
+  const auto record = [&](int32_t n) {
+    return reinterpret_cast<StrokeRecord*>(RowOf(records, n / kRecordsPerRow)) + n % kRecordsPerRow;
+  };
+  // Stroke n's colour: the picture's at its start.
+  const auto takeColour = [&](int32_t n) {
+    const StrokeRecord* s = record(n);
+    uint8_t* colour = RowOf(colours, n / kRecordsPerRow) + n % kRecordsPerRow * colours.bytesPerPixel;
+    const uint8_t* source = RowOf(picture, s->y) + s->x * picture.bytesPerPixel;
+    if (picture.bytesPerPixel == 4)
+      std::memcpy(colour, source, 4);
+    else
+      std::memcpy(colour, source, 16);
+  };
+  constexpr int32_t kColourDelay = 16;
   CrtRandom random(lock ? 10000u : static_cast<uint32_t>(frame.Time().frameNumber));
   const int32_t strokes = canPaint ? count : 0;
   const int32_t thick0 = static_cast<int32_t>(width * fs);
@@ -331,15 +347,15 @@ bool CImpressionist::Render(IVideoHost* host, const FrameDescriptor* from, const
                                    INT32_MIN, INT32_MAX);
     // Float pictures with alpha last get no strokes (they are still counted).
     if (pixelColours) {
-      reinterpret_cast<StrokeRecord*>(RowOf(records, n / kRecordsPerRow))[n % kRecordsPerRow] = {x, y, x2, y2, thick};
-      uint8_t* colour = RowOf(colours, n / kRecordsPerRow) + n % kRecordsPerRow * colours.bytesPerPixel;
-      const uint8_t* source = RowOf(picture, y) + x * picture.bytesPerPixel;
-      if (picture.bytesPerPixel == 4)
-        std::memcpy(colour, source, 4);
-      else
-        std::memcpy(colour, source, 16);
+      *record(n) = {x, y, x2, y2, thick};
+      // The colours lie anywhere in the picture: each is asked for here and
+      // taken a few strokes later.
+      _mm_prefetch(reinterpret_cast<const char*>(RowOf(picture, y) + x * picture.bytesPerPixel), _MM_HINT_T0);
+      if (n >= kColourDelay) takeColour(n - kColourDelay);
     }
   }
+  if (pixelColours)
+    for (int32_t n = std::max(strokes - kColourDelay, 0); n < strokes; ++n) takeColour(n);
   bool painted = true;
   if (pixelColours && strokes > 0) {
     // The occupancy map, cleared, marks the painted pixels of the output
