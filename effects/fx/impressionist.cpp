@@ -102,11 +102,37 @@ struct BresenhamStep {
   }
 };
 
+// NewtonSqrt remembered for the values last asked: strokes of one length
+// ask for few of them, and each answer costs five divisions.
+class SquareRoots {
+ public:
+  SquareRoots() {
+    for (Entry& e : entries_) e.bits = kNone;
+  }
+  float operator()(float x) {
+    uint32_t bits;
+    std::memcpy(&bits, &x, 4);
+    Entry& e = entries_[((bits ^ (bits >> 11)) * 2654435761u) >> (32 - kOrder)];
+    if (e.bits != bits) e.bits = bits, e.root = NewtonSqrt(x);
+    return e.root;
+  }
+
+ private:
+  static constexpr int32_t kOrder = 10;
+  static constexpr uint32_t kNone = 0xFFFFFFFFu;  // a NaN: sums of squares are never one
+  struct Entry {
+    uint32_t bits;
+    float root;
+  };
+  Entry entries_[1 << kOrder];
+};
+
 // Calls row(y, from, to) for the stroke's pixels in row y, columns from up
-// to `to`, within a picture of width x height; each pixel once.
-template <class Row>
+// to `to`, within a picture of width x height; each pixel once. root(v) is
+// NewtonSqrt(v).
+template <class Row, class Root>
 void WalkStroke(int32_t width, int32_t height, int32_t x, int32_t y, int32_t x2, int32_t y2, int32_t thick,
-                Row row) {
+                Row row, Root&& root) {
   const auto clipped = [&](int64_t r, int64_t from, int64_t to) {
     from = std::max<int64_t>(from, 0), to = std::min<int64_t>(to, width);
     if (r >= 0 && r < height && from < to)
@@ -116,7 +142,7 @@ void WalkStroke(int32_t width, int32_t height, int32_t x, int32_t y, int32_t x2,
   const bool xMajor = std::abs(dx) >= std::abs(dy);
   const int32_t major = std::abs(xMajor ? dx : dy), minor = std::abs(xMajor ? dy : dx);
   // The run across the line shrinks as the line turns from its major axis.
-  const float d = NewtonSqrt(static_cast<float>(dx) * dx + static_cast<float>(dy) * dy);
+  const float d = root(static_cast<float>(dx) * dx + static_cast<float>(dy) * dy);
   const float t = d < 0.001f ? 0.0f : static_cast<float>(major) / d;
   const int32_t k = std::max(TruncWithin(static_cast<double>(thick) * t, 0, INT32_MAX), 1);
   // From the end with the smaller major coordinate.
@@ -171,7 +197,7 @@ void PaintStrokeOf(ImageBuffer* image, int32_t x, int32_t y, int32_t x2, int32_t
   WalkStroke(image->width, image->height, x, y, x2, y2, thick, [&](int32_t r, int32_t from, int32_t to) {
     uint8_t* p = PixelAddress(image, from, r, 0);
     for (int32_t i = from; i < to; ++i, p += kBytes) std::memcpy(p, colour, kBytes);
-  });
+  }, NewtonSqrt);
 }
 
 // A stroke of the sequence, as drawn from the random numbers.
@@ -206,6 +232,7 @@ void PaintLastFirst(ImageBuffer* output, const ImageBuffer& colours, const Image
   };
   for (int32_t y = 0; y < output->height; ++y) left[y] = output->width;
   int64_t untaken = static_cast<int64_t>(output->width) * output->height;
+  SquareRoots roots;
   for (int32_t n = count - 1; n >= 0 && untaken > 0; --n) {
     const StrokeRecord* s = record(n);
     uint8_t colour[kBytes];
@@ -227,7 +254,8 @@ void PaintLastFirst(ImageBuffer* output, const ImageBuffer& colours, const Image
                    left[r] -= painted;
                    untaken -= painted;
                  }
-               });
+               },
+               roots);
   }
 }
 

@@ -34,6 +34,7 @@ BENCHMARK(BM_ImpressionistRender)
     ->Args({0, 200})
     ->Args({500, 200})
     ->Args({0, 20})
+    ->Args({0, 60})
     ->Args({0, 1000})
     ->Unit(benchmark::kMillisecond);
 
