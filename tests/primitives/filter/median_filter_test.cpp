@@ -26,7 +26,7 @@ uint8_t ReferenceMedian(const Image& src, int x, int y, int c, ImageSize mask, I
   return values[values.size() / 2];
 }
 
-enum class Content { Noise, FewValues, Gradient };
+enum class Content { Noise, FewValues, Gradient, Extremes, Constant };
 
 void Fill(Image& image, int margin, Content content, uint32_t seed) {
   switch (content) {
@@ -35,6 +35,12 @@ void Fill(Image& image, int margin, Content content, uint32_t seed) {
       break;
     case Content::FewValues:  // many ties
       image.FillElements(seed, [](std::mt19937& g) { return static_cast<uint8_t>(g() % 3 * 100); });
+      break;
+    case Content::Extremes:  // only 0 and 255: the first and last bins
+      image.FillElements(seed, [](std::mt19937& g) { return static_cast<uint8_t>(g() % 2 * 255); });
+      break;
+    case Content::Constant:
+      image.FillElements(seed, [](std::mt19937&) { return uint8_t{77}; });
       break;
     case Content::Gradient:  // a slowly moving median, with a little noise
       image.FillElements(seed, [](std::mt19937& g) { return static_cast<uint8_t>(g() % 16); });
@@ -59,6 +65,11 @@ void ExpectMedianMatchesReference(const MedianCase& m, uint32_t seed) {
   const int margin = std::max(m.mask.width, m.mask.height);
   Image src(m.width, m.height, 4, margin, 8, 1);
   Fill(src, margin, m.content, seed);
+  std::vector<uint8_t> want(static_cast<size_t>(m.width) * m.height * 3);
+  for (int y = 0; y < m.height; ++y)
+    for (int x = 0; x < m.width; ++x)
+      for (int c = 0; c < 3; ++c)
+        want[(static_cast<size_t>(y) * m.width + x) * 3 + c] = ReferenceMedian(src, x, y, c, m.mask, m.anchor);
   for (int column : kAllColumns) {
     ScopedBuildColumn scope(column);
     Image dst(m.width, m.height, 4, 3, 4, 3);
@@ -72,12 +83,13 @@ void ExpectMedianMatchesReference(const MedianCase& m, uint32_t seed) {
       for (int x = -3; x < m.width + 3; ++x)
         for (int c = 0; c < 4; ++c) {
           const bool inside = x >= 0 && y >= 0 && x < m.width && y < m.height && c < 3;
-          const uint8_t want = inside ? ReferenceMedian(src, x, y, c, m.mask, m.anchor) : before(x, y, c);
-          if (dst(x, y, c) != want && ++wrong <= 3)
-            ADD_FAILURE() << "mask " << m.mask.width << "x" << m.mask.height << " anchor ("
-                          << m.anchor.x << "," << m.anchor.y << ") column " << column << " pixel ("
-                          << x << "," << y << ") channel " << c << ": " << int(dst(x, y, c))
-                          << " instead of " << int(want);
+          const uint8_t expected =
+              inside ? want[(static_cast<size_t>(y) * m.width + x) * 3 + c] : before(x, y, c);
+          if (dst(x, y, c) != expected && ++wrong <= 3)
+            ADD_FAILURE() << m.width << "x" << m.height << " mask " << m.mask.width << "x" << m.mask.height
+                          << " anchor (" << m.anchor.x << "," << m.anchor.y << ") column " << column
+                          << " pixel (" << x << "," << y << ") channel " << c << ": " << int(dst(x, y, c))
+                          << " instead of " << int(expected);
         }
     if (wrong) return;
   }
@@ -111,8 +123,32 @@ TEST(FilterMedian, MatchesSortedWindowsForEveryMaskShape) {
       {14, 6, {55, 55}, {27, 27}, Content::Gradient},
       {9, 4, {55, 55}, {27, 27}, Content::Noise},
       {11, 3, {7, 55}, {3, 30}, Content::FewValues},
+      {9, 7, {9, 9}, {4, 4}, Content::Extremes},
+      {8, 5, {11, 7}, {2, 6}, Content::Constant},
+      {21, 4, {37, 37}, {18, 18}, Content::Noise},
+      {16, 9, {37, 37}, {36, 0}, Content::Gradient},
+      {24, 3, {1, 37}, {0, 18}, Content::Noise},
+      {40, 2, {37, 1}, {18, 0}, Content::Gradient},
+      {3, 60, {1, 55}, {0, 54}, Content::Noise},
+      {1, 50, {55, 1}, {0, 0}, Content::FewValues},
+      {2, 45, {7, 9}, {3, 4}, Content::Gradient},
   };
   uint32_t seed = 100;
+  for (const MedianCase& m : cases) ExpectMedianMatchesReference(m, ++seed);
+}
+
+// Wide regions are filtered in vertical strips: widths on and around the strip
+// boundaries, with masks whose windows reach across them.
+TEST(FilterMedian, WideRegionsMatchAcrossStrips) {
+  const MedianCase cases[] = {
+      {191, 3, {7, 7}, {3, 3}, Content::Noise},
+      {193, 2, {9, 3}, {8, 1}, Content::Gradient},
+      {385, 3, {7, 9}, {0, 4}, Content::FewValues},
+      {450, 2, {37, 7}, {18, 3}, Content::Noise},
+      {577, 2, {15, 5}, {7, 2}, Content::Gradient},
+      {700, 2, {55, 3}, {27, 1}, Content::Extremes},
+  };
+  uint32_t seed = 300;
   for (const MedianCase& m : cases) ExpectMedianMatchesReference(m, ++seed);
 }
 
@@ -129,7 +165,7 @@ TEST(FilterMedian, RandomMasksAndAnchors) {
     m.height = 1 + static_cast<int>(rng() % 9);
     m.mask = {1 + 2 * static_cast<int>(rng() % 8), 1 + 2 * static_cast<int>(rng() % 8)};
     m.anchor = {static_cast<int>(rng() % m.mask.width), static_cast<int>(rng() % m.mask.height)};
-    m.content = static_cast<Content>(rng() % 3);
+    m.content = static_cast<Content>(rng() % 5);
     ExpectMedianMatchesReference(m, rng());
   }
 }
