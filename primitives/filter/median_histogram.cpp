@@ -23,6 +23,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <type_traits>
 
 #include "primitives/core/memory.h"
 
@@ -111,27 +112,36 @@ constexpr UnitTotals<Count> MakeUnitTotals() {
 template <class Count>
 inline constexpr UnitTotals<Count> kUnitTotals = MakeUnitTotals<Count>();
 
+// Top bit of a count: unsigned counts are compared as signed numbers with it
+// flipped; signed ones (used while every total stays below 2^15) as they are.
+template <class Count>
+constexpr uint32_t kFlip = std::is_signed_v<Count> ? 0u : sizeof(Count) == 2 ? 0x8000u : 0x80000000u;
+
 // The rank as FirstReaching compares it, in every lane.
 template <class Count>
 inline __m128i RankLanes(uint32_t rank) {
-  constexpr uint32_t kTop = sizeof(Count) == 2 ? 0x8000u : 0x80000000u;
-  return Broadcast<Count>((rank - 1) ^ kTop);
+  return Broadcast<Count>((rank - 1) ^ kFlip<Count>);
 }
 
 // The number of running totals below the rank (1 <= rank <= the last total):
-// the index of the bin holding the value of that rank. Flipping the top bit
-// lets the signed comparison order the totals as unsigned numbers.
+// the index of the bin holding the value of that rank.
 template <class Count>
 inline int FirstReaching(const Bins16<Count>& totals, __m128i rankLanes) {
-  constexpr uint32_t kTop = sizeof(Count) == 2 ? 0x8000u : 0x80000000u;
-  const __m128i flip = Broadcast<Count>(kTop);
-  uint64_t reached = 0;
+  __m128i reached[Bins16<Count>::kRegisters];
   for (int i = 0; i < Bins16<Count>::kRegisters; ++i) {
-    const __m128i v = _mm_xor_si128(totals.r[i], flip);
-    const __m128i gt = sizeof(Count) == 2 ? _mm_cmpgt_epi16(v, rankLanes) : _mm_cmpgt_epi32(v, rankLanes);
-    reached |= static_cast<uint64_t>(_mm_movemask_epi8(gt)) << (16 * i);
+    __m128i v = totals.r[i];
+    if constexpr (kFlip<Count> != 0) v = _mm_xor_si128(v, Broadcast<Count>(kFlip<Count>));
+    if constexpr (sizeof(Count) == 2) reached[i] = _mm_cmpgt_epi16(v, rankLanes);
+    else reached[i] = _mm_cmpgt_epi32(v, rankLanes);
   }
-  return __builtin_ctzll(reached) / static_cast<int>(sizeof(Count));
+  // One byte per bin, all ones from the median's bin on.
+  __m128i bytes;
+  if constexpr (sizeof(Count) == 2) {
+    bytes = _mm_packs_epi16(reached[0], reached[1]);
+  } else {
+    bytes = _mm_packs_epi16(_mm_packs_epi32(reached[0], reached[1]), _mm_packs_epi32(reached[2], reached[3]));
+  }
+  return __builtin_ctz(static_cast<uint32_t>(_mm_movemask_epi8(bytes)));
 }
 
 // Filters the channels of one strip. kChannels is 3 (channels 0..2 in one pass)
@@ -279,8 +289,10 @@ Status Filter(const uint8_t* origin, ptrdiff_t srcStep, uint8_t* dst, ptrdiff_t 
 
 Status MedianByHistogram(const uint8_t* origin, ptrdiff_t srcStep, uint8_t* dst,
                          ptrdiff_t dstStep, ImageSize roi, ImageSize mask) {
-  if (static_cast<int64_t>(mask.width) * mask.height <= 0xFFFF)
-    return Filter<uint16_t>(origin, srcStep, dst, dstStep, roi, mask);
+  // The narrowest count that holds the mask's area.
+  const int64_t area = static_cast<int64_t>(mask.width) * mask.height;
+  if (area <= 0x7FFF) return Filter<int16_t>(origin, srcStep, dst, dstStep, roi, mask);
+  if (area <= 0xFFFF) return Filter<uint16_t>(origin, srcStep, dst, dstStep, roi, mask);
   return Filter<uint32_t>(origin, srcStep, dst, dstStep, roi, mask);
 }
 

@@ -152,9 +152,18 @@ TEST(FilterMedian, WideRegionsMatchAcrossStrips) {
   for (const MedianCase& m : cases) ExpectMedianMatchesReference(m, ++seed);
 }
 
-TEST(FilterMedian, MasksAboveSixtyFiveThousandValuesCountCorrectly) {
-  // 257 x 257 = 66049 values: the counts no longer fit in 16 bits.
-  ExpectMedianMatchesReference({3, 2, {257, 257}, {128, 128}, Content::FewValues}, 7);
+// Counts are kept as narrow as the mask's area allows: areas on both sides of
+// 2^15 - 1 and 2^16 - 1 values, with pictures that pile most of a window into
+// one bin (a count too narrow for the area wraps there).
+TEST(FilterMedian, LargeMasksCountCorrectly) {
+  const MedianCase cases[] = {
+      {3, 2, {217, 151}, {108, 75}, Content::FewValues},  // 32767
+      {2, 2, {183, 183}, {91, 91}, Content::Extremes},    // 33489
+      {3, 2, {255, 257}, {127, 128}, Content::Constant},  // 65535
+      {3, 2, {257, 257}, {128, 128}, Content::Extremes},  // 66049
+  };
+  uint32_t seed = 7;
+  for (const MedianCase& m : cases) ExpectMedianMatchesReference(m, ++seed);
 }
 
 TEST(FilterMedian, RandomMasksAndAnchors) {
