@@ -207,46 +207,72 @@ class StripMedian {
   }
 
   void FilterRow(uint8_t* out, int32_t width) {
+    const int64_t maskWidth = maskWidth_;
+    const int64_t stride = kChannels * kColumnCounts;  // from one column to the next
+    const uint32_t rank = rank_;
     // The window's coarse totals after a zero (the total below bin 0).
     alignas(16) Count coarse[kChannels][2 * kBins];
-    // The window's fine blocks, and the position at which each was last
-    // brought up to date (a whole mask width back: never).
+    // The window's fine blocks and the position at which each was last brought
+    // up to date (a whole mask width back: never). The block the median was in
+    // at the previous position is held in registers instead (`held`).
     alignas(16) Count fine[kChannels][256];
     int64_t current[kChannels][kBins];
+    Bins16<Count> block[kChannels] = {};
+    int held[kChannels];
     for (int c = 0; c < kChannels; ++c) {
       Bins16<Count> sum = Load(Column(0, c));
-      for (int64_t j = 1; j < maskWidth_; ++j) Add(sum, Column(j, c));
+      for (int64_t j = 1; j < maskWidth; ++j) Add(sum, Column(j, c));
       coarse[c][kBins - 1] = 0;
       Store(coarse[c] + kBins, sum);
-      for (int k = 0; k < kBins; ++k) current[c][k] = -static_cast<int64_t>(maskWidth_);
+      for (int k = 0; k < kBins; ++k) current[c][k] = -maskWidth;
+      held[c] = -1;
     }
-    const __m128i rankLanes = RankLanes<Count>(rank_);
+    const __m128i rankLanes = RankLanes<Count>(rank);
 
+    // Fine block k of the window at x, from its last state or from the columns.
+    auto bringUp = [&](int c, int k, int64_t x) {
+      const Count* column = Column(0, c) + kBins + k * kBins;
+      const int64_t last = current[c][k];
+      Bins16<Count> b;
+      if (x - last >= maskWidth) {
+        b = Load(column + x * stride);
+        for (int64_t j = x + 1; j < x + maskWidth; ++j) Add(b, column + j * stride);
+      } else {
+        b = Load(fine[c] + k * kBins);
+        for (int64_t p = last; p < x; ++p) Move(b, column + (p + maskWidth) * stride, column + p * stride);
+      }
+      return b;
+    };
+
+    const Count* leaving = Column(0, 0);              // column x - 1, once x > 0
+    const Count* entering = Column(maskWidth, 0);     // column x - 1 + mask width
     for (int64_t x = 0; x < width; ++x) {
 #pragma GCC unroll 3
       for (int c = 0; c < kChannels; ++c) {
+        const Count* in = entering + c * kColumnCounts;
+        const Count* gone = leaving + c * kColumnCounts;
         Bins16<Count> totals = Load(coarse[c] + kBins);
         if (x > 0) {
-          Move(totals, Column(x - 1 + maskWidth_, c), Column(x - 1, c));
+          Move(totals, in, gone);
           Store(coarse[c] + kBins, totals);
         }
         const int k = FirstReaching(totals, rankLanes);
         const uint32_t before = coarse[c][kBins - 1 + k];
-
-        const int fineOffset = kBins + k * kBins;
-        Count* block = fine[c] + k * kBins;
-        Bins16<Count> b;
-        if (x - current[c][k] >= maskWidth_) {
-          b = Load(Column(x, c) + fineOffset);
-          for (int64_t j = x + 1; j < x + maskWidth_; ++j) Add(b, Column(j, c) + fineOffset);
+        if (k == held[c]) {
+          Move(block[c], in + kBins + k * kBins, gone + kBins + k * kBins);
         } else {
-          b = Load(block);
-          for (int64_t p = current[c][k]; p < x; ++p)
-            Move(b, Column(p + maskWidth_, c) + fineOffset, Column(p, c) + fineOffset);
+          if (held[c] >= 0) {
+            Store(fine[c] + held[c] * kBins, block[c]);
+            current[c][held[c]] = x - 1;
+          }
+          block[c] = bringUp(c, k, x);
+          held[c] = k;
         }
-        Store(block, b);
-        current[c][k] = x;
-        out[x * 4 + c] = static_cast<uint8_t>(k * kBins + FirstReaching(b, RankLanes<Count>(rank_ - before)));
+        out[x * 4 + c] = static_cast<uint8_t>(k * kBins + FirstReaching(block[c], RankLanes<Count>(rank - before)));
+      }
+      if (x > 0) {
+        entering += stride;
+        leaving += stride;
       }
     }
   }
