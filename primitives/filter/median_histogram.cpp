@@ -32,7 +32,7 @@ namespace {
 
 constexpr int kBins = 16;                     // coarse bins, and fine bins per block
 constexpr int kColumnCounts = kBins + 256;    // one channel of one column: coarse bins, then fine
-constexpr int32_t kStripWidth = 192;          // destination columns per strip
+constexpr int32_t kStripWidth = 256;          // destination columns per strip
 
 // Sixteen counts in SSE2 registers.
 template <class Count>

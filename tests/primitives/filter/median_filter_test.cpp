@@ -26,7 +26,7 @@ uint8_t ReferenceMedian(const Image& src, int x, int y, int c, ImageSize mask, I
   return values[values.size() / 2];
 }
 
-enum class Content { Noise, FewValues, Gradient, Extremes, Constant };
+enum class Content { Noise, FewValues, Gradient, Extremes, Constant, Bands };
 
 void Fill(Image& image, int margin, Content content, uint32_t seed) {
   switch (content) {
@@ -41,6 +41,14 @@ void Fill(Image& image, int margin, Content content, uint32_t seed) {
       break;
     case Content::Constant:
       image.FillElements(seed, [](std::mt19937&) { return uint8_t{77}; });
+      break;
+    case Content::Bands:  // dark and bright columns, narrow ones then wide ones
+      image.FillElements(seed, [](std::mt19937& g) { return static_cast<uint8_t>(g() % 8); });
+      for (int y = -margin; y < image.height() + margin; ++y)
+        for (int x = -margin; x < image.width() + margin; ++x) {
+          const int from = x + margin, band = from < 40 ? from / 3 : from / 13;
+          for (int c = 0; c < 4; ++c) image(x, y, c) = static_cast<uint8_t>(image(x, y, c) + (band % 2 ? 200 : 40));
+        }
       break;
     case Content::Gradient:  // a slowly moving median, with a little noise
       image.FillElements(seed, [](std::mt19937& g) { return static_cast<uint8_t>(g() % 16); });
@@ -132,6 +140,11 @@ TEST(FilterMedian, MatchesSortedWindowsForEveryMaskShape) {
       {3, 60, {1, 55}, {0, 54}, Content::Noise},
       {1, 50, {55, 1}, {0, 0}, Content::FewValues},
       {2, 45, {7, 9}, {3, 4}, Content::Gradient},
+      // The median leaves a bin and comes back to it within a mask width and
+      // after more than one.
+      {90, 4, {7, 5}, {3, 2}, Content::Bands},
+      {90, 3, {9, 3}, {8, 1}, Content::Bands},
+      {70, 3, {11, 1}, {0, 0}, Content::Bands},
   };
   uint32_t seed = 100;
   for (const MedianCase& m : cases) ExpectMedianMatchesReference(m, ++seed);
@@ -174,7 +187,7 @@ TEST(FilterMedian, RandomMasksAndAnchors) {
     m.height = 1 + static_cast<int>(rng() % 9);
     m.mask = {1 + 2 * static_cast<int>(rng() % 8), 1 + 2 * static_cast<int>(rng() % 8)};
     m.anchor = {static_cast<int>(rng() % m.mask.width), static_cast<int>(rng() % m.mask.height)};
-    m.content = static_cast<Content>(rng() % 5);
+    m.content = static_cast<Content>(rng() % 6);
     ExpectMedianMatchesReference(m, rng());
   }
 }
