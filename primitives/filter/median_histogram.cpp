@@ -60,7 +60,7 @@ inline __m128i Broadcast(uint32_t value) {
   else return _mm_set1_epi32(static_cast<int32_t>(value));
 }
 
-// Bins are 32-byte aligned: column histograms and window blocks both.
+// Bins start on 16-byte boundaries: column histograms and window copies alike.
 template <class Count>
 inline Bins16<Count> Load(const Count* p) {
   Bins16<Count> b;

@@ -283,5 +283,28 @@ TEST(FilterMedian, LargeMaskWithoutMemoryFailsBeforeWriting) {
   EXPECT_EQ(small, StatusOk);
 }
 
+// A mask so wide that three channels' column histograms exceed the largest
+// allocation still asks for one channel's at a time rather than giving up.
+TEST(FilterMedian, MaskTooWideForThreeChannelsAsksForOne) {
+  static size_t largest;
+  largest = 0;
+  const MemoryHookTable saved = MemoryHooks;
+  MemoryHooks.allocate = [](size_t bytes) -> void* {
+    largest = std::max(largest, bytes);
+    return nullptr;
+  };
+  Image src(1, 1, 4, 1), dst(1, 1, 4);
+  dst.FillRandomBytes(5);
+  const Image before = dst;
+  const int32_t width = 1400001;  // 32-bit counts: 1088 bytes a column and channel
+  const Status status = FilterMedian_8u_C4(src.data(), src.step(), dst.data(), dst.step(), {1, 1},
+                                           {width, 1}, {0, 0});
+  MemoryHooks = saved;
+  EXPECT_EQ(status, StatusNoMemory);
+  EXPECT_GE(largest, static_cast<size_t>(width) * 1088);
+  EXPECT_LE(largest, static_cast<size_t>(kMaxAllocationBytes) + 64);
+  EXPECT_EQ(dst.bytes(), before.bytes());
+}
+
 }  // namespace
 }  // namespace prim
