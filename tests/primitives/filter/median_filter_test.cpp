@@ -150,16 +150,17 @@ TEST(FilterMedian, MatchesSortedWindowsForEveryMaskShape) {
   for (const MedianCase& m : cases) ExpectMedianMatchesReference(m, ++seed);
 }
 
-// Wide regions are filtered in vertical strips: widths on and around the strip
-// boundaries, with masks whose windows reach across them.
+// Wide regions are filtered in vertical strips of 256 columns: widths on and
+// around the strip boundaries, with masks whose windows reach across them.
 TEST(FilterMedian, WideRegionsMatchAcrossStrips) {
   const MedianCase cases[] = {
-      {191, 3, {7, 7}, {3, 3}, Content::Noise},
-      {193, 2, {9, 3}, {8, 1}, Content::Gradient},
-      {385, 3, {7, 9}, {0, 4}, Content::FewValues},
+      {255, 3, {7, 7}, {3, 3}, Content::Noise},
+      {256, 2, {5, 7}, {2, 3}, Content::Bands},
+      {257, 2, {9, 3}, {8, 1}, Content::Gradient},
+      {513, 3, {7, 9}, {0, 4}, Content::FewValues},
       {450, 2, {37, 7}, {18, 3}, Content::Noise},
       {577, 2, {15, 5}, {7, 2}, Content::Gradient},
-      {700, 2, {55, 3}, {27, 1}, Content::Extremes},
+      {770, 2, {55, 3}, {27, 1}, Content::Extremes},
   };
   uint32_t seed = 300;
   for (const MedianCase& m : cases) ExpectMedianMatchesReference(m, ++seed);
