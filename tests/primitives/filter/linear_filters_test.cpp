@@ -120,6 +120,79 @@ TEST(FilterFloat, LongRowsAndLargeKernels) {
         ASSERT_EQ(dst(x, y, c), Reference2D(src, x, y, c, kernel, {7, 7}, {3, 3})) << x << "," << y;
 }
 
+// The 8-bit filters sum in single precision and redo in double only the
+// samples that lie near a rounding boundary: every byte must still be the
+// double sum's. Kernels as the effects build them and hostile ones (sums on
+// exact halves, weights too large or too small for the quick sum), over
+// pictures that put many sums on boundaries, at widths that end the quick
+// sum's blocks anywhere and rows longer than one chunk.
+TEST(FilterFloat, EightBitSumsEqualTheDoubleSums) {
+  const float a = 0.055555556f, c = 0.5555556f;
+  const auto turned = [](float t) {  // a relief ring turned part of the way
+    const float ring[8] = {-4, -2, 4, -2, -4, 2, 4, 2};
+    std::vector<float> k(9);
+    const int at[8] = {0, 1, 2, 5, 8, 7, 6, 3};
+    for (int i = 0; i < 8; ++i)
+      k[at[i]] = static_cast<float>(t * ring[(i + 1) % 8] + (1.0 - t) * ring[i]);
+    k[4] = 10;
+    return k;
+  };
+  const struct {
+    const char* what;
+    std::vector<float> kernel;
+    ImageSize size;
+  } kernels[] = {
+      {"edge", {1, 1, 1, 1, -7, 1, 1, 1, 1}, {3, 3}},
+      {"soft", {a, a, a, a, c, a, a, a, a}, {3, 3}},
+      {"relief a third turned", turned(0.3167f), {3, 3}},
+      {"relief half turned", turned(0.5f), {3, 3}},
+      {"box", std::vector<float>(9, 1.0f / 9), {3, 3}},
+      {"halves", {0.5f, 0.5f}, {2, 1}},
+      {"quarters", {0.25f, 0.25f, 0.25f, 0.25f}, {2, 2}},
+      {"sharpen", {-0.1f, -0.2f, -0.1f, -0.2f, 2.2f, -0.2f, -0.1f, -0.2f, -0.1f}, {3, 3}},
+      {"huge", {1e20f, -1e20f, 3}, {3, 1}},
+      {"subnormal", {1e-40f, 0.5f, 1e-42f}, {1, 3}},
+      {"wide 5x5", std::vector<float>(25, 0.04f), {5, 5}},
+  };
+  const struct {
+    const char* what;
+    std::function<uint8_t(int, int, int, std::mt19937&)> value;
+  } pictures[] = {
+      {"random", [](int, int, int, std::mt19937& g) { return static_cast<uint8_t>(g()); }},
+      {"odd and even", [](int x, int y, int ch, std::mt19937&) { return static_cast<uint8_t>(x + 3 * y + ch); }},
+      {"extremes", [](int x, int y, int, std::mt19937&) { return static_cast<uint8_t>((x + y) % 2 ? 255 : 0); }},
+      {"flat", [](int, int, int ch, std::mt19937&) { return static_cast<uint8_t>(ch * 85); }},
+  };
+  std::vector<int> widths;
+  for (int w = 1; w <= 40; ++w) widths.push_back(w);
+  for (int w : {64, 65, 300, 517}) widths.push_back(w);
+  for (const auto& k : kernels)
+    for (const auto& picture : pictures)
+      for (int channels : {1, 4})
+        for (int width : widths) {
+          const int height = 2;
+          const ImagePoint anchor{k.size.width / 2, k.size.height / 2};
+          Image<uint8_t> src(width, height, channels, 3, 4, 1);
+          std::mt19937 rng(width);
+          for (int y = -3; y < height + 3; ++y)
+            for (int x = -3; x < width + 3; ++x)
+              for (int ch = 0; ch < channels; ++ch) src(x, y, ch) = picture.value(x, y, ch, rng);
+          Image<uint8_t> dst(width, height, channels, 0, 0, 0);
+          const Status status =
+              channels == 1 ? FilterFloat_8u_C1(src.data(), src.step(), dst.data(), dst.step(), src.size(),
+                                                k.kernel.data(), k.size, anchor)
+                            : FilterFloat_8u_C4(src.data(), src.step(), dst.data(), dst.step(), src.size(),
+                                                k.kernel.data(), k.size, anchor);
+          ASSERT_EQ(status, StatusOk);
+          for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+              for (int ch = 0; ch < channels; ++ch)
+                ASSERT_EQ(dst(x, y, ch), Reference2D(src, x, y, ch, k.kernel, k.size, anchor))
+                    << k.what << " on " << picture.what << ", " << channels << " channels, width " << width
+                    << " at " << x << "," << y << "," << ch;
+        }
+}
+
 TEST(FilterFloat, HalfKernelRoundsTiesToEven) {
   Image<uint8_t> src(5, 1, 1, 0), dst(5, 1, 1, 0);
   const uint8_t values[] = {1, 3, 5, 7, 255}, want[] = {0, 2, 2, 4, 128};
