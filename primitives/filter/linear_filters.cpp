@@ -9,100 +9,16 @@
 // compiler spreads neighbouring samples over vector lanes.
 #include "primitives/filter/linear_filters.h"
 
-#include <emmintrin.h>
-
 #include <cstddef>
 
 #include "primitives/core/memory.h"
-#include "primitives/filter/tent_sums.h"
+#include "primitives/filter/int_division.h"
 
 namespace prim {
 namespace {
 
-// Nearest integer with ties to even, for 8-bit results from a double value:
-// 255 at or above 255, 0 at or below 0.5 (and for NaN).
-uint8_t RoundToByte(double v) {
-  if (v >= 255.0) return 255;
-  if (!(v > 0.5)) return 0;
-  int32_t n = TruncToInt(v + 0.5);
-  if (n - v == 0.5 && (n & 1)) --n;
-  return static_cast<uint8_t>(n);
-}
-
-// How an integer filter turns a sum into a byte, decided once per call.
-class IntDivision {
- public:
-  explicit IntDivision(int32_t divisor) : divisor_(divisor) {
-    if (divisor >= 2 && (divisor & (divisor - 1)) == 0)
-      while ((int32_t{1} << shift_) != divisor) ++shift_;
-    reciprocal_ = 1.0 / divisor;
-  }
-
-  uint8_t operator()(int32_t s) const {
-    if (divisor_ == 1) return static_cast<uint8_t>(s < 0 ? 0 : s > 255 ? 255 : s);
-    if (shift_ > 0) {
-      if (s <= 0) return 0;
-      const int32_t q = s >> shift_, r = s & (divisor_ - 1);
-      const int32_t n = q + ((r + divisor_ / 2 - 1 + (q & 1)) >> shift_);
-      return static_cast<uint8_t>(n > 255 ? 255 : n);
-    }
-    return RoundToByte(s * reciprocal_);
-  }
-
-  // The same for n sums at once, four to a vector: every lane takes the
-  // scalar form's operations (the same double products, truncations and
-  // comparisons), so the bytes agree for every sum.
-  void operator()(const int32_t* sums, uint8_t* out, int n) const {
-    int i = 0;
-    for (; i + 16 <= n; i += 16) {
-      const __m128i a = Quad(sums + i), b = Quad(sums + i + 4), c = Quad(sums + i + 8), d = Quad(sums + i + 12);
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i),
-                       _mm_packus_epi16(_mm_packs_epi32(a, b), _mm_packs_epi32(c, d)));
-    }
-    for (; i < n; ++i) out[i] = (*this)(sums[i]);
-  }
-
- private:
-  // Four results as int32 lanes; packing with saturation clamps the ones
-  // outside 0..255 as the scalar form does.
-  __m128i Quad(const int32_t* sums) const {
-    const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(sums));
-    if (divisor_ == 1) return s;
-    if (shift_ > 0) {
-      const __m128i count = _mm_cvtsi32_si128(shift_);
-      const __m128i q = _mm_sra_epi32(s, count);
-      const __m128i r = _mm_and_si128(s, _mm_set1_epi32(divisor_ - 1));
-      const __m128i bias = _mm_add_epi32(_mm_set1_epi32(divisor_ / 2 - 1), _mm_and_si128(q, _mm_set1_epi32(1)));
-      const __m128i n = _mm_add_epi32(q, _mm_sra_epi32(_mm_add_epi32(r, bias), count));
-      return _mm_and_si128(n, _mm_cmpgt_epi32(s, _mm_setzero_si128()));
-    }
-    const __m128i low = Rounded(_mm_cvtepi32_pd(s));
-    const __m128i high = Rounded(_mm_cvtepi32_pd(_mm_shuffle_epi32(s, _MM_SHUFFLE(1, 0, 3, 2))));
-    return _mm_unpacklo_epi64(low, high);
-  }
-
-  // RoundToByte(v * reciprocal) of two values, in the low two int32 lanes.
-  __m128i Rounded(__m128d s) const {
-    const __m128d v = _mm_mul_pd(s, _mm_set1_pd(reciprocal_));
-    const __m128d half = _mm_set1_pd(0.5);
-    __m128i n = _mm_cvttpd_epi32(_mm_add_pd(v, half));
-    const __m128d tie = _mm_cmpeq_pd(_mm_sub_pd(_mm_cvtepi32_pd(n), v), half);
-    n = _mm_sub_epi32(n, _mm_and_si128(Narrow(tie), _mm_and_si128(n, _mm_set1_epi32(1))));
-    const __m128i top = Narrow(_mm_cmpge_pd(v, _mm_set1_pd(255.0)));
-    const __m128i inside = Narrow(_mm_cmpgt_pd(v, half));
-    return _mm_or_si128(_mm_and_si128(top, _mm_set1_epi32(255)), _mm_andnot_si128(top, _mm_and_si128(inside, n)));
-  }
-
-  // Two 64-bit lane masks as the low two 32-bit lanes.
-  static __m128i Narrow(__m128d mask) {
-    return _mm_shuffle_epi32(_mm_castpd_si128(mask), _MM_SHUFFLE(2, 2, 2, 0));
-  }
-
-
-  int32_t divisor_;
-  int shift_ = 0;  // k for a divisor 2^k, else 0
-  double reciprocal_;
-};
+using filter_detail::IntDivision;
+using filter_detail::RoundToByte;
 
 // Shape of one convolution. Steps are in elements; the source origin is the
 // top-left sample of the first destination sample's window.
@@ -194,27 +110,8 @@ Status Int8u(const uint8_t* src, int32_t srcStep, uint8_t* dst, int32_t dstStep,
   if (status != StatusOk) return status;
   const Geometry g{srcStep, dstStep, roi, channels, channels == 4, row ? kernelSize : 1, row ? 1 : kernelSize};
   const IntDivision divide(divisor);
-  const uint8_t* origin = WindowOrigin(src, g, row ? ImagePoint{anchor, 0} : ImagePoint{0, anchor});
-  if (filter_detail::IsTent(kernel, kernelSize)) {
-    // The tent blur's kernels: running sums instead of a pass per tap.
-    const auto emit = [&](int32_t y, int64_t first, int n, const int32_t* sums) {
-      uint8_t* out = dst + y * g.dstStep + first;
-      if (!g.colourOnly) return divide(sums, out, n);
-      uint8_t bytes[filter_detail::kTentChunk];
-      divide(sums, bytes, n);
-      for (int i = 0; i < n; ++i)
-        if (((first + i) & 3) != 3) out[i] = bytes[i];
-    };
-    if (!row)
-      filter_detail::TentColumnSums(origin, g.srcStep, static_cast<int64_t>(roi.width) * channels, roi.height,
-                                    kernelSize, emit);
-    else if (channels == 4)
-      filter_detail::TentRowSums<4>(origin, g.srcStep, roi.width, roi.height, kernelSize, emit);
-    else
-      filter_detail::TentRowSums<1>(origin, g.srcStep, roi.width, roi.height, kernelSize, emit);
-    return StatusOk;
-  }
-  Convolve<uint32_t>(origin, dst, g, kernel, [&](uint32_t sum) { return divide(static_cast<int32_t>(sum)); });
+  Convolve<uint32_t>(WindowOrigin(src, g, row ? ImagePoint{anchor, 0} : ImagePoint{0, anchor}), dst, g, kernel,
+                     [&](uint32_t sum) { return divide(static_cast<int32_t>(sum)); });
   return StatusOk;
 }
 
