@@ -132,10 +132,13 @@ double ValueAt(const ImageBuffer& image, int32_t x, int32_t y, int32_t c) {
   return image.bytesPerPixel == 16 ? *testing::Float(image, x, y, c) : *Byte(image, x, y, c);
 }
 
-// Blurs a random picture apart and in place and checks both against the
-// reference; channel 3 of the 8-bit and float order-0 formats keeps what
-// the destination held.
-void ExpectBlurMatches(const Kind& kind, int32_t w, int32_t h, float sizeX, float sizeY) {
+// How a test paints its 8-bit source: random bytes unless a pattern is given.
+using Paint = uint8_t (*)(int32_t x, int32_t y, int32_t c);
+
+// Blurs a random (or painted) picture apart and in place and checks both
+// against the reference; channel 3 of the 8-bit and float order-0 formats
+// keeps what the destination held.
+void ExpectBlurMatches(const Kind& kind, int32_t w, int32_t h, float sizeX, float sizeY, Paint paint = nullptr) {
   const int32_t kx = std::min(static_cast<int32_t>(sizeX), kMaxTentSize);
   const int32_t ky = std::min(static_cast<int32_t>(sizeY), kMaxTentSize);
   const std::string what = "bytes " + std::to_string(kind.bytes) + " format " + std::to_string(kind.format) +
@@ -146,6 +149,10 @@ void ExpectBlurMatches(const Kind& kind, int32_t w, int32_t h, float sizeX, floa
   MakeAnyImage(&apart, w, h, kind.bytes, kind.format, 62);
   MakeAnyImage(&apartBefore, w, h, kind.bytes, kind.format, 62);
   MakeAnyImage(&inPlace, w, h, kind.bytes, kind.format, 61);
+  if (paint)
+    for (int32_t y = 0; y < h; ++y)
+      for (int32_t x = 0; x < w; ++x)
+        for (int32_t c = 0; c < kind.bytes; ++c) *Byte(src, x, y, c) = *Byte(inPlace, x, y, c) = paint(x, y, c);
   ASSERT_TRUE(TentBlur(&src, &apart, sizeX, sizeY, nullptr)) << what;
   ASSERT_TRUE(TentBlur(&inPlace, &inPlace, sizeX, sizeY, nullptr)) << what;
   const ReferenceTent reference(kind, w, h, kx, ky);
@@ -171,6 +178,41 @@ TEST(TentBlur, MatchesTheSeparableTentOnEveryPath) {
   };
   for (const Kind& kind : kKinds)
     for (const auto& c : cases) ExpectBlurMatches(kind, c.w, c.h, c.sizeX, c.sizeY);
+}
+
+const Kind kByteKinds[] = {kKinds[0], kKinds[1], kKinds[2]};
+
+// The 8-bit paths keep running sums and finish sixteen sums at a time: every
+// width up to 40 (vector tails, odd and even), long rows and columns, tents
+// longer than the picture and the lengths the effects use.
+TEST(TentBlur, EightBitPathsMatchAtEveryWidthAndTentLength) {
+  const struct { int32_t w, h; float sizeX, sizeY; } cases[] = {
+      {301, 6, 31.0f, 31.0f},  {517, 5, 100.0f, 2.0f}, {700, 3, 64.0f, 9.0f}, {3, 301, 5.0f, 100.0f},
+      {6, 257, 31.0f, 32.0f},  {40, 40, 99.0f, 100.0f}, {37, 23, 100.0f, 100.0f}, {33, 17, 16.0f, 15.0f},
+      {29, 31, 8.0f, 7.0f},
+  };
+  for (const Kind& kind : kByteKinds) {
+    for (int32_t w = 1; w <= 40; ++w) ExpectBlurMatches(kind, w, 7, w % 2 ? 6.0f : 5.0f, w % 3 ? 4.0f : 3.0f);
+    for (const auto& c : cases) ExpectBlurMatches(kind, c.w, c.h, c.sizeX, c.sizeY);
+  }
+}
+
+// Flat pictures at both ends of the range and hard edges: every sum of a
+// window is reached at its largest, and halves fall exactly between bytes.
+TEST(TentBlur, EightBitPathsMatchOnFlatAndEdgedPictures) {
+  const Paint paints[] = {
+      [](int32_t, int32_t, int32_t) -> uint8_t { return 0; },
+      [](int32_t, int32_t, int32_t) -> uint8_t { return 255; },
+      [](int32_t x, int32_t y, int32_t) -> uint8_t { return (x / 3 + y / 2) % 2 ? 255 : 0; },
+      [](int32_t x, int32_t, int32_t c) -> uint8_t { return x == 9 ? 255 : static_cast<uint8_t>(c); },
+      [](int32_t x, int32_t y, int32_t c) -> uint8_t { return static_cast<uint8_t>(x * 37 + y * 11 + c * 101); },
+  };
+  const struct { int32_t w, h; float sizeX, sizeY; } cases[] = {
+      {23, 19, 2.0f, 4.0f}, {21, 20, 31.0f, 32.0f}, {19, 22, 100.0f, 99.0f}, {18, 9, 3.0f, 1.0f},
+  };
+  for (const Kind& kind : kByteKinds)
+    for (const Paint paint : paints)
+      for (const auto& c : cases) ExpectBlurMatches(kind, c.w, c.h, c.sizeX, c.sizeY, paint);
 }
 
 // Under 5 pixels the work margins repeat the picture's own edge pixels.
