@@ -103,15 +103,14 @@ void BuildCollageLevels(float balance, int32_t levelCount, uint8_t levels[kColla
   for (int32_t k = m; k < 256; ++k) map[k] = bands[255 - 127 * (255 - k) / (255 - m)];
 }
 
-bool SmoothMask3x3(ImageBuffer* mask, MemoryAllocator* allocator) {
-  if (!HasPixelsOf(mask, 1)) return false;
+bool SmoothMask3x3(ImageBuffer* mask, ImageBuffer* padded) {
+  if (!HasPixelsOf(mask, 1) || !HasPixelsOf(padded, 1) || padded->width != mask->width + 4 ||
+      padded->height != mask->height + 4)
+    return false;
   // The border is the mask's own edge repeated, so the mean along the edge
   // is the same on every render.
-  ImageBuffer padded;
-  if (!padded.Allocate(mask->width + 4, mask->height + 4, 1, allocator, kFormatGray8, false) ||
-      !ReplicateBorder(mask, &padded, 2, 2))
-    return false;
-  return prim::FilterLowpass_8u_C1(PixelAddress(&padded, 2, 2, 0), padded.rowBytes, mask->data, mask->rowBytes,
+  return ReplicateBorder(mask, padded, 2, 2) &&
+         prim::FilterLowpass_8u_C1(PixelAddress(padded, 2, 2, 0), padded->rowBytes, mask->data, mask->rowBytes,
                                    WholeSize(*mask), prim::kLowpassMask3x3) == prim::StatusOk;
 }
 
@@ -128,7 +127,7 @@ bool ComposeCollageLayers(const ImageBuffer* picture, ImageBuffer* grey, const C
   // picture's colours of its own pixels.
   std::array<ImageBuffer, kCollageMaxLevels> masks;
   for (int32_t i = 0; i < n; ++i)
-    if (!masks[i].Allocate(W, H, 1, allocator, kFormatGray8, false) || !FillImage(&masks[i], 0)) return false;
+    if (!masks[i].Allocate(W, H, 1, allocator, kFormatGray8, false)) return false;
   uint32_t sums[kCollageMaxLevels][3] = {}, counts[kCollageMaxLevels] = {};
   for (int32_t y = 0; y < H; ++y) {
     const uint8_t* g = RowOf(*grey, y);
@@ -136,7 +135,7 @@ bool ComposeCollageLayers(const ImageBuffer* picture, ImageBuffer* grey, const C
     for (int32_t x = 0; x < W; ++x) {
       const uint8_t q = map[g[4 * x + 2]];
       for (int32_t i = 0; i < n; ++i) {
-        if (q >= levels[i]) RowOf(masks[i], y)[x] = 255;
+        RowOf(masks[i], y)[x] = q >= levels[i] ? 255 : 0;
         if (q == levels[i]) {
           for (int32_t c = 0; c < 3; ++c) sums[i][c] += p[4 * x + c];
           ++counts[i];
@@ -145,18 +144,27 @@ bool ComposeCollageLayers(const ImageBuffer* picture, ImageBuffer* grey, const C
     }
   }
 
+  // The shadows are cut from a work mask around the picture, wide enough
+  // for every sheet's offset; the sheets' own masks lie over the picture.
   const int32_t o = layout.shadowOffset;
   const int32_t f = layout.field ? 2 : 1;
   const int32_t pad = n * f * o;
-  ImageBuffer canvas, layer, work;
-  const int32_t cw = W + 2 * pad, ch = H + 2 * pad;
-  if (!canvas.Allocate(cw, ch, 4, allocator, kFormatBgra8, false) ||
-      !layer.Allocate(cw, ch, 4, allocator, kFormatBgra8, false) ||
-      !work.Allocate(cw, ch, 1, allocator, kFormatGray8, false))
-    return false;
-  // Cleared: the first shadow leaves the work mask's outer strips as they
-  // were, and the smoothing reads them.
-  if (!FillImage(&work, 0) || !FillImage(&canvas, static_cast<uint32_t>(layout.background) | 0xFF000000u))
+  ImageBuffer work, padded, shadowMask;
+  if (o != 0) {
+    const int32_t cw = W + 2 * pad, ch = H + 2 * pad;
+    if (!work.Allocate(cw, ch, 1, allocator, kFormatGray8, false) ||
+        !padded.Allocate(cw + 4, ch + 4, 1, allocator, kFormatGray8, false))
+      return false;
+    // Cleared: the first shadow leaves the work mask's outer strips as they
+    // were, and the smoothing reads them.
+    if (!FillImage(&work, 0)) return false;
+    shadowMask.SubRect(work, pad, pad, W, H);
+  }
+  // The stack is built in place over the grey picture, whose levels are
+  // all in the masks now.
+  ImageBuffer canvas;
+  if (!canvas.WrapPixels(grey->data, W, H, grey->rowBytes, 4, kFormatBgra8, false) ||
+      !FillImage(&canvas, static_cast<uint32_t>(layout.background) | 0xFF000000u))
     return false;
 
   const int32_t beta = TruncWithin(255.0 * layout.blendColors, 0, 255);
@@ -181,18 +189,18 @@ bool ComposeCollageLayers(const ImageBuffer* picture, ImageBuffer* grey, const C
     bool done = true;
     if (o != 0) {
       // The shadow's value carries red and blue exchanged against the
-      // sheet's own, as the look has always had it.
+      // sheet's own, as the look has always had it. Its mask is the sheet's,
+      // moved and softened within the work mask, which then takes the
+      // sheet's own place for the next shadow.
       const uint32_t shadowValue = (uint32_t{shadow[0]} << 16) | (uint32_t{shadow[1]} << 8) | shadow[2];
-      done = FillImage(&layer, shadowValue) && CopyRect(&masks[i], &work, 0, 0, pad + dx, pad + dy, W, H) &&
-             SmoothMask3x3(&work, allocator) && CopyChannel(&work, &layer, 0, 3) &&
-             CompositeImages(&canvas, &layer, &canvas, false);
+      done = CopyRect(&masks[i], &work, 0, 0, pad + dx, pad + dy, W, H) && SmoothMask3x3(&work, &padded) &&
+             CompositeColourOver(&canvas, shadowValue, &shadowMask) &&
+             CopyRect(&masks[i], &work, 0, 0, pad, pad, W, H);
     }
     const uint32_t layerValue = (uint32_t{colour[2]} << 16) | (uint32_t{colour[1]} << 8) | colour[0];
-    done = done && FillImage(&layer, layerValue) && CopyRect(&masks[i], &work, 0, 0, pad, pad, W, H) &&
-           CopyChannel(&work, &layer, 0, 3) && CompositeImages(&canvas, &layer, &canvas, false);
-    if (!done) return false;
+    if (!done || !CompositeColourOver(&canvas, layerValue, &masks[i])) return false;
   }
-  return CopyRect(&canvas, grey, pad, pad, 0, 0, W, H);
+  return true;
 }
 
 class CEmbossedPaper final : public EffectObject<CEmbossedPaper> {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "effects/engine/pixel_formats.h"
 #include "effects/engine/routines/image_area.h"
 #include "primitives/arith/arith.h"
 
@@ -97,6 +98,29 @@ bool CompositeImages(ImageBuffer* dst, const ImageBuffer* top, const ImageBuffer
       // One-channel pictures have no alpha to lay over anything.
       return false;
   }
+}
+
+bool CompositeColourOver(ImageBuffer* dst, uint32_t colour, const ImageBuffer* alpha) {
+  if (!HasPixelsOf(dst, 4) || dst->format != kFormatBgra8 || !HasPixelsOf(alpha, 1)) return false;
+  // The sheet a piece of a row at a time, its pixels in the cache while
+  // the compositing primitive reads them.
+  constexpr int32_t kPiece = 256;
+  uint8_t sheet[4 * kPiece];
+  for (int32_t i = 0; i < kPiece; ++i)
+    for (int32_t c = 0; c < 3; ++c) sheet[4 * i + c] = static_cast<uint8_t>(colour >> (8 * c));
+  const prim::ImageSize size = CommonSize(*dst, *alpha);
+  for (int32_t y = 0; y < size.height; ++y) {
+    const uint8_t* a = RowOf(*alpha, y);
+    uint8_t* d = RowOf(*dst, y);
+    for (int32_t x = 0; x < size.width; x += kPiece) {
+      const int32_t n = std::min(kPiece, size.width - x);
+      for (int32_t i = 0; i < n; ++i) sheet[4 * i + 3] = a[x + i];
+      if (prim::AlphaComposite_8u_AC4(sheet, 4 * kPiece, d + 4 * x, dst->rowBytes, d + 4 * x, dst->rowBytes,
+                                      {n, 1}, kOverStraight) != prim::StatusOk)
+        return false;
+    }
+  }
+  return true;
 }
 
 }  // namespace tw
