@@ -103,15 +103,26 @@ void BuildCollageLevels(float balance, int32_t levelCount, uint8_t levels[kColla
   for (int32_t k = m; k < 256; ++k) map[k] = bands[255 - 127 * (255 - k) / (255 - m)];
 }
 
-bool SmoothMask3x3(ImageBuffer* mask, ImageBuffer* padded) {
-  if (!HasPixelsOf(mask, 1) || !HasPixelsOf(padded, 1) || padded->width != mask->width + 4 ||
-      padded->height != mask->height + 4)
-    return false;
+namespace {
+
+// SmoothMask3x3 with its temporary copy given: `padded` is a one-byte image
+// 4 pixels wider and higher than the mask, so the layering can keep one for
+// every shadow.
+bool SmoothMaskWith(ImageBuffer* mask, ImageBuffer* padded) {
   // The border is the mask's own edge repeated, so the mean along the edge
   // is the same on every render.
   return ReplicateBorder(mask, padded, 2, 2) &&
          prim::FilterLowpass_8u_C1(PixelAddress(padded, 2, 2, 0), padded->rowBytes, mask->data, mask->rowBytes,
                                    WholeSize(*mask), prim::kLowpassMask3x3) == prim::StatusOk;
+}
+
+}  // namespace
+
+bool SmoothMask3x3(ImageBuffer* mask, MemoryAllocator* allocator) {
+  if (!HasPixelsOf(mask, 1)) return false;
+  ImageBuffer padded;
+  return padded.Allocate(mask->width + 4, mask->height + 4, 1, allocator, kFormatGray8, false) &&
+         SmoothMaskWith(mask, &padded);
 }
 
 bool ComposeCollageLayers(const ImageBuffer* picture, ImageBuffer* grey, const CollageLayout& layout,
@@ -196,7 +207,7 @@ bool ComposeCollageLayers(const ImageBuffer* picture, ImageBuffer* grey, const C
       // sheet's own, as the look has always had it.
       const uint32_t shadowValue = (uint32_t{shadow[0]} << 16) | (uint32_t{shadow[1]} << 8) | shadow[2];
       cut(levels[i], pad + dx, pad + dy);
-      if (!SmoothMask3x3(&work, &padded) || !CompositeColourOver(&canvas, shadowValue, &sheetMask)) return false;
+      if (!SmoothMaskWith(&work, &padded) || !CompositeColourOver(&canvas, shadowValue, &sheetMask)) return false;
     }
     const uint32_t layerValue = (uint32_t{colour[2]} << 16) | (uint32_t{colour[1]} << 8) | colour[0];
     cut(levels[i], pad, pad);

@@ -38,9 +38,8 @@ bool ComposeCollageLayers(const ImageBuffer* picture, ImageBuffer* grey, const C
                           MemoryAllocator* allocator);
 
 // The rounded 3 x 3 mean of a one-byte mask, in place, the mask's edge
-// replicated beyond it in `padded`, a one-byte work image 4 pixels wider and
-// higher than the mask. False, with the mask untouched, for an empty or
-// other than one-byte image or a work image of another size.
-bool SmoothMask3x3(ImageBuffer* mask, ImageBuffer* padded);
+// replicated beyond it. False, with the mask untouched, for an empty or
+// other than one-byte image or when the temporary copy cannot be had.
+bool SmoothMask3x3(ImageBuffer* mask, MemoryAllocator* allocator);
 
 }  // namespace tw

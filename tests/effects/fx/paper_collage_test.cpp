@@ -23,6 +23,7 @@ namespace tw {
 namespace {
 
 using testing::ColourEntry;
+using testing::FakeMemoryAllocator;
 using testing::FakeVideoHost;
 using testing::SliderEntry;
 using testing::TestFrame;
@@ -188,43 +189,40 @@ void FillMask(ImageBuffer* mask, const std::vector<std::string>& rows) {
 
 int MaskAt(const ImageBuffer& mask, int x, int y) { return *PixelAddress(&mask, x, y, 0); }
 
-// A one-byte work image 4 pixels wider and higher than the mask.
-void PaddedFor(const ImageBuffer& mask, ImageBuffer* padded) {
-  ASSERT_TRUE(padded->Allocate(mask.width + 4, mask.height + 4, 1, nullptr, kFormatGray8, false));
-}
-
 TEST(PaperCollage, SmoothsAMaskByItsRoundedMeanWithItsEdgeRepeated) {
-  ImageBuffer dot, padded;
+  ImageBuffer dot;
   FillMask(&dot, {".....", ".....", "..#..", ".....", "....."});
-  PaddedFor(dot, &padded);
-  ASSERT_TRUE(SmoothMask3x3(&dot, &padded));
+  ASSERT_TRUE(SmoothMask3x3(&dot, nullptr));
   // (255 + 5) * 455 >> 12 on the 3 x 3 around the dot, 0 beyond.
   for (int y = 0; y < 5; ++y)
     for (int x = 0; x < 5; ++x)
       EXPECT_EQ(MaskAt(dot, x, y), (std::abs(x - 2) <= 1 && std::abs(y - 2) <= 1) ? 28 : 0) << x << "," << y;
 
   // The left column repeated beyond the edge: six 255s around its pixels.
-  ImageBuffer edge, edgePadded;
+  ImageBuffer edge;
   FillMask(&edge, {"#...", "#...", "#..."});
-  PaddedFor(edge, &edgePadded);
-  ASSERT_TRUE(SmoothMask3x3(&edge, &edgePadded));
+  ASSERT_TRUE(SmoothMask3x3(&edge, nullptr));
   EXPECT_EQ(MaskAt(edge, 0, 1), (6 * 255 + 5) * 455 >> 12);
   EXPECT_EQ(MaskAt(edge, 0, 0), (6 * 255 + 5) * 455 >> 12);  // corner: the row above repeats too
   EXPECT_EQ(MaskAt(edge, 1, 1), (3 * 255 + 5) * 455 >> 12);
   EXPECT_EQ(MaskAt(edge, 3, 1), 0);
 
-  // A four-byte image, or a work image of another size, leaves the mask alone.
-  ImageBuffer colour, kept, small, wide;
+  // A four-byte image, or no temporary, leaves the mask alone.
+  ImageBuffer colour;
   ASSERT_TRUE(colour.Allocate(3, 3, 4, nullptr, kFormatBgra8, false));
-  FillMask(&kept, {"#..", "...", "..."});
-  PaddedFor(kept, &padded);
-  EXPECT_FALSE(SmoothMask3x3(&colour, &padded));
-  ASSERT_TRUE(small.Allocate(6, 7, 1, nullptr, kFormatGray8, false));
-  ASSERT_TRUE(wide.Allocate(8, 7, 1, nullptr, kFormatGray8, false));
-  EXPECT_FALSE(SmoothMask3x3(&kept, &small));
-  EXPECT_FALSE(SmoothMask3x3(&kept, &wide));
-  EXPECT_FALSE(SmoothMask3x3(&kept, &colour));
-  EXPECT_EQ(MaskAt(kept, 0, 0), 255);
+  EXPECT_FALSE(SmoothMask3x3(&colour, nullptr));
+  FakeMemoryAllocator refusing;
+  refusing.imagesBeforeRefusal = 0;
+  refusing.blocksBeforeRefusal = 0;
+  FakeVideoHost host;
+  host.allocator = &refusing;
+  {
+    MemoryAllocator allocator(&host);
+    ImageBuffer kept;
+    FillMask(&kept, {"#..", "...", "..."});
+    EXPECT_FALSE(SmoothMask3x3(&kept, &allocator));
+    EXPECT_EQ(MaskAt(kept, 0, 0), 255);
+  }
 }
 
 // Four-byte pictures of W x H, blue green red alpha.
