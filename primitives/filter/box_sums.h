@@ -1,7 +1,7 @@
-// Sums of square neighbourhoods, row by row, for the sharpen and low-pass
-// filters. Each source row's horizontal sums are formed once and kept in a ring
-// of rows; the column totals drop the row that leaves and add the one that
-// enters as the window moves down.
+// Sums of square neighbourhoods, row by row, for the sharpen filter. Each
+// source row's horizontal sums are formed once and kept in a ring of rows; the
+// column totals drop the row that leaves and add the one that enters as the
+// window moves down.
 #pragma once
 #include <cstddef>
 #include <cstdint>
