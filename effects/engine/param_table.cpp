@@ -35,15 +35,19 @@ bool DescribeParam(const ParamSpec* table, int32_t count, int32_t index, ParamDe
   return true;
 }
 
-const char* PresetTable::Name(int32_t preset) const {
-  return static_cast<uint32_t>(preset) < static_cast<uint32_t>(presetCount) ? names[preset] : nullptr;
+bool EffectTables::Describe(int32_t index, ParamDescriptor* out) const {
+  return DescribeParam(params, paramCount, index, out);
 }
 
-bool PresetTable::Value(int32_t preset, int32_t param, ParamValue* out) const {
+const char* EffectTables::PresetName(int32_t preset) const {
+  return static_cast<uint32_t>(preset) < static_cast<uint32_t>(presetCount) ? presetNames[preset] : nullptr;
+}
+
+bool EffectTables::PresetValue(int32_t preset, int32_t param, ParamValue* out) const {
   if (!out || static_cast<uint32_t>(preset) >= static_cast<uint32_t>(presetCount) ||
       static_cast<uint32_t>(param) >= static_cast<uint32_t>(paramCount))
     return false;
-  *out = values[static_cast<int64_t>(preset) * paramCount + param];
+  *out = presetValues[static_cast<int64_t>(preset) * paramCount + param];
   return true;
 }
 

@@ -1,6 +1,6 @@
 // Parameter tables and built-in presets as data: each effect lists its
-// parameters and presets in constant tables and answers GetParamInfo,
-// GetPresetName and GetPresetValue from them.
+// parameters and presets in constant tables, and TableEffect answers
+// GetName, GetFlags, GetParamInfo, GetPresetName and GetPresetValue from them.
 #pragma once
 #include <cstdint>
 
@@ -53,21 +53,33 @@ constexpr ParamSpec CheckBoxSpec(const char* name, bool on, int32_t x, int32_t y
   return ParamSpec{kParamCheckBox, name, CheckBoxValue(on), 0, 0, 0, nullptr, 0, 0, x, y, w, h};
 }
 
+// A group holds no value: a heading line (style 0) or a frame (style 1)
+// around the rectangle.
+constexpr ParamSpec GroupSpec(const char* name, uint8_t style, int32_t x, int32_t y, int32_t w, int32_t h) {
+  return ParamSpec{kParamGroup, name, ParamValue{}, 0, 0, 0, nullptr, 0, style, x, y, w, h};
+}
+
 // Fills `out` (zeroed by the caller) with the fields of parameter `index`'s
 // kind; false for an index outside the table.
 bool DescribeParam(const ParamSpec* table, int32_t count, int32_t index, ParamDescriptor* out);
 
-// Built-in presets: `presetCount` names and a row of `paramCount` values each.
-struct PresetTable {
-  const char* const* names;
-  const ParamValue* values;  // presetCount rows of paramCount values
-  int32_t presetCount;
+// An effect as data: its name and flags, its parameter table, and its
+// built-in presets (`presetCount` names and a row of `paramCount` values each).
+struct EffectTables {
+  const char* name;
+  int32_t flags;  // EffectFlags
+  const ParamSpec* params;
   int32_t paramCount;
+  const char* const* presetNames;
+  const ParamValue* presetValues;  // presetCount rows of paramCount values
+  int32_t presetCount;
 
+  // DescribeParam over the parameter table.
+  bool Describe(int32_t index, ParamDescriptor* out) const;
   // Null when the index is not below the preset count.
-  const char* Name(int32_t preset) const;
+  const char* PresetName(int32_t preset) const;
   // False for a null out pointer or an index not below its count (unsigned).
-  bool Value(int32_t preset, int32_t param, ParamValue* out) const;
+  bool PresetValue(int32_t preset, int32_t param, ParamValue* out) const;
 };
 
 }  // namespace tw

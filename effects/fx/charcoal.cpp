@@ -70,7 +70,8 @@ const ParamValue kPresetValues[kPresetCount * kParamCount] = {
 #undef BITS
 #undef C
 
-constexpr PresetTable kPresets = {kPresetNames, kPresetValues, kPresetCount, kParamCount};
+constexpr EffectTables kTables = {"Charcoal", kEffectFlagsCommon, kParams, kParamCount,
+                                  kPresetNames, kPresetValues, kPresetCount};
 
 float Default(int32_t index) { return kParams[index].defaultValue.point.x; }
 int32_t DefaultColour(int32_t index) { return kParams[index].defaultValue.colour; }
@@ -146,16 +147,8 @@ bool ApplyCharcoalContrast(ImageBuffer* dst, const ImageBuffer* src, float stren
   return true;
 }
 
-class CCharcoal final : public EffectObject<CCharcoal> {
+class CCharcoal final : public TableEffect<CCharcoal, kTables> {
  public:
-  const char* GetName() override { return "Charcoal"; }
-  bool GetParamInfo(int32_t index, ParamDescriptor* out) override {
-    return DescribeParam(kParams, kParamCount, index, out);
-  }
-  const char* GetPresetName(int32_t index) override { return kPresets.Name(index); }
-  bool GetPresetValue(int32_t preset, int32_t param, ParamValue* out) override {
-    return kPresets.Value(preset, param, out);
-  }
   bool Render(IVideoHost* host, const FrameDescriptor* from, const FrameDescriptor* to,
               FrameDescriptor* out, const TimeRecord* time) override;
 };

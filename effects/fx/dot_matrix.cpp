@@ -72,7 +72,8 @@ constexpr ParamValue kPresetValues[kPresetCount * kParamCount] = {
 };
 #undef W
 
-constexpr PresetTable kPresets = {kPresetNames, kPresetValues, kPresetCount, kParamCount};
+constexpr EffectTables kTables = {"Dot Matrix", kEffectFlagsDotMatrix, kParams, kParamCount,
+                                  kPresetNames, kPresetValues, kPresetCount};
 
 float Default(int32_t index) { return kParams[index].defaultValue.point.x; }
 
@@ -135,17 +136,8 @@ DotGrid DotMatrixGrid(int32_t width, int32_t height, int32_t field, float amount
   return grid;
 }
 
-class CDithering final : public EffectObject<CDithering> {
+class CDithering final : public TableEffect<CDithering, kTables> {
  public:
-  const char* GetName() override { return "Dot Matrix"; }
-  int32_t GetFlags() override { return kEffectFlagsDotMatrix; }
-  bool GetParamInfo(int32_t index, ParamDescriptor* out) override {
-    return DescribeParam(kParams, kParamCount, index, out);
-  }
-  const char* GetPresetName(int32_t index) override { return kPresets.Name(index); }
-  bool GetPresetValue(int32_t preset, int32_t param, ParamValue* out) override {
-    return kPresets.Value(preset, param, out);
-  }
   bool Render(IVideoHost* host, const FrameDescriptor* from, const FrameDescriptor* to,
               FrameDescriptor* out, const TimeRecord* time) override;
 };

@@ -74,7 +74,8 @@ constexpr ParamValue kPresetValues[kPresetCount * kParamCount] = {
 };
 #undef P
 
-constexpr PresetTable kPresets = {kPresetNames, kPresetValues, kPresetCount, kParamCount};
+constexpr EffectTables kTables = {"Impressionist", kEffectFlagsCommon, kParams, kParamCount,
+                                  kPresetNames, kPresetValues, kPresetCount};
 
 float DefaultSlider(int32_t index) { return kParams[index].defaultValue.slider; }
 bool DefaultCheck(int32_t index) { return kParams[index].defaultValue.checked != 0; }
@@ -148,16 +149,8 @@ void PaintStroke(ImageBuffer* image, int32_t x, int32_t y, int32_t x2, int32_t y
     PaintLine<4>(image, x, y, x2, y2, thick, colour);
 }
 
-class CImpressionist final : public EffectObject<CImpressionist> {
+class CImpressionist final : public TableEffect<CImpressionist, kTables> {
  public:
-  const char* GetName() override { return "Impressionist"; }
-  bool GetParamInfo(int32_t index, ParamDescriptor* out) override {
-    return DescribeParam(kParams, kParamCount, index, out);
-  }
-  const char* GetPresetName(int32_t index) override { return kPresets.Name(index); }
-  bool GetPresetValue(int32_t preset, int32_t param, ParamValue* out) override {
-    return kPresets.Value(preset, param, out);
-  }
   bool Render(IVideoHost* host, const FrameDescriptor* from, const FrameDescriptor* to,
               FrameDescriptor* out, const TimeRecord* time) override;
 };

@@ -39,10 +39,6 @@ enum : int32_t {
   kPaintFrame, kTempo, kCrossFade, kParamCount
 };
 
-constexpr ParamSpec GroupSpec(const char* name, uint8_t style, int32_t x, int32_t y, int32_t w, int32_t h) {
-  return ParamSpec{kParamGroup, name, ParamValue{}, 0, 0, 0, nullptr, 0, style, x, y, w, h};
-}
-
 constexpr ParamSpec kParams[kParamCount] = {
     GroupSpec("Lines", 0, 0, 30, -18, 30),
     SliderSpec("Density", 0.485f, 0, 100, 1, 11, 20),
@@ -103,7 +99,8 @@ constexpr ParamValue kPresetValues[kPresetCount * kParamCount] = {
 };
 #undef P
 
-constexpr PresetTable kPresets = {kPresetNames, kPresetValues, kPresetCount, kParamCount};
+constexpr EffectTables kTables = {"Inkbright Plus", kEffectFlagsCommon, kParams, kParamCount,
+                                  kPresetNames, kPresetValues, kPresetCount};
 
 float Default(int32_t index) { return kParams[index].defaultValue.point.x; }
 
@@ -387,16 +384,8 @@ bool InkShading(const ImageBuffer* src, ImageBuffer* dst, float amount, float si
 
 }  // namespace inkbright
 
-class CCartoonPro final : public EffectObject<CCartoonPro> {
+class CCartoonPro final : public TableEffect<CCartoonPro, kTables> {
  public:
-  const char* GetName() override { return "Inkbright Plus"; }
-  bool GetParamInfo(int32_t index, ParamDescriptor* out) override {
-    return DescribeParam(kParams, kParamCount, index, out);
-  }
-  const char* GetPresetName(int32_t index) override { return kPresets.Name(index); }
-  bool GetPresetValue(int32_t preset, int32_t param, ParamValue* out) override {
-    return kPresets.Value(preset, param, out);
-  }
   bool Render(IVideoHost* host, const FrameDescriptor* from, const FrameDescriptor* to,
               FrameDescriptor* out, const TimeRecord* time) override;
 };

@@ -58,7 +58,8 @@ constexpr ParamValue kPresetValues[kPresetCount * kParamCount] = {
 };
 #undef W
 
-constexpr PresetTable kPresets = {kPresetNames, kPresetValues, kPresetCount, kParamCount};
+constexpr EffectTables kTables = {"Lumenvale Plus", kEffectFlagsCommon, kParams, kParamCount,
+                                  kPresetNames, kPresetValues, kPresetCount};
 
 // Both sum to 1: the edge image keeps the picture's level, the soft one too.
 constexpr float kEdgeKernel[9] = {1, 1, 1, 1, -7, 1, 1, 1, 1};
@@ -103,16 +104,8 @@ int32_t LumenvaleHaloWindow(float halo, float amount, int32_t height, int32_t fi
   return static_cast<uint16_t>(g0 & 0xFFFE) + 1;
 }
 
-class CLumenvale final : public EffectObject<CLumenvale> {
+class CLumenvale final : public TableEffect<CLumenvale, kTables> {
  public:
-  const char* GetName() override { return "Lumenvale Plus"; }
-  bool GetParamInfo(int32_t index, ParamDescriptor* out) override {
-    return DescribeParam(kParams, kParamCount, index, out);
-  }
-  const char* GetPresetName(int32_t index) override { return kPresets.Name(index); }
-  bool GetPresetValue(int32_t preset, int32_t param, ParamValue* out) override {
-    return kPresets.Value(preset, param, out);
-  }
   bool Render(IVideoHost* host, const FrameDescriptor* from, const FrameDescriptor* to,
               FrameDescriptor* out, const TimeRecord* time) override;
 };

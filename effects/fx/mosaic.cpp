@@ -39,22 +39,15 @@ constexpr ParamValue kPresetValues[kPresetCount * kParamCount] = {
 };
 #undef M
 
-constexpr PresetTable kPresets = {kPresetNames, kPresetValues, kPresetCount, kParamCount};
+constexpr EffectTables kTables = {"Mosaic", kEffectFlagsCommon, kParams, kParamCount,
+                                  kPresetNames, kPresetValues, kPresetCount};
 
 float Default(int32_t index) { return kParams[index].defaultValue.slider; }
 
 }  // namespace
 
-class CStainedGlass final : public EffectObject<CStainedGlass> {
+class CStainedGlass final : public TableEffect<CStainedGlass, kTables> {
  public:
-  const char* GetName() override { return "Mosaic"; }
-  bool GetParamInfo(int32_t index, ParamDescriptor* out) override {
-    return DescribeParam(kParams, kParamCount, index, out);
-  }
-  const char* GetPresetName(int32_t index) override { return kPresets.Name(index); }
-  bool GetPresetValue(int32_t preset, int32_t param, ParamValue* out) override {
-    return kPresets.Value(preset, param, out);
-  }
   bool Render(IVideoHost* host, const FrameDescriptor* from, const FrameDescriptor* to,
               FrameDescriptor* out, const TimeRecord* time) override;
 };

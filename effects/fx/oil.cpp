@@ -50,7 +50,8 @@ constexpr ParamValue kPresetValues[kPresetCount * kParamCount] = {
 };
 #undef W
 
-constexpr PresetTable kPresets = {kPresetNames, kPresetValues, kPresetCount, kParamCount};
+constexpr EffectTables kTables = {"Oil", kEffectFlagsCommon, kParams, kParamCount,
+                                  kPresetNames, kPresetValues, kPresetCount};
 
 float Default(int32_t index) { return kParams[index].defaultValue.point.x; }
 
@@ -76,16 +77,8 @@ OilWindows OilWindowsFor(float amount, float brushSize, float smoothing, int32_t
   return w;
 }
 
-class COilPaint final : public EffectObject<COilPaint> {
+class COilPaint final : public TableEffect<COilPaint, kTables> {
  public:
-  const char* GetName() override { return "Oil"; }
-  bool GetParamInfo(int32_t index, ParamDescriptor* out) override {
-    return DescribeParam(kParams, kParamCount, index, out);
-  }
-  const char* GetPresetName(int32_t index) override { return kPresets.Name(index); }
-  bool GetPresetValue(int32_t preset, int32_t param, ParamValue* out) override {
-    return kPresets.Value(preset, param, out);
-  }
   bool Render(IVideoHost* host, const FrameDescriptor* from, const FrameDescriptor* to,
               FrameDescriptor* out, const TimeRecord* time) override;
 };

@@ -73,7 +73,8 @@ const ParamValue kPresetValues[kPresetCount * kParamCount] = {
 };
 #undef P
 
-const PresetTable kPresets = {kPresetNames, kPresetValues, kPresetCount, kParamCount};
+const EffectTables kTables = {"Paper Collage", kEffectFlagsCommon, kParams, kParamCount,
+                              kPresetNames, kPresetValues, kPresetCount};
 
 float DefaultSlider(int32_t index) { return kParams[index].defaultValue.slider; }
 int32_t DefaultColour(int32_t index) { return kParams[index].defaultValue.colour; }
@@ -216,16 +217,8 @@ bool ComposeCollageLayers(const ImageBuffer* picture, ImageBuffer* grey, const C
   return true;
 }
 
-class CEmbossedPaper final : public EffectObject<CEmbossedPaper> {
+class CEmbossedPaper final : public TableEffect<CEmbossedPaper, kTables> {
  public:
-  const char* GetName() override { return "Paper Collage"; }
-  bool GetParamInfo(int32_t index, ParamDescriptor* out) override {
-    return DescribeParam(kParams, kParamCount, index, out);
-  }
-  const char* GetPresetName(int32_t index) override { return kPresets.Name(index); }
-  bool GetPresetValue(int32_t preset, int32_t param, ParamValue* out) override {
-    return kPresets.Value(preset, param, out);
-  }
   bool Render(IVideoHost* host, const FrameDescriptor* from, const FrameDescriptor* to,
               FrameDescriptor* out, const TimeRecord* time) override;
 };

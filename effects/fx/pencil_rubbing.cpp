@@ -51,7 +51,8 @@ constexpr ParamValue kPresetValues[kPresetCount * kParamCount] = {
 };
 #undef P
 
-constexpr PresetTable kPresets = {kPresetNames, kPresetValues, kPresetCount, kParamCount};
+constexpr EffectTables kTables = {"Pencil Rubbing", kEffectFlagsCommon, kParams, kParamCount,
+                                  kPresetNames, kPresetValues, kPresetCount};
 
 float Default(int32_t index) { return kParams[index].defaultValue.point.x; }
 
@@ -78,16 +79,8 @@ void RotateKernelRing(float kernel[9], float turn) {
   for (int32_t n = 0; n < 8; ++n) kernel[kRing[n]] = turned[n];
 }
 
-class CPencilRubbing final : public EffectObject<CPencilRubbing> {
+class CPencilRubbing final : public TableEffect<CPencilRubbing, kTables> {
  public:
-  const char* GetName() override { return "Pencil Rubbing"; }
-  bool GetParamInfo(int32_t index, ParamDescriptor* out) override {
-    return DescribeParam(kParams, kParamCount, index, out);
-  }
-  const char* GetPresetName(int32_t index) override { return kPresets.Name(index); }
-  bool GetPresetValue(int32_t preset, int32_t param, ParamValue* out) override {
-    return kPresets.Value(preset, param, out);
-  }
   bool Render(IVideoHost* host, const FrameDescriptor* from, const FrameDescriptor* to,
               FrameDescriptor* out, const TimeRecord* time) override;
 };

@@ -57,7 +57,8 @@ constexpr ParamValue kPresetValues[kPresetCount * kParamCount] = {
 };
 #undef P
 
-constexpr PresetTable kPresets = {kPresetNames, kPresetValues, kPresetCount, kParamCount};
+constexpr EffectTables kTables = {"Posterize", kEffectFlagsCommon, kParams, kParamCount,
+                                  kPresetNames, kPresetValues, kPresetCount};
 
 float Default(int32_t index) { return kParams[index].defaultValue.point.x; }
 
@@ -120,16 +121,8 @@ bool PosterizeReversedFloat(const ImageBuffer& plain, ImageBuffer* work, const P
 
 }  // namespace
 
-class CPosterize final : public EffectObject<CPosterize> {
+class CPosterize final : public TableEffect<CPosterize, kTables> {
  public:
-  const char* GetName() override { return "Posterize"; }
-  bool GetParamInfo(int32_t index, ParamDescriptor* out) override {
-    return DescribeParam(kParams, kParamCount, index, out);
-  }
-  const char* GetPresetName(int32_t index) override { return kPresets.Name(index); }
-  bool GetPresetValue(int32_t preset, int32_t param, ParamValue* out) override {
-    return kPresets.Value(preset, param, out);
-  }
   bool Render(IVideoHost* host, const FrameDescriptor* from, const FrameDescriptor* to,
               FrameDescriptor* out, const TimeRecord* time) override;
 };

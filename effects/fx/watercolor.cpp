@@ -52,7 +52,8 @@ constexpr ParamValue kPresetValues[kPresetCount * kParamCount] = {
 };
 #undef W
 
-constexpr PresetTable kPresets = {kPresetNames, kPresetValues, kPresetCount, kParamCount};
+constexpr EffectTables kTables = {"Watercolor", kEffectFlagsCommon, kParams, kParamCount,
+                                  kPresetNames, kPresetValues, kPresetCount};
 
 float Default(int32_t index) { return kParams[index].defaultValue.point.x; }
 
@@ -70,16 +71,8 @@ int32_t WatercolorMedianRadius(float brushWidth, int32_t height, int32_t field, 
   return r < 1 ? 0 : static_cast<int32_t>(r);
 }
 
-class CWaterColor final : public EffectObject<CWaterColor> {
+class CWaterColor final : public TableEffect<CWaterColor, kTables> {
  public:
-  const char* GetName() override { return "Watercolor"; }
-  bool GetParamInfo(int32_t index, ParamDescriptor* out) override {
-    return DescribeParam(kParams, kParamCount, index, out);
-  }
-  const char* GetPresetName(int32_t index) override { return kPresets.Name(index); }
-  bool GetPresetValue(int32_t preset, int32_t param, ParamValue* out) override {
-    return kPresets.Value(preset, param, out);
-  }
   bool Render(IVideoHost* host, const FrameDescriptor* from, const FrameDescriptor* to,
               FrameDescriptor* out, const TimeRecord* time) override;
 };

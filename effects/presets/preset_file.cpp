@@ -6,6 +6,7 @@
 #include <cstring>
 #include <system_error>
 
+#include "effects/presets/effect_hold.h"
 #include "tinyxml.h"
 
 namespace tw {
@@ -87,17 +88,6 @@ void CopyName(const TiXmlElement& element, const char* name, char (&field)[kPres
 
 bool SameText(const char* a, const char* b) { return a && b && std::strcmp(a, b) == 0; }
 
-// Effects made for a check are released on every path.
-struct EffectRef {
-  explicit EffectRef(IVideoEffect* e) : effect(e) {}
-  ~EffectRef() {
-    if (effect) effect->Release();
-  }
-  EffectRef(const EffectRef&) = delete;
-  EffectRef& operator=(const EffectRef&) = delete;
-  IVideoEffect* effect;
-};
-
 }  // namespace
 
 bool WritePresetDocument(const PresetRecord& record, TiXmlDocument* document) {
@@ -172,7 +162,7 @@ bool ReadPresetFile(PresetRecord* record, std::FILE* file) {
 bool CheckPresetMatch(IEffectLibrary* library, int32_t effect, const PresetRecord* record) {
   if (!record) return false;
   if (!library) return record->count > 0;
-  EffectRef made(library->CreateEffect(effect));
+  EffectHold made(library->CreateEffect(effect));
   if (!made.effect) return false;
   if (!SameText(record->LibraryName, library->GetName()) ||
       !SameText(record->EffectName, made.effect->GetName()))

@@ -7,6 +7,7 @@
 #include <new>
 #include <string>
 
+#include "effects/presets/effect_hold.h"
 #include "effects/presets/preset_file.h"
 
 namespace tw {
@@ -56,16 +57,6 @@ DialogTexts MakeTexts(TranslationHelper& translation, IEffectLibrary* library, i
 // Files are opened by their UTF-16 name: a name the ANSI code page cannot
 // spell exactly must never address another file.
 std::FILE* OpenByName(const wchar_t* path, const wchar_t* mode) { return _wfopen(path, mode); }
-
-struct EffectHold {
-  explicit EffectHold(IVideoEffect* e) : effect(e) {}
-  ~EffectHold() {
-    if (effect) effect->Release();
-  }
-  EffectHold(const EffectHold&) = delete;
-  EffectHold& operator=(const EffectHold&) = delete;
-  IVideoEffect* effect;
-};
 
 }  // namespace
 

@@ -26,10 +26,10 @@ constexpr int32_t kStubParamCount = 5;
 inline const char* const kStubStyles[] = {"Plain", "Bold", "Soft"};
 inline const ParamSpec kStubParams[kStubParamCount] = {
     SliderSpec("Amount", 0.25f, 0.0f, 100.0f, 1, 10, 10),
-    {kParamChoice, "Style", ChoiceEntry(2).value, 0, 0, 0, kStubStyles, 3, 0, 10, 50, 80, 20},
-    {kParamGroup, "Frame", {}, 0, 0, 0, nullptr, 0, 1, 5, 80, 150, 60},
-    {kParamColour, "Tint", ColourEntry(0x00336699).value, 0, 0, 0, nullptr, 0, 0, 10, 90, 40, 20},
-    {kParamCheckBox, "Invert", CheckBoxEntry(true).value, 0, 0, 0, nullptr, 0, 0, 10, 115, 80, 20},
+    ChoiceSpec("Style", 2, kStubStyles, 3, 10, 50, 80, 20),
+    GroupSpec("Frame", 1, 5, 80, 150, 60),
+    ColourSpec("Tint", 0x00336699, 10, 90, 40, 20),
+    CheckBoxSpec("Invert", true, 10, 115, 80, 20),
 };
 
 enum class StubCanUnload : int32_t {

@@ -11,17 +11,19 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "effects/engine/effect_factory.h"
+#include "tests/effects/support/default_params.h"
+#include "tests/effects/support/effect_testing.h"
 #include "tests/effects/support/fake_host.h"
 #include "tests/effects/support/test_frames.h"
 
 namespace tw {
 namespace {
 
+using testing::Effect;
 using testing::FakeMemoryAllocator;
 using testing::FakeVideoHost;
 using testing::TestFrame;
@@ -29,11 +31,6 @@ using testing::TimeAt;
 
 constexpr float kInf = std::numeric_limits<float>::infinity();
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
-
-struct EffectDeleter {
-  void operator()(IVideoEffect* e) const { e->Release(); }
-};
-using Effect = std::unique_ptr<IVideoEffect, EffectDeleter>;
 
 std::vector<int32_t> CreatedEffects() {
   std::vector<int32_t> indices;
@@ -94,16 +91,7 @@ class Conformance : public ::testing::TestWithParam<int32_t> {
     }
   }
 
-  std::vector<ParamEntry> Defaults() const {
-    std::vector<ParamEntry> entries;
-    for (const ParamDescriptor& d : descriptors_) {
-      ParamEntry e = {};
-      e.value = d.defaultValue;
-      e.kind = d.kind;
-      entries.push_back(e);
-    }
-    return entries;
-  }
+  std::vector<ParamEntry> Defaults() const { return testing::DefaultParams(effect_.get()); }
 
   // Renders one scene and checks what must hold whatever the outcome; the
   // out frame's bytes are left in `scene`.
@@ -117,12 +105,7 @@ class Conformance : public ::testing::TestWithParam<int32_t> {
     EXPECT_EQ(scene->from.Snapshot(), scene->fromBefore) << "changed the outgoing clip";
     EXPECT_EQ(scene->to.Snapshot(), scene->toBefore) << "changed the incoming clip";
     EXPECT_EQ(host.references, 0) << "kept the host";
-    if (allocator) {
-      EXPECT_EQ(allocator->OutstandingImages(), 0) << "kept a host image";
-      EXPECT_EQ(allocator->OutstandingBlocks(), 0) << "kept a host block";
-      EXPECT_EQ(allocator->strayFrees, 0);
-      EXPECT_EQ(allocator->references, 0) << "kept the host allocator";
-    }
+    if (allocator) testing::ExpectAllGivenBack(*allocator);
     return rendered;
   }
 

@@ -96,6 +96,60 @@ TEST(SharedBodies, CountsSurviveConcurrentReferences) {
   EXPECT_TRUE(destroyed);
 }
 
+// A table-driven effect answers every question but Render from its tables.
+constexpr ParamSpec kProbeParams[] = {
+    SliderSpec("Amount", 0.25f, 0, 100, 1, 0, 0),
+    CheckBoxSpec("Invert", true, 0, 40, 80, 10),
+};
+constexpr const char* kProbePresetNames[] = {"First", "Second", "Third"};
+constexpr ParamValue kProbePresetValues[] = {
+    SliderValue(0.1f), CheckBoxValue(false),  // First
+    SliderValue(0.2f), CheckBoxValue(true),   // Second
+    SliderValue(0.3f), CheckBoxValue(false),  // Third
+};
+constexpr EffectTables kProbeTables = {"Table Probe", kEffectFlagsDotMatrix, kProbeParams, 2,
+                                       kProbePresetNames, kProbePresetValues, 3};
+
+class TableProbe final : public TableEffect<TableProbe, kProbeTables> {
+ public:
+  bool Render(IVideoHost*, const FrameDescriptor*, const FrameDescriptor*, FrameDescriptor*,
+              const TimeRecord*) override {
+    return false;
+  }
+};
+
+TEST(SharedBodies, ATableEffectAnswersFromItsTables) {
+  // The tables are the class's, not the object's: no data beyond the shared bodies'.
+  static_assert(sizeof(TableProbe) == sizeof(EffectObject<TableProbe>));
+  IVideoEffect* effect = new TableProbe();
+  EXPECT_STREQ(effect->GetName(), "Table Probe");
+  EXPECT_EQ(effect->GetFlags(), kEffectFlagsDotMatrix);
+  ParamDescriptor box = {};
+  ASSERT_TRUE(effect->GetParamInfo(1, &box));
+  EXPECT_STREQ(box.name, "Invert");
+  EXPECT_EQ(box.kind, kParamCheckBox);
+  EXPECT_EQ(box.defaultValue.checked, 1);
+  EXPECT_EQ(box.described, 1);
+  ParamValue v = {};
+  const float amounts[] = {0.1f, 0.2f, 0.3f};
+  for (int32_t preset = 0; preset < 3; ++preset) {
+    EXPECT_STREQ(effect->GetPresetName(preset), kProbePresetNames[preset]);
+    ASSERT_TRUE(effect->GetPresetValue(preset, 0, &v));
+    EXPECT_EQ(v.slider, amounts[preset]) << "row by row: preset " << preset;
+    ASSERT_TRUE(effect->GetPresetValue(preset, 1, &v));
+    EXPECT_EQ(v.checked, preset == 1 ? 1 : 0) << preset;
+  }
+  for (const int32_t outside : {-1, 3, INT32_MAX, INT32_MIN}) {
+    ParamDescriptor d = {};
+    EXPECT_FALSE(effect->GetParamInfo(outside == 3 ? 2 : outside, &d)) << outside;
+    EXPECT_EQ(effect->GetPresetName(outside), nullptr) << outside;
+    EXPECT_FALSE(effect->GetPresetValue(outside, 0, &v)) << outside;
+    EXPECT_FALSE(effect->GetPresetValue(0, outside == 3 ? 2 : outside, &v)) << outside;
+  }
+  EXPECT_FALSE(effect->GetPresetValue(0, 0, nullptr));
+  EXPECT_EQ(effect->Release(), 0u);
+}
+
 TEST(LiveObjects, OnlyDependentObjectsMoveTheCount) {
   const int32_t before = LiveObjectCount();
   {

@@ -15,6 +15,7 @@
 #include "effects/engine/routines/edge_preserving_smooth.h"
 #include "effects/engine/transition_curve.h"
 #include "tests/effects/engine/engine_testing.h"
+#include "tests/effects/support/effect_tables.h"
 #include "tests/effects/support/effect_testing.h"
 #include "tests/effects/support/fake_host.h"
 #include "tests/effects/support/test_frames.h"
@@ -34,96 +35,41 @@ using testing::Effect;
 Effect Charcoal() { return testing::MakeEffect(kEffectCharcoal); }
 
 TEST(Charcoal, DescribesItsSixSlidersAndTwoColours) {
-  const struct {
-    const char* name;
-    int32_t kind;
-    float slider;
-    int32_t colour, x, y;
-  } rows[] = {
-      {"Details", kParamSlider, 0.25f, 0, 0, 0},       {"Thickness", kParamSlider, 0.525f, 0, 66, 0},
-      {"Contrast", kParamSlider, 0.6f, 0, 132, 0},     {"Charcoal", kParamColour, 0, 0x000000, 0, 90},
-      {"Surface", kParamColour, 0, 0xFFFFFF, 66, 90},  {"Color", kParamSlider, 0.735f, 0, 132, 90},
-      {"Tempo", kParamSlider, 0.735f, 0, 0, 180},      {"Cross Fade", kParamSlider, 0.735f, 0, 66, 180},
+  const testing::ParamRow rows[] = {
+      testing::SliderParam("Details", 0.25f, 0, 100, 0, 0),
+      testing::SliderParam("Thickness", 0.525f, 0, 100, 66, 0),
+      testing::SliderParam("Contrast", 0.6f, 0, 100, 132, 0),
+      testing::ColourParam("Charcoal", 0x000000, 0, 90),
+      testing::ColourParam("Surface", 0xFFFFFF, 66, 90),
+      testing::SliderParam("Color", 0.735f, 0, 100, 132, 90),
+      testing::SliderParam("Tempo", 0.735f, 0, 100, 0, 180),
+      testing::SliderParam("Cross Fade", 0.735f, 0, 100, 66, 180),
   };
   Effect effect = Charcoal();
   EXPECT_STREQ(effect->GetName(), "Charcoal");
   EXPECT_EQ(effect->GetFlags(), 706);
-  for (int32_t i = 0; i < 8; ++i) {
-    ParamDescriptor d = {};
-    ASSERT_TRUE(effect->GetParamInfo(i, &d));
-    EXPECT_STREQ(d.name, rows[i].name);
-    EXPECT_EQ(d.kind, rows[i].kind);
-    if (rows[i].kind == kParamSlider) {
-      EXPECT_EQ(d.defaultValue.slider, rows[i].slider) << rows[i].name;
-      EXPECT_EQ(d.minimum, 0);
-      EXPECT_EQ(d.maximum, 100);
-      EXPECT_EQ(d.decimals, 1);
-    } else {
-      EXPECT_EQ(d.defaultValue.colour, rows[i].colour) << rows[i].name;
-      EXPECT_EQ(d.minimum, 0) << "a colour leaves the range alone";
-      EXPECT_EQ(d.maximum, 0);
-    }
-    const uint8_t zeros[4] = {};
-    EXPECT_EQ(std::memcmp(d.defaultValue.bytes + 4, zeros, 4), 0);
-    EXPECT_EQ(d.x, rows[i].x);
-    EXPECT_EQ(d.y, rows[i].y);
-    EXPECT_EQ(d.w, 48);
-    EXPECT_EQ(d.h, 30);
-    EXPECT_EQ(d.described, 1);
-  }
-  ParamDescriptor zero = {}, past = {};
-  EXPECT_FALSE(effect->GetParamInfo(8, &past));
-  EXPECT_EQ(std::memcmp(&zero, &past, sizeof past), 0);
-  EXPECT_FALSE(effect->GetParamInfo(-1, &past));
+  testing::ExpectParams(effect.get(), rows);
 }
 
-// A preset value as the table gives it: a slider's float, a colour, or a
-// colour's bit pattern in a slider's place.
-struct Value {
-  enum { Slider, Colour, Bits } kind;
-  double slider;
-  uint32_t bits;
-};
-constexpr Value S(double v) { return {Value::Slider, v, 0}; }
-constexpr Value Col(uint32_t c) { return {Value::Colour, 0, c}; }
-constexpr Value Bits(uint32_t b) { return {Value::Bits, 0, b}; }
-
 TEST(Charcoal, OffersItsElevenPresets) {
-  const struct {
-    const char* name;
-    Value values[8];
-  } presets[] = {
-      {"Charcoal", {S(0.395), S(0.63), S(0.235), Col(0x000000), Col(0xE6E6E6), S(0), S(0.205), S(0.96)}},
-      {"Colored Chalk", {S(0.7), S(0.785), S(0.465), Col(0xFFFFFF), Col(0x000000), S(1), S(0.28), S(0.885)}},
-      {"Colored Pencils", {S(0.84), S(0.805), S(0.315), Col(0x000000), Col(0xFFFFFF), S(1), S(0.245), S(1)}},
-      {"Faded Parchment", {S(1), S(0.635), S(0), Col(0x0452BB), Col(0x61C8F3), S(0.375), S(0.07), S(0.67)}},
-      {"Green", {Bits(0x00CF8A63), S(1), S(1), Col(0xCF8A63), Col(0x40FF00), S(0.59), S(0.055), S(0.7)}},
-      {"Light Gray", {S(1), S(0.365), S(0), Col(0x0000FF), Col(0xB4B4B4), S(1), S(0.14), S(0.7)}},
-      {"Light Sketch", {S(1), S(0.27), S(0), Col(0x000000), Col(0xFFFFFF), S(0.44), Bits(0x00C13E44), S(1)}},
-      {"Scratched Blue", {S(0.75), S(0.395), S(0.605), Col(0xCF8A63), Col(0xC13E44), S(1), S(0.19), S(0.78)}},
-      {"Soft Pink", {S(0.76), S(0.94), S(0), Col(0x0000FF), Col(0xCCCCFF), S(1), S(0.195), S(0.84)}},
-      {"Turquoise", {S(1), S(0.92), S(0.4), Col(0xD38F6A), Col(0xC6FFC6), S(0.31), S(0.195), S(0.63)}},
-      {"Yellow", {S(0.795), S(0.93), S(0.485), Col(0x0000FF), Col(0x00FFFF), S(1), S(0.105), S(0.59)}},
+  using testing::Colour;
+  // Two presets hold a colour's bits in a slider's place.
+  const auto Bits = Colour;
+  const testing::PresetRow<8> presets[] = {
+      {"Charcoal", {0.395, 0.63, 0.235, Colour(0x000000), Colour(0xE6E6E6), 0, 0.205, 0.96}},
+      {"Colored Chalk", {0.7, 0.785, 0.465, Colour(0xFFFFFF), Colour(0x000000), 1, 0.28, 0.885}},
+      {"Colored Pencils", {0.84, 0.805, 0.315, Colour(0x000000), Colour(0xFFFFFF), 1, 0.245, 1}},
+      {"Faded Parchment", {1, 0.635, 0, Colour(0x0452BB), Colour(0x61C8F3), 0.375, 0.07, 0.67}},
+      {"Green", {Bits(0x00CF8A63), 1, 1, Colour(0xCF8A63), Colour(0x40FF00), 0.59, 0.055, 0.7}},
+      {"Light Gray", {1, 0.365, 0, Colour(0x0000FF), Colour(0xB4B4B4), 1, 0.14, 0.7}},
+      {"Light Sketch", {1, 0.27, 0, Colour(0x000000), Colour(0xFFFFFF), 0.44, Bits(0x00C13E44), 1}},
+      {"Scratched Blue", {0.75, 0.395, 0.605, Colour(0xCF8A63), Colour(0xC13E44), 1, 0.19, 0.78}},
+      {"Soft Pink", {0.76, 0.94, 0, Colour(0x0000FF), Colour(0xCCCCFF), 1, 0.195, 0.84}},
+      {"Turquoise", {1, 0.92, 0.4, Colour(0xD38F6A), Colour(0xC6FFC6), 0.31, 0.195, 0.63}},
+      {"Yellow", {0.795, 0.93, 0.485, Colour(0x0000FF), Colour(0x00FFFF), 1, 0.105, 0.59}},
   };
   Effect effect = Charcoal();
-  for (int32_t p = 0; p < 11; ++p) {
-    ASSERT_STREQ(effect->GetPresetName(p), presets[p].name);
-    for (int32_t i = 0; i < 8; ++i) {
-      ParamValue v;
-      std::memset(&v, 0xEE, sizeof v);
-      ASSERT_TRUE(effect->GetPresetValue(p, i, &v));
-      const Value& want = presets[p].values[i];
-      if (want.kind == Value::Slider) {
-        EXPECT_EQ(v.slider, static_cast<float>(want.slider)) << presets[p].name << " " << i;
-      } else {
-        uint32_t bits;
-        std::memcpy(&bits, v.bytes, 4);
-        EXPECT_EQ(bits, want.bits) << presets[p].name << " " << i;
-      }
-      const uint8_t zeros[4] = {};
-      EXPECT_EQ(std::memcmp(v.bytes + 4, zeros, 4), 0);
-    }
-  }
+  testing::ExpectPresets(effect.get(), presets);
   // The bit patterns read as sliders are effectively 0.
   ParamValue green, sketch;
   ASSERT_TRUE(effect->GetPresetValue(4, 0, &green));
@@ -131,12 +77,6 @@ TEST(Charcoal, OffersItsElevenPresets) {
   EXPECT_LT(green.slider, 1e-37f);
   EXPECT_GT(green.slider, 0.0f);
   EXPECT_LT(sketch.slider, 1e-37f);
-  ParamValue v;
-  EXPECT_EQ(effect->GetPresetName(11), nullptr);
-  EXPECT_EQ(effect->GetPresetName(-1), nullptr);
-  EXPECT_FALSE(effect->GetPresetValue(0, 0, nullptr));
-  EXPECT_FALSE(effect->GetPresetValue(11, 0, &v));
-  EXPECT_FALSE(effect->GetPresetValue(0, 8, &v));
 }
 
 TEST(Charcoal, StrokeWidthFollowsThicknessAmountAndHeight) {
@@ -360,11 +300,10 @@ TEST(Charcoal, EveryPipelineStepMatchesThePlainModel) {
     DrawSketch(&from, 1);
     DrawSketch(&to, 2);
     FakeVideoHost host(Params(c.sliders));
-    const TimeRecord time =
-        TimeAt(c.progress, kTimeProgressValid | (c.field ? kTimeMayBeField : 0u), c.field ? 2 : 3);
+    const TimeRecord time = testing::FrameOrFieldAt(c.progress, c.field, 2);
     ASSERT_TRUE(Charcoal()->Render(&host, &from.descriptor, &to.descriptor, &out.descriptor, &time)) << c.what;
     const std::vector<uint8_t> expected = ModelRender(from, to, c.sliders, c.progress, c.field);
-    testing::ExpectPixels(out, expected, c.what);
+    testing::ExpectFrameMatches(out, expected, c.what);
   }
 }
 
@@ -466,18 +405,8 @@ TEST(Charcoal, TakesEveryBufferFromTheHostAllocatorAndGivesItBack) {
   ASSERT_TRUE(Charcoal()->Render(&host, &from.descriptor, &to.descriptor, &out.descriptor, &time));
   // The cross-fade, three grey images and the smoothing's work image.
   EXPECT_EQ(allocator.imagesServed, 5);
-  EXPECT_EQ(allocator.OutstandingImages(), 0);
-  EXPECT_EQ(allocator.references, 0);
-  // Any one refused request ends the render with false and nothing kept.
-  for (int32_t refused = 0; refused < 5; ++refused) {
-    FakeMemoryAllocator refusing;
-    refusing.refusedRequest = refused;
-    host.allocator = &refusing;
-    EXPECT_FALSE(Charcoal()->Render(&host, &from.descriptor, &to.descriptor, &out.descriptor, &time))
-        << refused;
-    EXPECT_EQ(refusing.OutstandingImages(), 0) << refused;
-    EXPECT_TRUE(out.GuardsIntact());
-  }
+  testing::ExpectAllGivenBack(allocator);
+  testing::ExpectEachRefusalFails(kEffectCharcoal, host, from, to, out, time, 5);
 }
 
 }  // namespace

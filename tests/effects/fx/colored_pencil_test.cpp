@@ -17,6 +17,7 @@
 #include "effects/engine/transition_curve.h"
 #include "primitives/core/memory.h"
 #include "tests/effects/engine/engine_testing.h"
+#include "tests/effects/support/effect_tables.h"
 #include "tests/effects/support/effect_testing.h"
 #include "tests/effects/support/fake_host.h"
 #include "tests/effects/support/test_frames.h"
@@ -35,44 +36,24 @@ using testing::Effect;
 Effect ColoredPencil() { return testing::MakeEffect(kEffectColoredPencil); }
 
 TEST(ColoredPencil, DescribesItsEightSliders) {
-  const struct {
-    const char* name;
-    float value, minimum, maximum;
-    int32_t x, y;
-  } rows[] = {
-      {"Color Shift", 0.385f, -100, 100, 0, 0}, {"Color", 0.58f, -100, 100, 66, 0},
-      {"Brightness", 0.735f, -100, 100, 132, 0}, {"Contrast", 0.735f, -100, 100, 198, 0},
-      {"Details", 0.0f, 0, 100, 0, 90},          {"Fill", 0.825f, 0, 100, 66, 90},
-      {"Tempo", 0.735f, 0, 100, 132, 90},        {"Cross Fade", 0.735f, 0, 100, 198, 90},
+  const testing::ParamRow rows[] = {
+      testing::SliderParam("Color Shift", 0.385f, -100, 100, 0, 0),
+      testing::SliderParam("Color", 0.58f, -100, 100, 66, 0),
+      testing::SliderParam("Brightness", 0.735f, -100, 100, 132, 0),
+      testing::SliderParam("Contrast", 0.735f, -100, 100, 198, 0),
+      testing::SliderParam("Details", 0.0f, 0, 100, 0, 90),
+      testing::SliderParam("Fill", 0.825f, 0, 100, 66, 90),
+      testing::SliderParam("Tempo", 0.735f, 0, 100, 132, 90),
+      testing::SliderParam("Cross Fade", 0.735f, 0, 100, 198, 90),
   };
   Effect effect = ColoredPencil();
   EXPECT_STREQ(effect->GetName(), "Colored Pencil");
   EXPECT_EQ(effect->GetFlags(), 706);
-  for (int32_t i = 0; i < 8; ++i) {
-    ParamDescriptor d = {};
-    ASSERT_TRUE(effect->GetParamInfo(i, &d));
-    EXPECT_STREQ(d.name, rows[i].name);
-    EXPECT_EQ(d.kind, kParamSlider);
-    EXPECT_EQ(d.defaultValue.slider, rows[i].value);
-    EXPECT_EQ(d.minimum, rows[i].minimum);
-    EXPECT_EQ(d.maximum, rows[i].maximum);
-    EXPECT_EQ(d.decimals, 1);
-    EXPECT_EQ(d.x, rows[i].x);
-    EXPECT_EQ(d.y, rows[i].y);
-    EXPECT_EQ(d.w, 48);
-    EXPECT_EQ(d.h, 30);
-    EXPECT_EQ(d.described, 1);
-  }
-  ParamDescriptor zero = {}, past = {};
-  EXPECT_FALSE(effect->GetParamInfo(8, &past));
-  EXPECT_EQ(std::memcmp(&zero, &past, sizeof past), 0);
+  testing::ExpectParams(effect.get(), rows);
 }
 
 TEST(ColoredPencil, OffersItsTenPresets) {
-  const struct {
-    const char* name;
-    double values[8];
-  } presets[] = {
+  const testing::PresetRow<8> presets[] = {
       {"Colored Lines", {0.5001, 0.5001, 0.405, 0.82, 0.265, 0, 0.1, 0.725}},
       {"Dark Colors", {0.495, 1, 0.315, 0.395, 1, 1, 0.2951, 0.705}},
       {"Faded", {0.705, 0.46, 0.775, 0.325, 0.7001, 0.34, 0.115, 0.795}},
@@ -85,22 +66,7 @@ TEST(ColoredPencil, OffersItsTenPresets) {
       {"Strange Dream", {0, 1, 0.79, 0.59, 0.67, 0.5001, 0.1951, 0.69}},
   };
   Effect effect = ColoredPencil();
-  for (int32_t p = 0; p < 10; ++p) {
-    ASSERT_STREQ(effect->GetPresetName(p), presets[p].name);
-    for (int32_t i = 0; i < 8; ++i) {
-      ParamValue v;
-      std::memset(&v, 0xEE, sizeof v);
-      ASSERT_TRUE(effect->GetPresetValue(p, i, &v));
-      EXPECT_EQ(v.slider, static_cast<float>(presets[p].values[i])) << presets[p].name << " " << i;
-      const uint8_t zeros[4] = {};
-      EXPECT_EQ(std::memcmp(v.bytes + 4, zeros, 4), 0);
-    }
-  }
-  ParamValue v;
-  EXPECT_EQ(effect->GetPresetName(10), nullptr);
-  EXPECT_FALSE(effect->GetPresetValue(0, 0, nullptr));
-  EXPECT_FALSE(effect->GetPresetValue(10, 0, &v));
-  EXPECT_FALSE(effect->GetPresetValue(0, 8, &v));
+  testing::ExpectPresets(effect.get(), presets);
 }
 
 TEST(ColoredPencil, ToneTable) {
@@ -320,11 +286,10 @@ TEST(ColoredPencil, EveryPipelineStepMatchesThePlainModel) {
     DrawScene(&from, 1);
     DrawScene(&to, 2);
     FakeVideoHost host(Params(c.sliders));
-    const TimeRecord time =
-        TimeAt(c.progress, kTimeProgressValid | (c.field ? kTimeMayBeField : 0u), c.field ? 1 : 3);
+    const TimeRecord time = testing::FrameOrFieldAt(c.progress, c.field, 1);
     ASSERT_TRUE(ColoredPencil()->Render(&host, &from.descriptor, &to.descriptor, &out.descriptor, &time)) << c.what;
     const std::vector<uint8_t> expected = ModelRender(from, to, c.sliders, c.progress, c.field);
-    testing::ExpectPixels(out, expected, c.what);
+    testing::ExpectFrameMatches(out, expected, c.what);
   }
 }
 
@@ -362,7 +327,7 @@ TEST(ColoredPencil, EndsWithFalseWhenThePaddedCopyCannotBeHad) {
   const bool done = ColoredPencil()->Render(&host, &from.descriptor, &to.descriptor, &out.descriptor, &time);
   prim::MemoryHooks = saved;
   EXPECT_FALSE(done);
-  EXPECT_EQ(allocator.OutstandingImages(), 0);
+  testing::ExpectAllGivenBack(allocator);
   EXPECT_TRUE(ColoredPencil()->Render(&host, &from.descriptor, &to.descriptor, &out.descriptor, &time));
 }
 
@@ -376,17 +341,8 @@ TEST(ColoredPencil, TakesEveryBufferFromTheHostAllocatorAndGivesItBack) {
   host.allocator = &allocator;
   ASSERT_TRUE(ColoredPencil()->Render(&host, &from.descriptor, &to.descriptor, &out.descriptor, &time));
   EXPECT_GT(allocator.imagesServed, 0);
-  EXPECT_EQ(allocator.OutstandingImages(), 0);
-  EXPECT_EQ(allocator.references, 0);
-  for (int32_t refused = 0; refused < allocator.requests; ++refused) {
-    FakeMemoryAllocator refusing;
-    refusing.refusedRequest = refused;
-    host.allocator = &refusing;
-    EXPECT_FALSE(ColoredPencil()->Render(&host, &from.descriptor, &to.descriptor, &out.descriptor, &time))
-        << refused;
-    EXPECT_EQ(refusing.OutstandingImages(), 0) << refused;
-    EXPECT_TRUE(out.GuardsIntact());
-  }
+  testing::ExpectAllGivenBack(allocator);
+  testing::ExpectEachRefusalFails(kEffectColoredPencil, host, from, to, out, time, allocator.requests);
 }
 
 }  // namespace

@@ -13,6 +13,8 @@
 #include "effects/engine/routines/hsv_conversions.h"
 #include "effects/fx/dot_masks.h"
 #include "primitives/core/portable_math.h"
+#include "tests/effects/support/effect_tables.h"
+#include "tests/effects/support/effect_testing.h"
 #include "tests/effects/support/fake_host.h"
 #include "tests/effects/support/test_frames.h"
 
@@ -20,6 +22,7 @@ namespace tw {
 namespace {
 
 using testing::CheckBoxEntry;
+using testing::Effect;
 using testing::ChoiceEntry;
 using testing::ColourEntry;
 using testing::FakeMemoryAllocator;
@@ -28,117 +31,45 @@ using testing::SliderEntry;
 using testing::TestFrame;
 using testing::TimeAt;
 
-struct EffectDeleter {
-  void operator()(IVideoEffect* e) const { e->Release(); }
-};
-using Effect = std::unique_ptr<IVideoEffect, EffectDeleter>;
-
-Effect DotMatrix() {
-  Effect effect(NewEffect(kEffectDotMatrix));
-  EXPECT_NE(effect, nullptr);
-  return effect;
-}
+Effect DotMatrix() { return testing::MakeEffect(kEffectDotMatrix); }
 
 TEST(DotMatrix, DescribesItsEightParameters) {
-  const struct {
-    const char* name;
-    int32_t kind;
-    float value;  // slider default, or the int value of the other kinds
-    float minimum, maximum;
-    int32_t x, y, w, h;
-  } rows[] = {
-      {"Shape", kParamChoice, 1, 0, 0, 0, 90, 80, 20},
-      {"Size", kParamSlider, 0.52f, 0, 100, 0, 0, 48, 30},
-      {"Overlap", kParamSlider, 0.205f, 0, 100, 66, 0, 48, 30},
-      {"Color", kParamSlider, 0.665f, -100, 100, 132, 0, 48, 30},
-      {"Background", kParamColour, 0xFFFFFF, 0, 0, 0, 140, 48, 30},
-      {"Transparent", kParamCheckBox, 0, 0, 0, 99, 100, 80, 10},
-      {"Tempo", kParamSlider, 0.6f, 0, 100, 66, 140, 48, 30},
-      {"Cross Fade", kParamSlider, 0.74f, 0, 100, 132, 140, 48, 30},
+  const testing::ParamRow rows[] = {
+      testing::ChoiceParam("Shape", 1, {"Square", "Circle", "Heart", "Number"}, 0, 90, 80, 20),
+      testing::SliderParam("Size", 0.52f, 0, 100, 0, 0),
+      testing::SliderParam("Overlap", 0.205f, 0, 100, 66, 0),
+      testing::SliderParam("Color", 0.665f, -100, 100, 132, 0),
+      testing::ColourParam("Background", 0xFFFFFF, 0, 140),
+      testing::CheckBoxParam("Transparent", false, 99, 100, 80, 10),
+      testing::SliderParam("Tempo", 0.6f, 0, 100, 66, 140),
+      testing::SliderParam("Cross Fade", 0.74f, 0, 100, 132, 140),
   };
   Effect effect = DotMatrix();
   EXPECT_STREQ(effect->GetName(), "Dot Matrix");
   EXPECT_EQ(effect->GetFlags(), 0x2C6);
-  for (int32_t i = 0; i < 8; ++i) {
-    ParamDescriptor d = {};
-    ASSERT_TRUE(effect->GetParamInfo(i, &d));
-    const auto& r = rows[i];
-    EXPECT_STREQ(d.name, r.name);
-    EXPECT_EQ(d.kind, r.kind) << r.name;
-    EXPECT_EQ(d.x, r.x) << r.name;
-    EXPECT_EQ(d.y, r.y) << r.name;
-    EXPECT_EQ(d.w, r.w) << r.name;
-    EXPECT_EQ(d.h, r.h) << r.name;
-    EXPECT_EQ(d.described, 1);
-    switch (r.kind) {
-      case kParamSlider:
-        EXPECT_EQ(d.defaultValue.slider, r.value) << r.name;
-        EXPECT_EQ(d.minimum, r.minimum) << r.name;
-        EXPECT_EQ(d.maximum, r.maximum) << r.name;
-        EXPECT_EQ(d.decimals, 1) << r.name;
-        break;
-      case kParamChoice:
-        EXPECT_EQ(d.defaultValue.choice, 1);
-        ASSERT_EQ(d.choiceCount, 4);
-        EXPECT_STREQ(d.choiceLabels[0], "Square");
-        EXPECT_STREQ(d.choiceLabels[1], "Circle");
-        EXPECT_STREQ(d.choiceLabels[2], "Heart");
-        EXPECT_STREQ(d.choiceLabels[3], "Number");
-        break;
-      case kParamColour:
-        EXPECT_EQ(d.defaultValue.colour, 0xFFFFFF);
-        break;
-      case kParamCheckBox:
-        EXPECT_EQ(d.defaultValue.checked, 0);
-        break;
-    }
-  }
-  ParamDescriptor past = {};
-  EXPECT_FALSE(effect->GetParamInfo(8, &past));
+  testing::ExpectParams(effect.get(), rows);
 }
 
 TEST(DotMatrix, OffersItsElevenPresets) {
-  const struct {
-    const char* name;
-    int32_t shape;
-    float size, overlap, color;
-    int32_t background;
-    bool transparent;
-    float tempo, crossFade;
-  } presets[] = {
-      {"Gray On Black", 0, 0.38f, 0.31f, 0.07f, 0x000000, false, 0.16f, 0.505f},
-      {"Gray On Transparent", 0, 0.38f, 0.31f, 0.07f, 0xFFFFFF, true, 0.16f, 0.505f},
-      {"Gray On White", 0, 0.38f, 0.31f, 0.07f, 0xFFFFFF, false, 0.16f, 0.505f},
-      {"Half Tone", 1, 0, 0.11f, 0, 0xFFFFFF, false, 0.16f, 0.505f},
-      {"Huge Dots", 1, 1, 1, 1, 0xFFFFFF, false, 0.16f, 0.505f},
-      {"Numbers", 3, 0.465f, 0.155f, 0.625f, 0xFFFFFF, false, 0.505f, 0.155f},
-      {"Pixelate", 0, 0.205f, 1, 0.665f, 0xFFFFFF, true, 0.16f, 0.85f},
-      {"Small Dots", 1, 0, 0.735f, 0.665f, 0xFFFFFF, false, 0.16f, 0.505f},
-      {"Tiny Numbers", 3, 0.005f, 0.735f, 0.665f, 0x000000, false, 0.16f, 0.505f},
-      {"Valentines", 2, 0.205f, 1, 0.665f, 0xFFEAFF, false, 0.16f, 0.85f},
-      {"Vivid Tone Transparent", 1, 0, 0.41f, 1, 0xFFFFFF, true, 0.16f, 0.505f},
+  using testing::Checked;
+  using testing::Choice;
+  using testing::Colour;
+  // Shape, Size, Overlap, Color, Background, Transparent, Tempo, Cross Fade.
+  const testing::PresetRow<8> presets[] = {
+      {"Gray On Black", {Choice(0), 0.38f, 0.31f, 0.07f, Colour(0x000000), Checked(false), 0.16f, 0.505f}},
+      {"Gray On Transparent", {Choice(0), 0.38f, 0.31f, 0.07f, Colour(0xFFFFFF), Checked(true), 0.16f, 0.505f}},
+      {"Gray On White", {Choice(0), 0.38f, 0.31f, 0.07f, Colour(0xFFFFFF), Checked(false), 0.16f, 0.505f}},
+      {"Half Tone", {Choice(1), 0, 0.11f, 0, Colour(0xFFFFFF), Checked(false), 0.16f, 0.505f}},
+      {"Huge Dots", {Choice(1), 1, 1, 1, Colour(0xFFFFFF), Checked(false), 0.16f, 0.505f}},
+      {"Numbers", {Choice(3), 0.465f, 0.155f, 0.625f, Colour(0xFFFFFF), Checked(false), 0.505f, 0.155f}},
+      {"Pixelate", {Choice(0), 0.205f, 1, 0.665f, Colour(0xFFFFFF), Checked(true), 0.16f, 0.85f}},
+      {"Small Dots", {Choice(1), 0, 0.735f, 0.665f, Colour(0xFFFFFF), Checked(false), 0.16f, 0.505f}},
+      {"Tiny Numbers", {Choice(3), 0.005f, 0.735f, 0.665f, Colour(0x000000), Checked(false), 0.16f, 0.505f}},
+      {"Valentines", {Choice(2), 0.205f, 1, 0.665f, Colour(0xFFEAFF), Checked(false), 0.16f, 0.85f}},
+      {"Vivid Tone Transparent", {Choice(1), 0, 0.41f, 1, Colour(0xFFFFFF), Checked(true), 0.16f, 0.505f}},
   };
   Effect effect = DotMatrix();
-  for (int32_t p = 0; p < 11; ++p) {
-    const auto& e = presets[p];
-    ASSERT_STREQ(effect->GetPresetName(p), e.name);
-    ParamValue v[8];
-    for (int32_t i = 0; i < 8; ++i) ASSERT_TRUE(effect->GetPresetValue(p, i, &v[i]));
-    EXPECT_EQ(v[0].choice, e.shape) << e.name;
-    EXPECT_EQ(v[1].slider, e.size) << e.name;
-    EXPECT_EQ(v[2].slider, e.overlap) << e.name;
-    EXPECT_EQ(v[3].slider, e.color) << e.name;
-    EXPECT_EQ(v[4].colour, e.background) << e.name;
-    EXPECT_EQ(v[5].checked, e.transparent ? 1 : 0) << e.name;
-    EXPECT_EQ(v[6].slider, e.tempo) << e.name;
-    EXPECT_EQ(v[7].slider, e.crossFade) << e.name;
-  }
-  ParamValue v;
-  EXPECT_EQ(effect->GetPresetName(11), nullptr);
-  EXPECT_FALSE(effect->GetPresetValue(11, 0, &v));
-  EXPECT_FALSE(effect->GetPresetValue(0, 8, &v));
-  EXPECT_FALSE(effect->GetPresetValue(-1, 0, &v));
-  EXPECT_FALSE(effect->GetPresetValue(0, 0, nullptr));
+  testing::ExpectPresets(effect.get(), presets);
 }
 
 struct Params {
@@ -554,7 +485,7 @@ TEST(DotMatrix, BuffersThatCannotBeHadLeaveTheFormerPictureAndAnswerFalse) {
       Params params;
       params.transparent = transparent;
       EXPECT_FALSE(Render(clip, clip, out, params, 0.5, &allocator)) << c.what;
-      EXPECT_EQ(allocator.OutstandingImages() + allocator.OutstandingBlocks(), 0) << c.what;
+      testing::ExpectAllGivenBack(allocator, c.what);
       for (int32_t y = 0; y < 7; ++y)
         for (int32_t x = 0; x < 9; ++x) {
           for (int k = 0; k < 3; ++k) ASSERT_EQ(out.Pixel(x, y)[k], former.Pixel(x, y)[k]) << c.what;

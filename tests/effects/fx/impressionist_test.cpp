@@ -17,6 +17,7 @@
 #include "effects/engine/routines/pixel_fills.h"
 #include "effects/engine/routines/table_math.h"
 #include "effects/engine/transition_curve.h"
+#include "tests/effects/support/effect_tables.h"
 #include "tests/effects/support/effect_testing.h"
 #include "tests/effects/support/fake_host.h"
 #include "tests/effects/support/test_frames.h"
@@ -33,99 +34,47 @@ using testing::TimeAt;
 
 using testing::Effect;
 
-Effect Impressionist() {
-  Effect effect(NewEffect(kEffectImpressionist));
-  EXPECT_NE(effect, nullptr);
-  return effect;
-}
+Effect Impressionist() { return testing::MakeEffect(kEffectImpressionist); }
 
 TEST(Impressionist, DescribesItsThirteenParameters) {
-  const struct {
-    const char* name;
-    int32_t kind;
-    float value;  // check boxes: 0 or 1
-    float minimum, maximum;
-    int32_t x, y, w, h;
-  } rows[] = {
-      {"Color Shift", kParamSlider, 0.5f, -100, 100, 0, 0, 198, 30},
-      {"Color", kParamSlider, 0.5f, -100, 100, 66, 0, 198, 30},
-      {"Brightness", kParamSlider, 0.5f, -100, 100, 132, 0, 198, 30},
-      {"Contrast", kParamSlider, 0.5f, -100, 100, 198, 0, 198, 30},
-      {"Brush Size", kParamSlider, 0.2f, 0, 100, 0, 90, 198, 30},
-      {"Brush Stroke", kParamSlider, 0.1f, 0, 100, 66, 90, 198, 30},
-      {"Brush Angle", kParamSlider, 0.0f, 0, 360, 132, 90, 198, 30},
-      {"Smoothing", kParamSlider, 0.5f, 0, 100, 198, 90, 198, 30},
-      {"Random Size", kParamCheckBox, 0, 0, 0, 0, 180, 198, 10},
-      {"Random Angle", kParamCheckBox, 1, 0, 0, 0, 205, 198, 10},
-      {"Lock Variations", kParamCheckBox, 1, 0, 0, 0, 230, 198, 10},
-      {"Tempo", kParamSlider, 0.735f, 0, 100, 132, 180, 198, 30},
-      {"Cross Fade", kParamSlider, 0.95f, 0, 100, 198, 180, 48, 30},
+  const testing::ParamRow rows[] = {
+      testing::SliderParam("Color Shift", 0.5f, -100, 100, 0, 0, 198),
+      testing::SliderParam("Color", 0.5f, -100, 100, 66, 0, 198),
+      testing::SliderParam("Brightness", 0.5f, -100, 100, 132, 0, 198),
+      testing::SliderParam("Contrast", 0.5f, -100, 100, 198, 0, 198),
+      testing::SliderParam("Brush Size", 0.2f, 0, 100, 0, 90, 198),
+      testing::SliderParam("Brush Stroke", 0.1f, 0, 100, 66, 90, 198),
+      testing::SliderParam("Brush Angle", 0.0f, 0, 360, 132, 90, 198),
+      testing::SliderParam("Smoothing", 0.5f, 0, 100, 198, 90, 198),
+      testing::CheckBoxParam("Random Size", false, 0, 180, 198, 10),
+      testing::CheckBoxParam("Random Angle", true, 0, 205, 198, 10),
+      testing::CheckBoxParam("Lock Variations", true, 0, 230, 198, 10),
+      testing::SliderParam("Tempo", 0.735f, 0, 100, 132, 180, 198),
+      testing::SliderParam("Cross Fade", 0.95f, 0, 100, 198, 180),
   };
   Effect effect = Impressionist();
   EXPECT_STREQ(effect->GetName(), "Impressionist");
   EXPECT_EQ(effect->GetFlags(), 0x2C2);
-  for (int32_t i = 0; i < 13; ++i) {
-    ParamDescriptor d = {};
-    ASSERT_TRUE(effect->GetParamInfo(i, &d));
-    EXPECT_STREQ(d.name, rows[i].name);
-    EXPECT_EQ(d.kind, rows[i].kind);
-    if (d.kind == kParamSlider) {
-      EXPECT_EQ(d.defaultValue.slider, rows[i].value) << d.name;
-      EXPECT_EQ(d.minimum, rows[i].minimum) << d.name;
-      EXPECT_EQ(d.maximum, rows[i].maximum) << d.name;
-      EXPECT_EQ(d.decimals, 1) << d.name;
-    } else {
-      const uint8_t expected[8] = {static_cast<uint8_t>(rows[i].value)};
-      EXPECT_EQ(std::memcmp(d.defaultValue.bytes, expected, 8), 0) << d.name;
-    }
-    EXPECT_EQ(d.x, rows[i].x) << d.name;
-    EXPECT_EQ(d.y, rows[i].y) << d.name;
-    EXPECT_EQ(d.w, rows[i].w) << d.name;
-    EXPECT_EQ(d.h, rows[i].h) << d.name;
-    EXPECT_EQ(d.described, 1);
-  }
-  ParamDescriptor past = {};
-  EXPECT_FALSE(effect->GetParamInfo(13, &past));
+  testing::ExpectParams(effect.get(), rows);
 }
 
 TEST(Impressionist, OffersItsTenPresets) {
-  const struct {
-    const char* name;
-    double values[13];
-  } presets[] = {
-      {"Abstract", {0.5451, 1, 0.42, 0.91, 0.855, 0.815, 0.62, 0.505, 0, 1, 1, 1, 1}},
-      {"Confetti Storm", {0.5001, 0.5001, 0.5, 0.5001, 1, 0, 0.115, 0, 0, 1, 0, 1, 1}},
-      {"Dark Murk", {0.525, 0.21, 0.47, 0.54, 0.21, 0.35, 0.63, 1, 1, 1, 1, 1, 1}},
-      {"Electrified Hair", {0.525, 0.54, 0.53, 0.525, 0.82, 1, 0.63, 0, 1, 1, 1, 0.855, 1}},
-      {"Mottled Haze", {0.695, 0.235, 0.425, 0.675, 0.19, 0.205, 0.54, 1, 0, 1, 1, 0.5, 1}},
-      {"Noise", {0.5001, 0.5001, 0.5, 0.5001, 0.135, 0, 0.115, 0, 0, 1, 0, 0.39, 1}},
-      {"Oil", {0.525, 0.675, 0.47, 0.54, 0.175, 0.155, 0.63, 0.54, 1, 1, 1, 0.73, 1}},
-      {"Reset to None", {0.5001, 0.5001, 0.5, 0.5001, 0, 0, 0, 0, 0, 1, 1, 0, 1}},
-      {"Splashed Paint", {0.5451, 1, 0.49, 1, 0.855, 0.53, 0.35, 1, 0, 0, 1, 1, 1}},
-      {"Water Color", {0.5451, 0.5951, 0.5, 0.5001, 0.125, 0, 0, 0.795, 0, 1, 1, 0.65, 1}},
+  // Eight sliders, the three check boxes, Tempo and Cross Fade.
+  const testing::PresetValue off = testing::Checked(false), on = testing::Checked(true);
+  const testing::PresetRow<13> presets[] = {
+      {"Abstract", {0.5451, 1, 0.42, 0.91, 0.855, 0.815, 0.62, 0.505, off, on, on, 1, 1}},
+      {"Confetti Storm", {0.5001, 0.5001, 0.5, 0.5001, 1, 0, 0.115, 0, off, on, off, 1, 1}},
+      {"Dark Murk", {0.525, 0.21, 0.47, 0.54, 0.21, 0.35, 0.63, 1, on, on, on, 1, 1}},
+      {"Electrified Hair", {0.525, 0.54, 0.53, 0.525, 0.82, 1, 0.63, 0, on, on, on, 0.855, 1}},
+      {"Mottled Haze", {0.695, 0.235, 0.425, 0.675, 0.19, 0.205, 0.54, 1, off, on, on, 0.5, 1}},
+      {"Noise", {0.5001, 0.5001, 0.5, 0.5001, 0.135, 0, 0.115, 0, off, on, off, 0.39, 1}},
+      {"Oil", {0.525, 0.675, 0.47, 0.54, 0.175, 0.155, 0.63, 0.54, on, on, on, 0.73, 1}},
+      {"Reset to None", {0.5001, 0.5001, 0.5, 0.5001, 0, 0, 0, 0, off, on, on, 0, 1}},
+      {"Splashed Paint", {0.5451, 1, 0.49, 1, 0.855, 0.53, 0.35, 1, off, off, on, 1, 1}},
+      {"Water Color", {0.5451, 0.5951, 0.5, 0.5001, 0.125, 0, 0, 0.795, off, on, on, 0.65, 1}},
   };
   Effect effect = Impressionist();
-  for (int32_t p = 0; p < 10; ++p) {
-    ASSERT_STREQ(effect->GetPresetName(p), presets[p].name);
-    for (int32_t i = 0; i < 13; ++i) {
-      ParamValue v;
-      std::memset(&v, 0xEE, sizeof v);
-      ASSERT_TRUE(effect->GetPresetValue(p, i, &v));
-      if (i >= 8 && i <= 10) {
-        const uint8_t expected[8] = {static_cast<uint8_t>(presets[p].values[i])};
-        EXPECT_EQ(std::memcmp(v.bytes, expected, 8), 0) << presets[p].name << " " << i;
-      } else {
-        EXPECT_NEAR(v.slider, presets[p].values[i], 1e-7) << presets[p].name << " " << i;
-        const uint8_t zeros[4] = {};
-        EXPECT_EQ(std::memcmp(v.bytes + 4, zeros, 4), 0);
-      }
-    }
-  }
-  ParamValue v;
-  EXPECT_EQ(effect->GetPresetName(10), nullptr);
-  EXPECT_FALSE(effect->GetPresetValue(0, 0, nullptr));
-  EXPECT_FALSE(effect->GetPresetValue(10, 0, &v));
-  EXPECT_FALSE(effect->GetPresetValue(0, 13, &v));
+  testing::ExpectPresets(effect.get(), presets);
 }
 
 TEST(Impressionist, StrokesDrawFromTheRuntimeFormula) {

@@ -17,6 +17,7 @@
 #include "effects/engine/routines/tent_blur.h"
 #include "effects/engine/transition_curve.h"
 #include "primitives/color/color_conversion.h"
+#include "tests/effects/support/effect_tables.h"
 #include "tests/effects/support/effect_testing.h"
 #include "tests/effects/support/fake_host.h"
 #include "tests/effects/support/test_frames.h"
@@ -56,113 +57,62 @@ struct Picture {
 // ---------------------------------------------------------------- tables
 
 TEST(InkbrightPlus, DescribesItsParameters) {
-  const struct {
-    const char* name;
-    int32_t kind;
-    uint8_t style;
-    float value, minimum, maximum;
-    int32_t x, y, w, h;
-  } rows[] = {
-      {"Lines", kParamGroup, 0, 0, 0, 0, 0, 30, -18, 30},
-      {"Density", kParamSlider, 0, 0.485f, 0, 100, 11, 20, 48, 30},
-      {"Clean Up", kParamSlider, 0, 0.285f, 1, 100, 77, 20, 48, 30},
-      {"Width", kParamSlider, 0, 0.28f, 0, 100, 143, 20, 48, 30},
-      {"Mix", kParamSlider, 0, 0.485f, 0, 100, 209, 20, 48, 30},
-      {"Lines", kParamGroup, 1, 0, 0, 0, 0, 0, 264, 110},
-      {"Paint", kParamGroup, 0, 0, 0, 0, 0, 270, -18, 30},
-      {"Layers", kParamSlider, 0, 1.0f, 0, 100, 11, 135, 48, 30},
-      {"Smooth", kParamSlider, 0, 0.38f, 0, 100, 77, 135, 48, 30},
-      {"Sharpen", kParamSlider, 0, 0.0f, 0, 100, 143, 135, 48, 30},
-      {"Shading", kParamSlider, 0, 1.0f, 1, 100, 209, 135, 48, 30},
-      {"Color Shift", kParamSlider, 0, 0.49f, -100, 100, 11, 225, 48, 30},
-      {"Color", kParamSlider, 0, 0.545f, -100, 100, 77, 225, 48, 30},
-      {"Brightness", kParamSlider, 0, 0.305f, -100, 100, 143, 225, 48, 30},
-      {"Contrast", kParamSlider, 0, 0.665f, -100, 100, 209, 225, 48, 30},
-      {"Paint", kParamGroup, 1, 0, 0, 0, 0, 120, 264, 200},
-      {"Tempo", kParamSlider, 0, 0.735f, 0, 100, 275, 135, 48, 30},
-      {"Cross Fade", kParamSlider, 0, 0.735f, 0, 100, 275, 225, 48, 30},
+  const testing::ParamRow rows[] = {
+      testing::GroupParam("Lines", 0, 0, 30, -18, 30),
+      testing::SliderParam("Density", 0.485f, 0, 100, 11, 20),
+      testing::SliderParam("Clean Up", 0.285f, 1, 100, 77, 20),
+      testing::SliderParam("Width", 0.28f, 0, 100, 143, 20),
+      testing::SliderParam("Mix", 0.485f, 0, 100, 209, 20),
+      testing::GroupParam("Lines", 1, 0, 0, 264, 110),
+      testing::GroupParam("Paint", 0, 0, 270, -18, 30),
+      testing::SliderParam("Layers", 1.0f, 0, 100, 11, 135),
+      testing::SliderParam("Smooth", 0.38f, 0, 100, 77, 135),
+      testing::SliderParam("Sharpen", 0.0f, 0, 100, 143, 135),
+      testing::SliderParam("Shading", 1.0f, 1, 100, 209, 135),
+      testing::SliderParam("Color Shift", 0.49f, -100, 100, 11, 225),
+      testing::SliderParam("Color", 0.545f, -100, 100, 77, 225),
+      testing::SliderParam("Brightness", 0.305f, -100, 100, 143, 225),
+      testing::SliderParam("Contrast", 0.665f, -100, 100, 209, 225),
+      testing::GroupParam("Paint", 1, 0, 120, 264, 200),
+      testing::SliderParam("Tempo", 0.735f, 0, 100, 275, 135),
+      testing::SliderParam("Cross Fade", 0.735f, 0, 100, 275, 225),
   };
   Effect effect = Inkbright();
   EXPECT_STREQ(effect->GetName(), "Inkbright Plus");
   EXPECT_EQ(effect->GetFlags(), 0x2C2);
-  for (int32_t i = 0; i < 18; ++i) {
-    const auto& row = rows[i];
-    ParamDescriptor d = {};
-    ASSERT_TRUE(effect->GetParamInfo(i, &d));
-    EXPECT_STREQ(d.name, row.name) << i;
-    EXPECT_EQ(d.kind, row.kind) << i;
-    EXPECT_EQ(d.x, row.x) << i;
-    EXPECT_EQ(d.y, row.y) << i;
-    EXPECT_EQ(d.w, row.w) << i;
-    EXPECT_EQ(d.h, row.h) << i;
-    EXPECT_EQ(d.described, 1) << i;
-    if (row.kind == kParamGroup) {
-      EXPECT_EQ(d.groupStyle, row.style) << i;
-      EXPECT_EQ(d.defaultValue.slider, 0.0f) << i;
-      EXPECT_EQ(d.decimals, 0) << i;
-    } else {
-      EXPECT_EQ(d.defaultValue.slider, row.value) << i;
-      EXPECT_EQ(d.minimum, row.minimum) << i;
-      EXPECT_EQ(d.maximum, row.maximum) << i;
-      EXPECT_EQ(d.decimals, 1) << i;
-    }
-  }
-  ParamDescriptor zero = {}, past = {};
-  EXPECT_FALSE(effect->GetParamInfo(18, &past));
-  EXPECT_FALSE(effect->GetParamInfo(-1, &past));
-  EXPECT_EQ(std::memcmp(&zero, &past, sizeof past), 0);
+  testing::ExpectParams(effect.get(), rows);
 }
 
 TEST(InkbrightPlus, OffersItsTwentyOnePresets) {
-  // Density, Clean Up, Width, Mix, Layers, Smooth, Sharpen, Shading, Color
-  // Shift, Color, Brightness, Contrast, Tempo, Cross Fade.
-  const struct {
-    const char* name;
-    float v[14];
-  } presets[] = {
-      {"Cel Animation", {0.585f, 0.545f, 0.08f, 0.87f, 0.26f, 0.405f, 0, 0, 0.5001f, 0.57f, 0.58f, 0.375f, 0.21f, 0.595f}},
-      {"Dense Texture", {1, 0, 0, 0.795f, 1, 0.38f, 0, 0.235f, 0.5001f, 0.48f, 0.615f, 0.565f, 0.705f, 0.44f}},
-      {"Electric Night", {0.495f, 0, 0, 0.55f, 0, 0, 0.425f, 0, 0.5001f, 0.145f, 0, 1, 0.245f, 0.585f}},
-      {"Gothic", {0.985f, 0.43f, 1, 1, 1, 0.51f, 1, 0, 1, 0, 0.1f, 1, 0.2f, 0.725f}},
-      {"Hallucination", {0.255f, 0.165f, 0.075f, 0.64f, 0.34f, 0.78f, 0.43f, 0.655f, 0, 0.635f, 0.595f, 0.71f, 0.27f, 0.56f}},
-      {"Hard", {0.48f, 0.145f, 0.855f, 1, 1, 0, 0.675f, 0.42f, 0.5001f, 0.26f, 0.505f, 1, 0.285f, 0.565f}},
-      {"Illustrations", {0.66f, 0.4f, 0.08f, 1, 0, 0.405f, 0, 0.12f, 0.5001f, 1, 0.8f, 1, 0.23f, 0.565f}},
-      {"Lava", {0.62f, 0.34f, 0.155f, 0, 1, 0.725f, 0, 0.125f, 1, 1, 0.1f, 0.555f, 0, 0.725f}},
-      {"Light Cartoon", {0.505f, 0.325f, 0.08f, 0.7f, 0.37f, 0.405f, 0, 0, 0.5001f, 0.3f, 0.605f, 0.625f, 0.1f, 0.43f}},
-      {"Light Drawing", {0.67f, 0.255f, 0.135f, 0.27f, 1, 0.35f, 0.045f, 0.905f, 0.55f, 0.515f, 0.655f, 0.71f, 0.495f, 0.56f}},
-      {"Night", {0.745f, 0.605f, 1, 0.42f, 1, 0, 0, 0.525f, 0.5001f, 0.145f, 0, 1, 0.735f, 0.66f}},
-      {"Paint Blobs", {0.275f, 0, 0.155f, 0, 0.235f, 0.555f, 0, 0, 0.5001f, 0.665f, 0.61f, 0.71f, 0, 0.895f}},
-      {"Pencil Test", {0.565f, 0.615f, 0.165f, 1, 0.73f, 0.405f, 0.49f, 0, 0.5001f, 0, 1, 1, 0.575f, 0.545f}},
-      {"Radioactive", {0.415f, 0.16f, 0.155f, 0.505f, 0.26f, 0.41f, 0, 0.375f, 0.2951f, 0.665f, 0.525f, 1, 0.235f, 0.995f}},
-      {"Really Bad Dream", {0.495f, 0, 0, 0.55f, 0.375f, 0, 1, 0.545f, 1, 0.985f, 0, 1, 0.19f, 1}},
-      {"Rich Colors", {0.43f, 0.25f, 0.085f, 0.245f, 0.275f, 0.29f, 0, 0.19f, 0.5001f, 0.645f, 0.61f, 0.69f, 0.355f, 0.88f}},
-      {"Rough Texture", {0, 0, 0, 0, 1, 0.35f, 1, 1, 0.55f, 0.635f, 0.595f, 0.71f, 0.185f, 0.825f}},
-      {"Sketch", {0.62f, 0.34f, 0.155f, 1, 0, 0.585f, 0, 0.125f, 0, 0, 0.845f, 1, 0, 0.725f}},
-      {"Soft", {0.51f, 0.6f, 0.155f, 0.38f, 1, 0.2f, 0, 0, 0.5001f, 0.515f, 0.535f, 0.71f, 0.41f, 0.74f}},
-      {"Splashy Paint", {0.34f, 0.28f, 0.155f, 0.545f, 0.295f, 0.94f, 0, 0.28f, 0.5001f, 0.705f, 0.61f, 0.805f, 0.035f, 0.525f}},
-      {"Vivid", {0.725f, 0.545f, 0.08f, 0.33f, 1, 0.22f, 0, 1, 0.5001f, 0.81f, 0.58f, 0.375f, 0, 0}},
+  // The Lines heading, Density, Clean Up, Width, Mix, the Lines frame, the
+  // Paint heading, Layers, Smooth, Sharpen, Shading, Color Shift, Color,
+  // Brightness, Contrast, the Paint frame, Tempo, Cross Fade; the groups hold
+  // no value.
+  const testing::PresetRow<18> presets[] = {
+      {"Cel Animation", {{}, 0.585f, 0.545f, 0.08f, 0.87f, {}, {}, 0.26f, 0.405f, 0, 0, 0.5001f, 0.57f, 0.58f, 0.375f, {}, 0.21f, 0.595f}},
+      {"Dense Texture", {{}, 1, 0, 0, 0.795f, {}, {}, 1, 0.38f, 0, 0.235f, 0.5001f, 0.48f, 0.615f, 0.565f, {}, 0.705f, 0.44f}},
+      {"Electric Night", {{}, 0.495f, 0, 0, 0.55f, {}, {}, 0, 0, 0.425f, 0, 0.5001f, 0.145f, 0, 1, {}, 0.245f, 0.585f}},
+      {"Gothic", {{}, 0.985f, 0.43f, 1, 1, {}, {}, 1, 0.51f, 1, 0, 1, 0, 0.1f, 1, {}, 0.2f, 0.725f}},
+      {"Hallucination", {{}, 0.255f, 0.165f, 0.075f, 0.64f, {}, {}, 0.34f, 0.78f, 0.43f, 0.655f, 0, 0.635f, 0.595f, 0.71f, {}, 0.27f, 0.56f}},
+      {"Hard", {{}, 0.48f, 0.145f, 0.855f, 1, {}, {}, 1, 0, 0.675f, 0.42f, 0.5001f, 0.26f, 0.505f, 1, {}, 0.285f, 0.565f}},
+      {"Illustrations", {{}, 0.66f, 0.4f, 0.08f, 1, {}, {}, 0, 0.405f, 0, 0.12f, 0.5001f, 1, 0.8f, 1, {}, 0.23f, 0.565f}},
+      {"Lava", {{}, 0.62f, 0.34f, 0.155f, 0, {}, {}, 1, 0.725f, 0, 0.125f, 1, 1, 0.1f, 0.555f, {}, 0, 0.725f}},
+      {"Light Cartoon", {{}, 0.505f, 0.325f, 0.08f, 0.7f, {}, {}, 0.37f, 0.405f, 0, 0, 0.5001f, 0.3f, 0.605f, 0.625f, {}, 0.1f, 0.43f}},
+      {"Light Drawing", {{}, 0.67f, 0.255f, 0.135f, 0.27f, {}, {}, 1, 0.35f, 0.045f, 0.905f, 0.55f, 0.515f, 0.655f, 0.71f, {}, 0.495f, 0.56f}},
+      {"Night", {{}, 0.745f, 0.605f, 1, 0.42f, {}, {}, 1, 0, 0, 0.525f, 0.5001f, 0.145f, 0, 1, {}, 0.735f, 0.66f}},
+      {"Paint Blobs", {{}, 0.275f, 0, 0.155f, 0, {}, {}, 0.235f, 0.555f, 0, 0, 0.5001f, 0.665f, 0.61f, 0.71f, {}, 0, 0.895f}},
+      {"Pencil Test", {{}, 0.565f, 0.615f, 0.165f, 1, {}, {}, 0.73f, 0.405f, 0.49f, 0, 0.5001f, 0, 1, 1, {}, 0.575f, 0.545f}},
+      {"Radioactive", {{}, 0.415f, 0.16f, 0.155f, 0.505f, {}, {}, 0.26f, 0.41f, 0, 0.375f, 0.2951f, 0.665f, 0.525f, 1, {}, 0.235f, 0.995f}},
+      {"Really Bad Dream", {{}, 0.495f, 0, 0, 0.55f, {}, {}, 0.375f, 0, 1, 0.545f, 1, 0.985f, 0, 1, {}, 0.19f, 1}},
+      {"Rich Colors", {{}, 0.43f, 0.25f, 0.085f, 0.245f, {}, {}, 0.275f, 0.29f, 0, 0.19f, 0.5001f, 0.645f, 0.61f, 0.69f, {}, 0.355f, 0.88f}},
+      {"Rough Texture", {{}, 0, 0, 0, 0, {}, {}, 1, 0.35f, 1, 1, 0.55f, 0.635f, 0.595f, 0.71f, {}, 0.185f, 0.825f}},
+      {"Sketch", {{}, 0.62f, 0.34f, 0.155f, 1, {}, {}, 0, 0.585f, 0, 0.125f, 0, 0, 0.845f, 1, {}, 0, 0.725f}},
+      {"Soft", {{}, 0.51f, 0.6f, 0.155f, 0.38f, {}, {}, 1, 0.2f, 0, 0, 0.5001f, 0.515f, 0.535f, 0.71f, {}, 0.41f, 0.74f}},
+      {"Splashy Paint", {{}, 0.34f, 0.28f, 0.155f, 0.545f, {}, {}, 0.295f, 0.94f, 0, 0.28f, 0.5001f, 0.705f, 0.61f, 0.805f, {}, 0.035f, 0.525f}},
+      {"Vivid", {{}, 0.725f, 0.545f, 0.08f, 0.33f, {}, {}, 1, 0.22f, 0, 1, 0.5001f, 0.81f, 0.58f, 0.375f, {}, 0, 0}},
   };
-  const int32_t sliders[14] = {1, 2, 3, 4, 7, 8, 9, 10, 11, 12, 13, 14, 16, 17};
   Effect effect = Inkbright();
-  for (int32_t p = 0; p < 21; ++p) {
-    ASSERT_STREQ(effect->GetPresetName(p), presets[p].name);
-    for (int32_t i = 0; i < 14; ++i) {
-      ParamValue v;
-      std::memset(&v, 0xEE, sizeof v);
-      ASSERT_TRUE(effect->GetPresetValue(p, sliders[i], &v));
-      EXPECT_EQ(v.slider, presets[p].v[i]) << presets[p].name << " " << sliders[i];
-      const uint8_t zeros[4] = {};
-      EXPECT_EQ(std::memcmp(v.bytes + 4, zeros, 4), 0);
-    }
-    ParamValue group;
-    EXPECT_TRUE(effect->GetPresetValue(p, 0, &group));
-  }
-  ParamValue v;
-  EXPECT_EQ(effect->GetPresetName(21), nullptr);
-  EXPECT_EQ(effect->GetPresetName(-1), nullptr);
-  EXPECT_FALSE(effect->GetPresetValue(0, 0, nullptr));
-  EXPECT_FALSE(effect->GetPresetValue(21, 0, &v));
-  EXPECT_FALSE(effect->GetPresetValue(0, 18, &v));
+  testing::ExpectPresets(effect.get(), presets);
 }
 
 // ---------------------------------------------------------------- tone curve
@@ -765,7 +715,7 @@ TEST(InkbrightRender, EveryStepAndFadeMatchesThePlainModel) {
     TestFrame clip(36, 28, kFormatBgra8), out(36, 28, kFormatBgra8);
     DrawShapes(&clip);
     FakeVideoHost host(Params(c.sliders));
-    const TimeRecord time = TimeAt(c.progress, kTimeProgressValid | (c.field ? kTimeMayBeField : 0u), c.field ? 2 : 3);
+    const TimeRecord time = testing::FrameOrFieldAt(c.progress, c.field, 2);
     ASSERT_TRUE(Inkbright()->Render(&host, &clip.descriptor, &clip.descriptor, &out.descriptor, &time)) << c.what;
     ExpectFrameMatches(out, ModelRender(clip, c.sliders, c.progress, c.field), c.what);
   }
@@ -858,8 +808,7 @@ TEST(InkbrightRender, ARefusingAllocatorDrawsNoLinesAndReportsFalse) {
     const TimeRecord time = TimeAt(0.5);
     EXPECT_FALSE(Inkbright()->Render(&host, &clip.descriptor, &clip.descriptor, &out.descriptor, &time)) << served;
     ExpectFrameMatches(out, paintOnly, served == 1 ? "no mask" : "no line images");
-    EXPECT_EQ(refusing.OutstandingImages(), 0);
-    EXPECT_EQ(refusing.references, 0);
+    testing::ExpectAllGivenBack(refusing, std::to_string(served) + " served:");
   }
 }
 
@@ -873,9 +822,7 @@ TEST(InkbrightRender, TakesItsImagesFromTheHostAndGivesThemBack) {
   const TimeRecord time = TimeAt(0.4);
   ASSERT_TRUE(Inkbright()->Render(&host, &from.descriptor, &to.descriptor, &out.descriptor, &time));
   EXPECT_GT(allocator.imagesServed, 5);
-  EXPECT_EQ(allocator.OutstandingImages(), 0);
-  EXPECT_EQ(allocator.OutstandingBlocks(), 0);
-  EXPECT_EQ(allocator.strayFrees, 0);
+  testing::ExpectAllGivenBack(allocator);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "effects/engine/routines/color_adjust.h"
 #include "effects/engine/transition_curve.h"
 #include "tests/effects/support/effect_tables.h"
+#include "tests/effects/support/effect_testing.h"
 #include "tests/effects/support/fake_host.h"
 #include "tests/effects/support/test_frames.h"
 
@@ -27,16 +28,19 @@ using Effect = testing::Effect;
 Effect Lumenvale() { return testing::MakeEffect(kEffectLumenvalePlus); }
 
 TEST(Lumenvale, DescribesItsSevenSliders) {
-  const testing::SliderRow rows[] = {
-      {"Color", 0.575f, -100, 100, 0, 0},   {"Brightness", 0.44f, -100, 100, 66, 0},
-      {"Contrast", 0.54f, -100, 100, 132, 0}, {"Halo", 0.36f, 0, 100, 0, 90},
-      {"Edges", 0.735f, 0, 100, 66, 90},     {"Tempo", 0.735f, 0, 100, 132, 90},
-      {"Cross Fade", 0.735f, 0, 100, 198, 90},
+  const testing::ParamRow rows[] = {
+      testing::SliderParam("Color", 0.575f, -100, 100, 0, 0),
+      testing::SliderParam("Brightness", 0.44f, -100, 100, 66, 0),
+      testing::SliderParam("Contrast", 0.54f, -100, 100, 132, 0),
+      testing::SliderParam("Halo", 0.36f, 0, 100, 0, 90),
+      testing::SliderParam("Edges", 0.735f, 0, 100, 66, 90),
+      testing::SliderParam("Tempo", 0.735f, 0, 100, 132, 90),
+      testing::SliderParam("Cross Fade", 0.735f, 0, 100, 198, 90),
   };
   Effect effect = Lumenvale();
   EXPECT_STREQ(effect->GetName(), "Lumenvale Plus");
   EXPECT_EQ(effect->GetFlags(), 0x2C2);
-  testing::ExpectSliders(effect.get(), rows);
+  testing::ExpectParams(effect.get(), rows);
 }
 
 TEST(Lumenvale, OffersItsElevenPresets) {
@@ -90,7 +94,7 @@ std::vector<ParamEntry> Params(const Sliders& s) {
 void RenderClip(TestFrame& clip, TestFrame& out, const Sliders& s, double progress, bool field = false,
                 bool expected = true) {
   FakeVideoHost host(Params(s));
-  const TimeRecord time = TimeAt(progress, kTimeProgressValid | (field ? kTimeMayBeField : 0u), field ? 1 : 3);
+  const TimeRecord time = testing::FrameOrFieldAt(progress, field, 1);
   EXPECT_EQ(Lumenvale()->Render(&host, &clip.descriptor, &clip.descriptor, &out.descriptor, &time), expected);
   EXPECT_TRUE(out.GuardsIntact());
 }
@@ -225,8 +229,7 @@ TEST(Lumenvale, WorksInTheFramesFormatAndReportsImagesItCannotHave) {
   ASSERT_TRUE(Lumenvale()->Render(&host, &from.descriptor, &to.descriptor, &out.descriptor, &time));
   ASSERT_FALSE(allocator.imageRequests.empty());
   for (const auto& r : allocator.imageRequests) EXPECT_EQ(r.bytesPerPixel, 16);
-  EXPECT_EQ(allocator.OutstandingImages(), 0);
-  EXPECT_EQ(allocator.OutstandingBlocks(), 0);
+  testing::ExpectAllGivenBack(allocator);
 
   TestFrame clip(12, 10, kFormatBgra8), held(12, 10, kFormatBgra8);
   const uint8_t mark[4] = {7, 8, 9, 10};

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "effects/fx/mosaic_tiles.h"
+#include "tests/effects/support/effect_tables.h"
 #include "tests/effects/support/effect_testing.h"
 #include "tests/effects/support/fake_host.h"
 #include "tests/effects/support/test_frames.h"
@@ -22,81 +23,29 @@ using testing::TimeAt;
 testing::Effect Mosaic() { return testing::MakeEffect(kEffectMosaic); }
 
 TEST(Mosaic, DescribesItsParameters) {
-  const struct {
-    const char* name;
-    int32_t kind;
-    float value, minimum, maximum;
-    int32_t decimals, x, y, w, h;
-  } rows[] = {
-      {"Size", kParamSlider, 0.15f, 0, 100, 0, 0, 0, 48, 30},
-      {"Shape", kParamSlider, 0.5f, 0, 100, 1, 66, 0, 48, 30},
-      {"Borders", kParamCheckBox, 0, 0, 0, 0, 0, 90, 114, 10},
-      {"Tempo", kParamSlider, 0.05f, 0, 100, 1, 0, 120, 48, 30},
-      {"Cross Fade", kParamSlider, 0.935f, 0, 100, 1, 66, 120, 48, 30},
+  const testing::ParamRow rows[] = {
+      testing::SliderParam("Size", 0.15f, 0, 100, 0, 0).Decimals(0),
+      testing::SliderParam("Shape", 0.5f, 0, 100, 66, 0),
+      testing::CheckBoxParam("Borders", false, 0, 90, 114, 10),
+      testing::SliderParam("Tempo", 0.05f, 0, 100, 0, 120),
+      testing::SliderParam("Cross Fade", 0.935f, 0, 100, 66, 120),
   };
   testing::Effect effect = Mosaic();
   EXPECT_STREQ(effect->GetName(), "Mosaic");
   EXPECT_EQ(effect->GetFlags(), 0x2C2);
-  for (int32_t i = 0; i < 5; ++i) {
-    ParamDescriptor d = {};
-    ASSERT_TRUE(effect->GetParamInfo(i, &d));
-    EXPECT_STREQ(d.name, rows[i].name);
-    EXPECT_EQ(d.kind, rows[i].kind);
-    if (rows[i].kind == kParamSlider) {
-      EXPECT_EQ(d.defaultValue.slider, rows[i].value) << rows[i].name;
-      EXPECT_EQ(d.minimum, rows[i].minimum);
-      EXPECT_EQ(d.maximum, rows[i].maximum);
-      EXPECT_EQ(d.decimals, rows[i].decimals) << rows[i].name;
-    } else {
-      const ParamDescriptor zero = {};
-      EXPECT_EQ(std::memcmp(&d.defaultValue, &zero.defaultValue, 8), 0) << "Borders is off";
-      EXPECT_EQ(d.minimum, 0.0f);
-      EXPECT_EQ(d.maximum, 0.0f);
-    }
-    EXPECT_EQ(d.x, rows[i].x);
-    EXPECT_EQ(d.y, rows[i].y);
-    EXPECT_EQ(d.w, rows[i].w);
-    EXPECT_EQ(d.h, rows[i].h);
-    EXPECT_EQ(d.described, 1);
-  }
-  ParamDescriptor zero = {}, past = {};
-  EXPECT_FALSE(effect->GetParamInfo(5, &past));
-  EXPECT_FALSE(effect->GetParamInfo(-1, &past));
-  EXPECT_EQ(std::memcmp(&zero, &past, sizeof past), 0);
+  testing::ExpectParams(effect.get(), rows);
 }
 
 TEST(Mosaic, OffersItsFivePresets) {
-  const struct {
-    const char* name;
-    float size, shape;
-    uint8_t borders;
-    float tempo, crossFade;
-  } presets[] = {
-      {"Block Wall", 0.365f, 0, 1, 0, 0.505f},  {"Layered Tiles", 0.11f, 0, 1, 0, 0.505f},
-      {"Pebbles", 0.03f, 0.99f, 0, 0, 0.94f},   {"Slate Tiles", 0.2f, 1, 1, 0, 0.505f},
-      {"Small Bricks", 0, 0, 1, 0, 0.505f},
+  // Size, Shape, Borders, Tempo, Cross Fade.
+  const testing::PresetValue off = testing::Checked(false), on = testing::Checked(true);
+  const testing::PresetRow<5> presets[] = {
+      {"Block Wall", {0.365f, 0, on, 0, 0.505f}},  {"Layered Tiles", {0.11f, 0, on, 0, 0.505f}},
+      {"Pebbles", {0.03f, 0.99f, off, 0, 0.94f}},  {"Slate Tiles", {0.2f, 1, on, 0, 0.505f}},
+      {"Small Bricks", {0, 0, on, 0, 0.505f}},
   };
   testing::Effect effect = Mosaic();
-  for (int32_t p = 0; p < 5; ++p) {
-    ASSERT_STREQ(effect->GetPresetName(p), presets[p].name);
-    const float sliders[] = {presets[p].size, presets[p].shape, 0, presets[p].tempo, presets[p].crossFade};
-    for (int32_t i = 0; i < 5; ++i) {
-      ParamValue v;
-      std::memset(&v, 0xEE, sizeof v);
-      ASSERT_TRUE(effect->GetPresetValue(p, i, &v));
-      if (i == 2) {
-        EXPECT_EQ(v.checked, presets[p].borders) << presets[p].name;
-      } else {
-        EXPECT_EQ(v.slider, sliders[i]) << presets[p].name << " " << i;
-      }
-    }
-  }
-  ParamValue v;
-  EXPECT_EQ(effect->GetPresetName(5), nullptr);
-  EXPECT_EQ(effect->GetPresetName(-1), nullptr);
-  EXPECT_FALSE(effect->GetPresetValue(0, 0, nullptr));
-  EXPECT_FALSE(effect->GetPresetValue(5, 0, &v));
-  EXPECT_FALSE(effect->GetPresetValue(0, 5, &v));
+  testing::ExpectPresets(effect.get(), presets);
 }
 
 struct Settings {
@@ -183,8 +132,7 @@ TEST(Mosaic, EveryRenderStepMatchesThePlainModel) {
     TestFrame clip(c.width, c.height, kFormatBgra8), out(c.width, c.height, kFormatBgra8);
     DrawScene(&clip);
     FakeVideoHost host(Params(c.settings));
-    const TimeRecord time =
-        TimeAt(c.progress, kTimeProgressValid | (c.field ? kTimeMayBeField : 0u), c.field ? 2 : 3);
+    const TimeRecord time = testing::FrameOrFieldAt(c.progress, c.field, 2);
     ASSERT_TRUE(Mosaic()->Render(&host, &clip.descriptor, &clip.descriptor, &out.descriptor, &time)) << c.what;
     EXPECT_TRUE(out.GuardsIntact());
     const std::vector<uint8_t> expected = ModelRender(clip, c.settings, c.progress, c.field);
@@ -225,9 +173,7 @@ TEST(Mosaic, TakesItsBlocksFromTheHostAndEndsCleanlyWhenRefused) {
   const TimeRecord time = TimeAt(0.5);
   ASSERT_TRUE(Mosaic()->Render(&host, &from.descriptor, &to.descriptor, &out.descriptor, &time));
   EXPECT_EQ(allocator.blocksServed, 2) << "the point grid and the seed list";
-  EXPECT_EQ(allocator.OutstandingBlocks(), 0);
-  EXPECT_EQ(allocator.OutstandingImages(), 0);
-  EXPECT_EQ(allocator.references, 0);
+  testing::ExpectAllGivenBack(allocator);
 
   // Without the grid or the seed list the render fails and nothing is cut:
   // the canvas (the out frame itself) stays white.
@@ -236,8 +182,7 @@ TEST(Mosaic, TakesItsBlocksFromTheHostAndEndsCleanlyWhenRefused) {
     refusing.blocksBeforeRefusal = served;
     host.allocator = &refusing;
     EXPECT_FALSE(Mosaic()->Render(&host, &from.descriptor, &to.descriptor, &out.descriptor, &time)) << served;
-    EXPECT_EQ(refusing.OutstandingBlocks(), 0);
-    EXPECT_EQ(refusing.OutstandingImages(), 0);
+    testing::ExpectAllGivenBack(refusing, std::to_string(served) + " served:");
     for (int32_t y = 0; y < 48; ++y)
       for (int32_t x = 0; x < 64; ++x) {
         uint32_t word;

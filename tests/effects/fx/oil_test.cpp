@@ -11,9 +11,9 @@
 #include "effects/engine/effect_factory.h"
 #include "effects/engine/routines/hsv_scaling.h"
 #include "effects/engine/routines/median_sharpen.h"
-#include "effects/engine/transition_curve.h"
 #include "tests/effects/engine/engine_testing.h"
 #include "tests/effects/support/effect_tables.h"
+#include "tests/effects/support/effect_testing.h"
 #include "tests/effects/support/fake_host.h"
 #include "tests/effects/support/test_frames.h"
 
@@ -33,16 +33,19 @@ using Effect = testing::Effect;
 Effect Oil() { return testing::MakeEffect(kEffectOil); }
 
 TEST(Oil, DescribesItsSevenSliders) {
-  const testing::SliderRow rows[] = {
-      {"Color Shift", 0.47f, -100, 100, 0, 0}, {"Color", 0.595f, -100, 100, 66, 0},
-      {"Brightness", 0.48f, -100, 100, 132, 0}, {"Brush Size", 0.21f, 1, 100, 0, 90},
-      {"Smoothing", 0.38f, 0, 100, 66, 90},     {"Tempo", 0.05f, 0, 100, 132, 90},
-      {"Cross Fade", 0.935f, 0, 100, 198, 90},
+  const testing::ParamRow rows[] = {
+      testing::SliderParam("Color Shift", 0.47f, -100, 100, 0, 0),
+      testing::SliderParam("Color", 0.595f, -100, 100, 66, 0),
+      testing::SliderParam("Brightness", 0.48f, -100, 100, 132, 0),
+      testing::SliderParam("Brush Size", 0.21f, 1, 100, 0, 90),
+      testing::SliderParam("Smoothing", 0.38f, 0, 100, 66, 90),
+      testing::SliderParam("Tempo", 0.05f, 0, 100, 132, 90),
+      testing::SliderParam("Cross Fade", 0.935f, 0, 100, 198, 90),
   };
   Effect effect = Oil();
   EXPECT_STREQ(effect->GetName(), "Oil");
   EXPECT_EQ(effect->GetFlags(), 0x2C2);
-  testing::ExpectSliders(effect.get(), rows);
+  testing::ExpectParams(effect.get(), rows);
 }
 
 TEST(Oil, OffersItsEightPresets) {
@@ -176,8 +179,6 @@ std::vector<ParamEntry> Params(const Sliders& s) {
           SliderEntry(s.smoothing),  SliderEntry(s.tempo), SliderEntry(s.crossFade)};
 }
 
-int Blend8(int x, int weights) { return (x * weights) >> 8; }
-
 // The mode of the window around (x, y), edges replicated, written plainly:
 // counts in scan order, the first brightness to reach the final highest
 // count, and its first pixel.
@@ -203,18 +204,9 @@ uint32_t BruteMode(const ImageBuffer& image, int32_t x, int32_t y, int32_t rx, i
 // mix-back and alpha are the model's own.
 std::vector<uint8_t> ModelRender(TestFrame& clip, const Sliders& s, double progress, int32_t field) {
   const int32_t w = clip.descriptor.width, h = clip.descriptor.height;
-  const TransitionCurveValues curve = TransitionCurve(static_cast<float>(progress), s.crossFade, s.tempo);
-  EXPECT_TRUE(curve.weight == 0.0f || curve.weight == 0.5f) << "the model's cross-fade needs weight 0 or 1/2";
-  const int weights = curve.weight == 0.0f ? 255 : 254;
-  const float a = curve.amount;
-
   ImageBuffer plain, work;
-  plain.Allocate(w, h, 4, nullptr, kFormatBgra8, false);
+  const float a = testing::ModelPlainPicture(clip, progress, s.crossFade, s.tempo, &plain);
   work.Allocate(w, h, 4, nullptr, kFormatBgra8, false);
-  for (int32_t y = 0; y < h; ++y)
-    for (int32_t x = 0; x < w; ++x)
-      for (int k = 0; k < 4; ++k)
-        plain.data[y * plain.rowBytes + x * 4 + k] = static_cast<uint8_t>(Blend8(clip.Pixel(x, y)[k], weights));
 
   const float scale = static_cast<float>(h / 240.0 * (1 + field));
   const int32_t rx = static_cast<int32_t>((3.0 * (a * s.brush) + 2) * scale);
@@ -243,16 +235,7 @@ std::vector<uint8_t> ModelRender(TestFrame& clip, const Sliders& s, double progr
   }
 
   const float f = a < 0.3f ? static_cast<float>(1.0 - a / static_cast<double>(0.3f)) : 0.0f;
-  const int wf = static_cast<int>(f * 255.0f), ws = static_cast<int>((1.0f - f) * 255.0f);
-  std::vector<uint8_t> out;
-  for (int32_t y = 0; y < h; ++y)
-    for (int32_t x = 0; x < w; ++x) {
-      for (int c = 0; c < 3; ++c)
-        out.push_back(static_cast<uint8_t>(
-            (plain.data[y * plain.rowBytes + x * 4 + c] * wf + work.data[y * work.rowBytes + x * 4 + c] * ws) >> 8));
-      out.push_back(255);
-    }
-  return out;
+  return testing::ModelFinalMix(plain, work, f);
 }
 
 // Bands and lines of a few brightnesses a small window keeps and a large one
@@ -301,7 +284,7 @@ TEST(Oil, EveryPipelineStepMatchesThePlainModel) {
     TestFrame clip(c.width, c.height, kFormatBgra8), out(c.width, c.height, kFormatBgra8);
     DrawBandsAndLines(&clip);
     FakeVideoHost host(Params(c.sliders));
-    const TimeRecord time = TimeAt(c.progress, kTimeProgressValid | (c.field ? kTimeMayBeField : 0u), c.field ? 1 : 3);
+    const TimeRecord time = testing::FrameOrFieldAt(c.progress, c.field, 1);
     ASSERT_TRUE(Oil()->Render(&host, &clip.descriptor, &clip.descriptor, &out.descriptor, &time)) << c.what;
     EXPECT_TRUE(out.GuardsIntact());
     const std::vector<uint8_t> expected = ModelRender(clip, c.sliders, c.progress, c.field);
@@ -348,8 +331,7 @@ TEST(Oil, RendersEveryFormatAndGivesEveryBufferBack) {
     const TimeRecord time = TimeAt(0.4);
     ASSERT_TRUE(Oil()->Render(&host, &from.descriptor, &to.descriptor, &out.descriptor, &time)) << format;
     EXPECT_GT(allocator.blocksServed, 0);
-    EXPECT_EQ(allocator.OutstandingImages(), 0);
-    EXPECT_EQ(allocator.OutstandingBlocks(), 0);
+    testing::ExpectAllGivenBack(allocator, "format " + std::to_string(format) + ":");
     EXPECT_TRUE(out.GuardsIntact());
   }
 }
@@ -367,8 +349,7 @@ TEST(Oil, EndsWithFalseWhenTheModeArraysCannotBeHad) {
   const TimeRecord time = TimeAt(0.5);
   EXPECT_FALSE(Oil()->Render(&host, &from.descriptor, &to.descriptor, &out.descriptor, &time));
   EXPECT_GT(refusing.blockRequests.size(), 0u);
-  EXPECT_EQ(refusing.OutstandingImages(), 0);
-  EXPECT_EQ(refusing.OutstandingBlocks(), 0);
+  testing::ExpectAllGivenBack(refusing);
   EXPECT_TRUE(out.GuardsIntact());
 }
 

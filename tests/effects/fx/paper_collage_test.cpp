@@ -15,6 +15,7 @@
 #include "effects/engine/routines/compositing.h"
 #include "effects/engine/routines/pixel_copies.h"
 #include "effects/engine/routines/pixel_fills.h"
+#include "tests/effects/support/effect_tables.h"
 #include "tests/effects/support/effect_testing.h"
 #include "tests/effects/support/fake_host.h"
 #include "tests/effects/support/test_frames.h"
@@ -31,101 +32,46 @@ using testing::TimeAt;
 
 using testing::Effect;
 
-Effect PaperCollage() {
-  Effect effect(NewEffect(kEffectPaperCollage));
-  EXPECT_NE(effect, nullptr);
-  return effect;
-}
+Effect PaperCollage() { return testing::MakeEffect(kEffectPaperCollage); }
 
 TEST(PaperCollage, DescribesItsTenParameters) {
-  const struct {
-    const char* name;
-    int32_t kind;
-    float value;  // sliders
-    int32_t colour;
-    float minimum, maximum;
-    int32_t decimals, x, y;
-  } rows[] = {
-      {"Rounding", kParamSlider, 0.39f, 0, 0, 100, 1, 0, 0},
-      {"Layers", kParamSlider, 0.87f, 0, 2, 8, 0, 66, 0},
-      {"Balance", kParamSlider, 0.815f, 0, -100, 100, 0, 132, 0},
-      {"Foreground", kParamColour, 0, 0x44FEFE, 0, 0, 0, 0, 90},
-      {"Background", kParamColour, 0, 0x400080, 0, 0, 0, 66, 90},
-      {"Blend Colors", kParamSlider, 1.0f, 0, 0, 100, 1, 132, 90},
-      {"Shadow", kParamSlider, 0.66f, 0, 0, 100, 1, 0, 180},
-      {"Angle", kParamSlider, 0.415f, 0, 0, 360, 1, 66, 180},
-      {"Tempo", kParamSlider, 0.0f, 0, 0, 100, 1, 132, 180},
-      {"Cross Fade", kParamSlider, 1.0f, 0, 0, 100, 1, 198, 180},
+  const testing::ParamRow rows[] = {
+      testing::SliderParam("Rounding", 0.39f, 0, 100, 0, 0),
+      testing::SliderParam("Layers", 0.87f, 2, 8, 66, 0).Decimals(0),
+      testing::SliderParam("Balance", 0.815f, -100, 100, 132, 0).Decimals(0),
+      testing::ColourParam("Foreground", 0x44FEFE, 0, 90),
+      testing::ColourParam("Background", 0x400080, 66, 90),
+      testing::SliderParam("Blend Colors", 1.0f, 0, 100, 132, 90),
+      testing::SliderParam("Shadow", 0.66f, 0, 100, 0, 180),
+      testing::SliderParam("Angle", 0.415f, 0, 360, 66, 180),
+      testing::SliderParam("Tempo", 0.0f, 0, 100, 132, 180),
+      testing::SliderParam("Cross Fade", 1.0f, 0, 100, 198, 180),
   };
   Effect effect = PaperCollage();
   EXPECT_STREQ(effect->GetName(), "Paper Collage");
   EXPECT_EQ(effect->GetFlags(), 0x2C2);
-  for (int32_t i = 0; i < 10; ++i) {
-    ParamDescriptor d = {};
-    ASSERT_TRUE(effect->GetParamInfo(i, &d));
-    EXPECT_STREQ(d.name, rows[i].name);
-    EXPECT_EQ(d.kind, rows[i].kind);
-    if (d.kind == kParamSlider) {
-      EXPECT_EQ(d.defaultValue.slider, rows[i].value) << d.name;
-      EXPECT_EQ(d.minimum, rows[i].minimum) << d.name;
-      EXPECT_EQ(d.maximum, rows[i].maximum) << d.name;
-      EXPECT_EQ(d.decimals, rows[i].decimals) << d.name;
-    } else {
-      EXPECT_EQ(d.defaultValue.colour, rows[i].colour) << d.name;
-    }
-    const uint8_t zeros[4] = {};
-    EXPECT_EQ(std::memcmp(d.defaultValue.bytes + 4, zeros, 4), 0);
-    EXPECT_EQ(d.x, rows[i].x);
-    EXPECT_EQ(d.y, rows[i].y);
-    EXPECT_EQ(d.w, 48);
-    EXPECT_EQ(d.h, 30);
-    EXPECT_EQ(d.described, 1);
-  }
-  ParamDescriptor zero = {}, past = {};
-  EXPECT_FALSE(effect->GetParamInfo(10, &past));
-  EXPECT_EQ(std::memcmp(&zero, &past, sizeof past), 0);
+  testing::ExpectParams(effect.get(), rows);
 }
 
 TEST(PaperCollage, OffersItsThirteenPresets) {
-  // Sliders as doubles; the two colours in the fourth and fifth places.
-  const struct {
-    const char* name;
-    double values[10];
-  } presets[] = {
-      {"Black and White", {0.125, 0.005, 0.5, 0xFFFFFF, 0x000000, 0, 0, 0, 0.415, 0.805}},
-      {"Blue", {0.275, 0.295, 0.5001, 0xFF8000, 0xFF0000, 0.5651, 0.6, 0.15, 0.69, 0.89}},
-      {"Chill", {0.33, 0.575, 0.5001, 0xFCF986, 0xFF6800, 0.1051, 0, 0.15, 0.435, 0.89}},
-      {"Curvey Cuts", {1, 0.61, 0.5001, 0x43FEFF, 0x5B4639, 1, 1, 0.15, 1, 1}},
-      {"Dark", {0.35, 1, 0.81, 0xC08000, 0x00376F, 0.14, 0.635, 0.175, 0.635, 0.79}},
-      {"Etched", {0, 1, 0.5001, 0xA8D3FF, 0x5B4639, 0.4201, 0.225, 0.635, 0.715, 0.745}},
-      {"Heat", {0.33, 1, 0.5001, 0x47FDFE, 0x0000FF, 0.1051, 0, 0.15, 0.215, 0.685}},
-      {"Ice", {0, 0.795, 0.435, 0xFFFF82, 0xFFFFFF, 0, 0.575, 0.635, 0.515, 0.835}},
-      {"Negative", {0.435, 0.85, 0.5001, 0x000000, 0xFFFFFF, 0, 0.58, 0.17, 0, 0.615}},
-      {"Ooze", {1, 0, 0.5001, 0x43FEFF, 0x5B4639, 1.0001, 1, 0.15, 0.64, 0.82}},
-      {"Red", {0.275, 0.225, 0.5001, 0x0000FF, 0x0000FF, 0.2301, 0.6, 0.15, 0.445, 0.67}},
-      {"Topagraphic Map", {0.43, 1, 0.5, 0xFFFF82, 0x000071, 0, 0.465, 0.21, 0.83, 0.755}},
-      {"Yellow", {0.275, 0.225, 0.5001, 0x47FDFE, 0x00FFFF, 0.2251, 0.6, 0.15, 0.335, 0.89}},
+  using testing::Colour;
+  const testing::PresetRow<10> presets[] = {
+      {"Black and White", {0.125, 0.005, 0.5, Colour(0xFFFFFF), Colour(0x000000), 0, 0, 0, 0.415, 0.805}},
+      {"Blue", {0.275, 0.295, 0.5001, Colour(0xFF8000), Colour(0xFF0000), 0.5651, 0.6, 0.15, 0.69, 0.89}},
+      {"Chill", {0.33, 0.575, 0.5001, Colour(0xFCF986), Colour(0xFF6800), 0.1051, 0, 0.15, 0.435, 0.89}},
+      {"Curvey Cuts", {1, 0.61, 0.5001, Colour(0x43FEFF), Colour(0x5B4639), 1, 1, 0.15, 1, 1}},
+      {"Dark", {0.35, 1, 0.81, Colour(0xC08000), Colour(0x00376F), 0.14, 0.635, 0.175, 0.635, 0.79}},
+      {"Etched", {0, 1, 0.5001, Colour(0xA8D3FF), Colour(0x5B4639), 0.4201, 0.225, 0.635, 0.715, 0.745}},
+      {"Heat", {0.33, 1, 0.5001, Colour(0x47FDFE), Colour(0x0000FF), 0.1051, 0, 0.15, 0.215, 0.685}},
+      {"Ice", {0, 0.795, 0.435, Colour(0xFFFF82), Colour(0xFFFFFF), 0, 0.575, 0.635, 0.515, 0.835}},
+      {"Negative", {0.435, 0.85, 0.5001, Colour(0x000000), Colour(0xFFFFFF), 0, 0.58, 0.17, 0, 0.615}},
+      {"Ooze", {1, 0, 0.5001, Colour(0x43FEFF), Colour(0x5B4639), 1.0001, 1, 0.15, 0.64, 0.82}},
+      {"Red", {0.275, 0.225, 0.5001, Colour(0x0000FF), Colour(0x0000FF), 0.2301, 0.6, 0.15, 0.445, 0.67}},
+      {"Topagraphic Map", {0.43, 1, 0.5, Colour(0xFFFF82), Colour(0x000071), 0, 0.465, 0.21, 0.83, 0.755}},
+      {"Yellow", {0.275, 0.225, 0.5001, Colour(0x47FDFE), Colour(0x00FFFF), 0.2251, 0.6, 0.15, 0.335, 0.89}},
   };
   Effect effect = PaperCollage();
-  for (int32_t p = 0; p < 13; ++p) {
-    ASSERT_STREQ(effect->GetPresetName(p), presets[p].name);
-    for (int32_t i = 0; i < 10; ++i) {
-      ParamValue v;
-      std::memset(&v, 0xEE, sizeof v);
-      ASSERT_TRUE(effect->GetPresetValue(p, i, &v));
-      if (i == 3 || i == 4)
-        EXPECT_EQ(v.colour, static_cast<int32_t>(presets[p].values[i])) << presets[p].name << " " << i;
-      else
-        EXPECT_NEAR(v.slider, presets[p].values[i], 1e-7) << presets[p].name << " " << i;
-      const uint8_t zeros[4] = {};
-      EXPECT_EQ(std::memcmp(v.bytes + 4, zeros, 4), 0);
-    }
-  }
-  ParamValue v;
-  EXPECT_EQ(effect->GetPresetName(13), nullptr);
-  EXPECT_FALSE(effect->GetPresetValue(0, 0, nullptr));
-  EXPECT_FALSE(effect->GetPresetValue(13, 0, &v));
-  EXPECT_FALSE(effect->GetPresetValue(0, 10, &v));
+  testing::ExpectPresets(effect.get(), presets);
 }
 
 TEST(PaperCollage, LevelsSpreadOverTheGreyRange) {

@@ -8,6 +8,7 @@
 
 #include "effects/engine/routines/color_adjust.h"
 #include "tests/effects/engine/engine_testing.h"
+#include "tests/effects/support/effect_tables.h"
 #include "tests/effects/support/effect_testing.h"
 #include "tests/effects/support/fake_host.h"
 #include "tests/effects/support/test_frames.h"
@@ -26,44 +27,23 @@ using testing::TimeAt;
 testing::Effect Rubbing() { return testing::MakeEffect(kEffectPencilRubbing); }
 
 TEST(PencilRubbing, DescribesItsSevenSliders) {
-  const struct {
-    const char* name;
-    float value, minimum, maximum;
-    int32_t decimals, x, y;
-  } rows[] = {
-      {"Color Shift", 0.5f, -100, 100, 1, 0, 0},   {"Color", 0.5f, -100, 100, 1, 66, 0},
-      {"Brightness", 0.5f, -100, 100, 1, 132, 0},  {"Contrast", 0.5f, -100, 100, 1, 198, 0},
-      {"Angle", 0.5f, 0, 360, 0, 0, 90},           {"Tempo", 0.05f, 0, 100, 1, 132, 90},
-      {"Cross Fade", 0.935f, 0, 100, 1, 198, 90},
+  const testing::ParamRow rows[] = {
+      testing::SliderParam("Color Shift", 0.5f, -100, 100, 0, 0),
+      testing::SliderParam("Color", 0.5f, -100, 100, 66, 0),
+      testing::SliderParam("Brightness", 0.5f, -100, 100, 132, 0),
+      testing::SliderParam("Contrast", 0.5f, -100, 100, 198, 0),
+      testing::SliderParam("Angle", 0.5f, 0, 360, 0, 90).Decimals(0),
+      testing::SliderParam("Tempo", 0.05f, 0, 100, 132, 90),
+      testing::SliderParam("Cross Fade", 0.935f, 0, 100, 198, 90),
   };
   testing::Effect effect = Rubbing();
   EXPECT_STREQ(effect->GetName(), "Pencil Rubbing");
   EXPECT_EQ(effect->GetFlags(), 0x2C2);
-  for (int32_t i = 0; i < 7; ++i) {
-    ParamDescriptor d = {};
-    ASSERT_TRUE(effect->GetParamInfo(i, &d));
-    EXPECT_STREQ(d.name, rows[i].name);
-    EXPECT_EQ(d.kind, kParamSlider);
-    EXPECT_EQ(d.defaultValue.slider, rows[i].value);
-    EXPECT_EQ(d.minimum, rows[i].minimum);
-    EXPECT_EQ(d.maximum, rows[i].maximum);
-    EXPECT_EQ(d.decimals, rows[i].decimals);
-    EXPECT_EQ(d.x, rows[i].x);
-    EXPECT_EQ(d.y, rows[i].y);
-    EXPECT_EQ(d.w, 48);
-    EXPECT_EQ(d.h, 30);
-    EXPECT_EQ(d.described, 1);
-  }
-  ParamDescriptor zero = {}, past = {};
-  EXPECT_FALSE(effect->GetParamInfo(7, &past));
-  EXPECT_EQ(std::memcmp(&zero, &past, sizeof past), 0);
+  testing::ExpectParams(effect.get(), rows);
 }
 
 TEST(PencilRubbing, OffersItsSevenPresets) {
-  const struct {
-    const char* name;
-    float values[7];
-  } presets[] = {
+  const testing::PresetRow<7> presets[] = {
       {"Black and White", {0.425f, 0, 0.45f, 0.75f, 0.5f, 0.75f, 0.5f}},
       {"Bleached", {0.47f, 1, 0.95f, 0.32f, 0.69f, 0.75f, 0.5f}},
       {"Bright Colors", {0.5001f, 1.0001f, 0.3751f, 0.55f, 0, 0.75f, 0.5f}},
@@ -73,22 +53,7 @@ TEST(PencilRubbing, OffersItsSevenPresets) {
       {"High Contrast", {0.47f, 1, 0.165f, 1, 0.48f, 0.75f, 0.5f}},
   };
   testing::Effect effect = Rubbing();
-  for (int32_t p = 0; p < 7; ++p) {
-    ASSERT_STREQ(effect->GetPresetName(p), presets[p].name);
-    for (int32_t i = 0; i < 7; ++i) {
-      ParamValue v;
-      std::memset(&v, 0xEE, sizeof v);
-      ASSERT_TRUE(effect->GetPresetValue(p, i, &v));
-      EXPECT_EQ(v.slider, presets[p].values[i]) << presets[p].name << " " << i;
-      const uint8_t zeros[4] = {};
-      EXPECT_EQ(std::memcmp(v.bytes + 4, zeros, 4), 0);
-    }
-  }
-  ParamValue v;
-  EXPECT_EQ(effect->GetPresetName(7), nullptr);
-  EXPECT_FALSE(effect->GetPresetValue(0, 0, nullptr));
-  EXPECT_FALSE(effect->GetPresetValue(7, 0, &v));
-  EXPECT_FALSE(effect->GetPresetValue(0, 7, &v));
+  testing::ExpectPresets(effect.get(), presets);
 }
 
 // The unturned kernel, one ring place on, one back, and half a place on.
@@ -293,7 +258,7 @@ TEST(PencilRubbing, EndsWithFalseWhenThePaddedCopyCannotBeHad) {
   ASSERT_EQ(allocator.imageRequests.size(), 2u);  // the cross-fade, then the padded copy
   EXPECT_EQ(allocator.imageRequests[1].width, 8);
   EXPECT_EQ(allocator.imageRequests[1].height, 7);
-  EXPECT_EQ(allocator.OutstandingImages(), 0);
+  testing::ExpectAllGivenBack(allocator);
 
   for (int32_t refused = 0; refused < 2; ++refused) {
     FakeMemoryAllocator refusing;
@@ -304,8 +269,7 @@ TEST(PencilRubbing, EndsWithFalseWhenThePaddedCopyCannotBeHad) {
     const std::vector<uint8_t> before = untouched.Snapshot();
     EXPECT_FALSE(Rubbing()->Render(&host, &clip.descriptor, &clip.descriptor, &untouched.descriptor, &time)) << refused;
     EXPECT_EQ(untouched.Snapshot(), before) << refused;
-    EXPECT_EQ(refusing.OutstandingImages(), 0) << refused;
-    EXPECT_EQ(refusing.references, 0);
+    testing::ExpectAllGivenBack(refusing, "refusing request " + std::to_string(refused) + ":");
   }
 }
 

@@ -9,6 +9,7 @@
 #include "effects/engine/routines/hsv_scaling.h"
 #include "primitives/color/quantize.h"
 #include "tests/effects/engine/engine_testing.h"
+#include "tests/effects/support/effect_tables.h"
 #include "tests/effects/support/effect_testing.h"
 #include "tests/effects/support/fake_host.h"
 #include "tests/effects/support/test_frames.h"
@@ -27,98 +28,37 @@ using testing::TimeAt;
 testing::Effect Posterize() { return testing::MakeEffect(kEffectPosterize); }
 
 TEST(Posterize, DescribesItsParameters) {
-  const struct {
-    const char* name;
-    int32_t kind;
-    float value, minimum, maximum;
-    int32_t x, y, w, h;
-  } rows[] = {
-      {"Color Shift", kParamSlider, 0.43f, -100, 100, 0, 0, 48, 30},
-      {"Color", kParamSlider, 0.555f, -100, 100, 66, 0, 48, 30},
-      {"Brightness", kParamSlider, 0.48f, -100, 100, 132, 0, 48, 30},
-      {"Levels", kParamChoice, 0, 0, 0, 0, 90, 53, 20},
-      {"Dither", kParamCheckBox, 0, 0, 0, 0, 150, 114, 10},
-      {"Tempo", kParamSlider, 0.05f, 0, 100, 66, 90, 48, 30},
-      {"Cross Fade", kParamSlider, 0.935f, 0, 100, 132, 90, 48, 30},
+  const testing::ParamRow rows[] = {
+      testing::SliderParam("Color Shift", 0.43f, -100, 100, 0, 0),
+      testing::SliderParam("Color", 0.555f, -100, 100, 66, 0),
+      testing::SliderParam("Brightness", 0.48f, -100, 100, 132, 0),
+      testing::ChoiceParam("Levels", 0, {"2", "3", "4", "5", "6", "7", "8", "9"}, 0, 90, 53, 20),
+      testing::CheckBoxParam("Dither", false, 0, 150, 114, 10),
+      testing::SliderParam("Tempo", 0.05f, 0, 100, 66, 90),
+      testing::SliderParam("Cross Fade", 0.935f, 0, 100, 132, 90),
   };
   testing::Effect effect = Posterize();
   EXPECT_STREQ(effect->GetName(), "Posterize");
   EXPECT_EQ(effect->GetFlags(), 0x2C2);
-  const uint8_t zeros[8] = {};
-  for (int32_t i = 0; i < 7; ++i) {
-    SCOPED_TRACE(rows[i].name);
-    ParamDescriptor d = {};
-    ASSERT_TRUE(effect->GetParamInfo(i, &d));
-    EXPECT_STREQ(d.name, rows[i].name);
-    EXPECT_EQ(d.kind, rows[i].kind);
-    EXPECT_EQ(d.x, rows[i].x);
-    EXPECT_EQ(d.y, rows[i].y);
-    EXPECT_EQ(d.w, rows[i].w);
-    EXPECT_EQ(d.h, rows[i].h);
-    EXPECT_EQ(d.described, 1);
-    if (rows[i].kind == kParamSlider) {
-      EXPECT_EQ(d.defaultValue.slider, rows[i].value);
-      EXPECT_EQ(d.minimum, rows[i].minimum);
-      EXPECT_EQ(d.maximum, rows[i].maximum);
-      EXPECT_EQ(d.decimals, 1);
-    } else {
-      EXPECT_EQ(std::memcmp(d.defaultValue.bytes, zeros, 8), 0);  // choice 0, box off
-    }
-  }
-  ParamDescriptor levels = {};
-  ASSERT_TRUE(effect->GetParamInfo(3, &levels));
-  ASSERT_EQ(levels.choiceCount, 8);
-  for (int32_t i = 0; i < 8; ++i) {
-    const char label[kChoiceLabelBytes] = {static_cast<char>('2' + i)};
-    EXPECT_EQ(std::memcmp(levels.choiceLabels[i], label, kChoiceLabelBytes), 0) << i;
-  }
-  ParamDescriptor zero = {}, past = {};
-  EXPECT_FALSE(effect->GetParamInfo(7, &past));
-  EXPECT_EQ(std::memcmp(&zero, &past, sizeof past), 0);
+  testing::ExpectParams(effect.get(), rows);
 }
 
 TEST(Posterize, OffersItsEightPresets) {
-  const struct {
-    const char* name;
-    float colorShift, color, brightness;
-    int32_t levels;
-    uint8_t dither;
-    float tempo, crossFade;
-  } presets[] = {
-      {"6 Colors", 0.47f, 0.5f, 0.555f, 0, 0, 0.185f, 0.71f},
-      {"Bright Faded", 0.47f, 0, 1, 4, 1, 0, 0.455f},
-      {"Dark", 0.49f, 0, 0.03f, 0, 0, 0.44f, 0.235f},
-      {"Dots", 0.47f, 0.5f, 0.555f, 0, 1, 0, 0.54f},
-      {"Mix", 0.49f, 0, 0.51f, 7, 0, 0.245f, 1},
-      {"Offset Printing", 0.485f, 0, 0.7001f, 0, 1, 0, 0.55f},
-      {"Swapped Palette", 0.185f, 0.51f, 0.51f, 0, 0, 0, 0.235f},
-      {"Wash Out", 0.5f, 0, 0.985f, 0, 0, 0.44f, 0.625f},
+  using testing::Choice;
+  // Color Shift, Color, Brightness, Levels, Dither, Tempo, Cross Fade.
+  const testing::PresetValue off = testing::Checked(false), on = testing::Checked(true);
+  const testing::PresetRow<7> presets[] = {
+      {"6 Colors", {0.47f, 0.5f, 0.555f, Choice(0), off, 0.185f, 0.71f}},
+      {"Bright Faded", {0.47f, 0, 1, Choice(4), on, 0, 0.455f}},
+      {"Dark", {0.49f, 0, 0.03f, Choice(0), off, 0.44f, 0.235f}},
+      {"Dots", {0.47f, 0.5f, 0.555f, Choice(0), on, 0, 0.54f}},
+      {"Mix", {0.49f, 0, 0.51f, Choice(7), off, 0.245f, 1}},
+      {"Offset Printing", {0.485f, 0, 0.7001f, Choice(0), on, 0, 0.55f}},
+      {"Swapped Palette", {0.185f, 0.51f, 0.51f, Choice(0), off, 0, 0.235f}},
+      {"Wash Out", {0.5f, 0, 0.985f, Choice(0), off, 0.44f, 0.625f}},
   };
   testing::Effect effect = Posterize();
-  for (int32_t p = 0; p < 8; ++p) {
-    const auto& row = presets[p];
-    SCOPED_TRACE(row.name);
-    ASSERT_STREQ(effect->GetPresetName(p), row.name);
-    ParamValue expected[7] = {};
-    expected[0].slider = row.colorShift;
-    expected[1].slider = row.color;
-    expected[2].slider = row.brightness;
-    expected[3].choice = row.levels;
-    expected[4].checked = row.dither;
-    expected[5].slider = row.tempo;
-    expected[6].slider = row.crossFade;
-    for (int32_t i = 0; i < 7; ++i) {
-      ParamValue v;
-      std::memset(&v, 0xEE, sizeof v);
-      ASSERT_TRUE(effect->GetPresetValue(p, i, &v));
-      EXPECT_EQ(std::memcmp(&v, &expected[i], sizeof v), 0) << "parameter " << i;
-    }
-  }
-  ParamValue v;
-  EXPECT_EQ(effect->GetPresetName(8), nullptr);
-  EXPECT_FALSE(effect->GetPresetValue(0, 0, nullptr));
-  EXPECT_FALSE(effect->GetPresetValue(8, 0, &v));
-  EXPECT_FALSE(effect->GetPresetValue(0, 7, &v));
+  testing::ExpectPresets(effect.get(), presets);
 }
 
 struct Settings {
@@ -377,7 +317,7 @@ TEST(Posterize, AWorkImageRefusedEndsTheRenderWithFalse) {
     EXPECT_FALSE(Posterize()->Render(&host, &clip.descriptor, &clip.descriptor, &out.descriptor, &time)) << format;
     EXPECT_EQ(out.Snapshot(), before) << format;
     EXPECT_EQ(refusing.requests, 2) << format;
-    EXPECT_EQ(refusing.OutstandingImages(), 0) << format;
+    testing::ExpectAllGivenBack(refusing, "format " + std::to_string(format) + ":");
   }
 }
 

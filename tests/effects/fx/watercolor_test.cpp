@@ -32,16 +32,19 @@ using testing::Blend8;
 testing::Effect Watercolor() { return testing::MakeEffect(kEffectWatercolor); }
 
 TEST(Watercolor, DescribesItsSevenSliders) {
-  const testing::SliderRow rows[] = {
-      {"Color Shift", 0.53f, -100, 100, 0, 0},  {"Color", 0.69f, -100, 100, 66, 0},
-      {"Brightness", 0.435f, -100, 100, 132, 0}, {"Contrast", 0.64f, -100, 100, 198, 0},
-      {"Brush Width", 0.595f, 1, 10, 0, 90},     {"Tempo", 0.335f, 0, 100, 132, 90},
-      {"Cross Fade", 0.935f, 0, 100, 198, 90},
+  const testing::ParamRow rows[] = {
+      testing::SliderParam("Color Shift", 0.53f, -100, 100, 0, 0),
+      testing::SliderParam("Color", 0.69f, -100, 100, 66, 0),
+      testing::SliderParam("Brightness", 0.435f, -100, 100, 132, 0),
+      testing::SliderParam("Contrast", 0.64f, -100, 100, 198, 0),
+      testing::SliderParam("Brush Width", 0.595f, 1, 10, 0, 90),
+      testing::SliderParam("Tempo", 0.335f, 0, 100, 132, 90),
+      testing::SliderParam("Cross Fade", 0.935f, 0, 100, 198, 90),
   };
   testing::Effect effect = Watercolor();
   EXPECT_STREQ(effect->GetName(), "Watercolor");
   EXPECT_EQ(effect->GetFlags(), 706);
-  testing::ExpectSliders(effect.get(), rows);
+  testing::ExpectParams(effect.get(), rows);
 }
 
 TEST(Watercolor, OffersItsTenPresets) {
@@ -268,8 +271,7 @@ TEST(Watercolor, EveryPipelineStepMatchesThePlainModel) {
     DrawBandsAndLines(&clip);
     const Sliders& s = c.sliders;
     FakeVideoHost host(Params(s.contrast, s.brightness, s.color, s.colorShift, s.brush, s.tempo, s.crossFade));
-    const TimeRecord time =
-        TimeAt(c.progress, kTimeProgressValid | (c.field ? kTimeMayBeField : 0u), c.field ? 1 : 3);
+    const TimeRecord time = testing::FrameOrFieldAt(c.progress, c.field, 1);
     ASSERT_TRUE(Watercolor()->Render(&host, &clip.descriptor, &clip.descriptor, &out.descriptor, &time)) << c.what;
     const std::vector<uint8_t> expected = ModelRender(clip, s, c.progress, c.field);
     testing::ExpectFrameMatches(out, expected, c.what);
@@ -286,10 +288,7 @@ TEST(Watercolor, TakesEveryBufferFromTheHostAllocatorAndGivesItBack) {
   const TimeRecord time = TimeAt(0.4);
   ASSERT_TRUE(Watercolor()->Render(&host, &from.descriptor, &to.descriptor, &out.descriptor, &time));
   EXPECT_GT(allocator.imagesServed, 0);
-  EXPECT_EQ(allocator.OutstandingImages(), 0);
-  EXPECT_EQ(allocator.OutstandingBlocks(), 0);
-  EXPECT_EQ(allocator.strayFrees, 0);
-  EXPECT_EQ(allocator.references, 0);
+  testing::ExpectAllGivenBack(allocator);
 
   // A host allocator that runs dry ends the render without a crash or a leak.
   for (int32_t served = 0; served < 6; ++served) {
@@ -297,7 +296,7 @@ TEST(Watercolor, TakesEveryBufferFromTheHostAllocatorAndGivesItBack) {
     refusing.imagesBeforeRefusal = served;
     host.allocator = &refusing;
     Watercolor()->Render(&host, &from.descriptor, &to.descriptor, &out.descriptor, &time);
-    EXPECT_EQ(refusing.OutstandingImages(), 0) << served;
+    testing::ExpectAllGivenBack(refusing, std::to_string(served) + " served:");
     EXPECT_TRUE(out.GuardsIntact());
   }
 }

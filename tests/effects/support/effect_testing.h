@@ -1,6 +1,7 @@
 // What the effect tests share: an effect that releases itself, the 8-bit
-// weighting of the cross-fade and final mix, and the comparison of a
-// rendered frame with a model's bytes, and the plain clips at both ends.
+// weighting of the cross-fade and final mix, the comparison of a rendered
+// frame with a model's bytes, the allocator's books after a render, and the
+// plain clips at both ends.
 #pragma once
 #include <gtest/gtest.h>
 
@@ -66,10 +67,12 @@ inline std::vector<uint8_t> ModelFinalMix(const ImageBuffer& plain, const ImageB
   return out;
 }
 
-// Reports the first few bytes of `out` (four channels) that differ from the
-// model's, which holds width x height pixels row after row.
-inline void ExpectFrameMatches(TestFrame& out, const std::vector<uint8_t>& model, const char* what) {
+// Every byte of the out frame's pixels against the model's, which holds
+// width x height pixels (four bytes each) row after row; reports the first
+// few that differ.
+inline void ExpectFrameMatches(TestFrame& out, const std::vector<uint8_t>& model, const std::string& what) {
   const int32_t width = out.descriptor.width, height = out.descriptor.height;
+  ASSERT_EQ(model.size(), static_cast<size_t>(width) * height * 4) << what;
   int wrong = 0;
   for (int32_t y = 0; y < height && wrong < 5; ++y)
     for (int32_t x = 0; x < width && wrong < 5; ++x)
@@ -83,11 +86,32 @@ inline void ExpectFrameMatches(TestFrame& out, const std::vector<uint8_t>& model
       }
 }
 
-// Every byte of the out frame's pixels against `expected` (four bytes a
-// pixel, row by row).
-inline void ExpectPixels(TestFrame& out, const std::vector<uint8_t>& expected, const std::string& what) {
-  ASSERT_EQ(expected.size(), static_cast<size_t>(out.descriptor.width) * out.descriptor.height * 4) << what;
-  ExpectFrameMatches(out, expected, what.c_str());
+// Everything a render took from the host's allocator came back through it,
+// and no reference to the allocator was kept.
+inline void ExpectAllGivenBack(const FakeMemoryAllocator& allocator, const std::string& what = "") {
+  EXPECT_EQ(allocator.OutstandingImages(), 0) << what << " kept a host image";
+  EXPECT_EQ(allocator.OutstandingBlocks(), 0) << what << " kept a host block";
+  EXPECT_EQ(allocator.strayFrees, 0) << what << " freed what the allocator never served";
+  EXPECT_EQ(allocator.references, 0) << what << " kept the host allocator";
+}
+
+// Refuses the allocator's first `requests` requests, one in each render:
+// every such render answers false, gives back everything it took and writes
+// nothing outside the out frame.
+inline void ExpectEachRefusalFails(int32_t effect, FakeVideoHost& host, TestFrame& from, TestFrame& to,
+                                   TestFrame& out, const TimeRecord& time, int32_t requests) {
+  FakeMemoryAllocator* const served = host.allocator;
+  for (int32_t refused = 0; refused < requests; ++refused) {
+    FakeMemoryAllocator refusing;
+    refusing.refusedRequest = refused;
+    host.allocator = &refusing;
+    const std::string what = "refusing request " + std::to_string(refused) + ":";
+    EXPECT_FALSE(MakeEffect(effect)->Render(&host, &from.descriptor, &to.descriptor, &out.descriptor, &time))
+        << what;
+    ExpectAllGivenBack(refusing, what);
+    EXPECT_TRUE(out.GuardsIntact()) << what;
+  }
+  host.allocator = served;
 }
 
 // At both ends of the transition an effect whose plain share is then whole

@@ -109,4 +109,10 @@ inline TimeRecord TimeAt(double progress, uint32_t flags = kTimeProgressValid, i
   return time;
 }
 
+// A whole frame at `progress`, or when `field` is set field `fieldCode` (1 or
+// 2) of an interlaced one.
+inline TimeRecord FrameOrFieldAt(double progress, bool field, int16_t fieldCode) {
+  return field ? TimeAt(progress, kTimeProgressValid | kTimeMayBeField, fieldCode) : TimeAt(progress);
+}
+
 }  // namespace tw::testing
