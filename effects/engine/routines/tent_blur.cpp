@@ -244,10 +244,13 @@ void AdvanceColumns(int32_t* sums, int32_t* trail, int32_t* lead, const uint8_t*
 // and stays nearer to s / d than 1 / d, so it never crosses an integer.
 int32_t Quotient(int32_t s, int32_t d) { return static_cast<int32_t>(s / static_cast<double>(d)); }
 
+// Whether the bytes from the first pixel to the last of a and b meet.
 bool Overlap(const ImageBuffer& a, const ImageBuffer& b) {
-  const uint8_t* aEnd = a.data + static_cast<ptrdiff_t>(a.rowBytes) * a.height;
-  const uint8_t* bEnd = b.data + static_cast<ptrdiff_t>(b.rowBytes) * b.height;
-  return a.data < bEnd && b.data < aEnd;
+  const auto end = [](const ImageBuffer& image) {
+    return image.data + static_cast<ptrdiff_t>(image.rowBytes) * (image.height - 1) +
+           static_cast<ptrdiff_t>(image.width) * image.bytesPerPixel;
+  };
+  return a.data < end(b) && b.data < end(a);
 }
 
 // The 8-bit blur, streamed: the column sums run down the picture once, and
@@ -256,8 +259,8 @@ bool Overlap(const ImageBuffer& a, const ImageBuffer& b) {
 // and columns outside lo .. n - 1 - lo take the nearest one inside (lo = 2,
 // or 0 under 5 pixels). Blue-first and one-byte pictures round, alpha-first
 // ones truncate and carry channel 0 from the centre tap; channel 3 of a
-// blue-first destination keeps its value. When src and dst share memory,
-// finished rows wait in a ring until no later window reads their source row.
+// blue-first destination keeps its value. When dst is src, finished rows
+// wait in a ring until no later window reads their source row.
 template <int P>
 bool BlurBytes(const ImageBuffer& src, ImageBuffer* dst, prim::ImageSize size, int32_t kx, int32_t ky,
                MemoryAllocator* allocator) {
@@ -271,7 +274,15 @@ bool BlurBytes(const ImageBuffer& src, ImageBuffer* dst, prim::ImageSize size, i
   if (columnRows < 1) return false;
   const int32_t beforeY = ky - 1 - gy, beforeX = kx - 1 - gx;
   const int32_t lanes = W * P, lineLanes = (W + 2 * gx) * P;
-  const int32_t delay = Overlap(src, *dst) ? beforeY + loY + 2 : 0;
+  // Views of one image at different places read what the blur has written:
+  // the picture is blurred from a copy then.
+  const bool inPlace = src.data == dst->data && src.rowBytes == dst->rowBytes;
+  if (!inPlace && Overlap(src, *dst)) {
+    ImageBuffer copy;
+    return copy.Allocate(W, H, P, allocator, src.format, false) && CopyRect(&src, &copy, 0, 0, 0, 0, W, H) &&
+           BlurBytes<P>(copy, dst, size, kx, ky, allocator);
+  }
+  const int32_t delay = inPlace ? beforeY + loY + 2 : 0;
 
   ImageBuffer state, line, ring;
   if (!state.Allocate(lanes, 4, 4, allocator, kFormatBgra8, false) ||

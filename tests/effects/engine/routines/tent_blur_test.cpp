@@ -6,6 +6,7 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "effects/engine/pixel_formats.h"
@@ -213,6 +214,29 @@ TEST(TentBlur, EightBitPathsMatchOnFlatAndEdgedPictures) {
   for (const Kind& kind : kByteKinds)
     for (const Paint paint : paints)
       for (const auto& c : cases) ExpectBlurMatches(kind, c.w, c.h, c.sizeX, c.sizeY, paint);
+}
+
+// A destination that shares the source's pixels at another place gets what
+// a separate one gets.
+TEST(TentBlur, OverlappingViewsBlurAsSeparateImages) {
+  for (const Kind& kind : kByteKinds) {
+    ImageBuffer whole, src, dst, apart;
+    MakeAnyImage(&apart, 30, 20, kind.bytes, kind.format, 22);
+    for (const auto& at : {std::pair<int32_t, int32_t>{0, 3}, {2, 0}, {5, 7}}) {
+      MakeAnyImage(&whole, 40, 32, kind.bytes, kind.format, 21);
+      src.SubRect(whole, 4, 4, 30, 20);
+      dst.SubRect(whole, 4 + at.first, 4 + at.second, 30, 20);
+      ASSERT_TRUE(TentBlur(&src, &apart, 9.0f, 12.0f, nullptr));
+      // Channel 3 of blue-first pixels is the destination's own.
+      const std::vector<uint8_t> before = Pixels(dst);
+      ASSERT_TRUE(TentBlur(&src, &dst, 9.0f, 12.0f, nullptr));
+      const std::vector<uint8_t> after = Pixels(dst), want = Pixels(apart);
+      for (size_t i = 0; i < after.size(); ++i) {
+        const bool kept = kind.bytes == 4 && !kind.alphaFirst && i % 4 == 3;
+        ASSERT_EQ(after[i], kept ? before[i] : want[i]) << at.first << "," << at.second << " byte " << i;
+      }
+    }
+  }
 }
 
 // Under 5 pixels the work margins repeat the picture's own edge pixels.
