@@ -83,25 +83,28 @@ float Unit(float value) { return std::clamp(value, 0.0f, 1.0f); }
 // Byte `channel` (0 blue, 1 green, 2 red) of a colour 0x00BBGGRR.
 int32_t ColourByte(int32_t colour, int32_t channel) { return (colour >> (8 * (2 - channel))) & 0xFF; }
 
-// Paints every pixel of `work` (its grey strokes in bytes 0..2, dark where
-// there is a stroke) from the surface colour, the charcoal colour and the
-// plain picture's colour at the same place; byte 3 stays. The loop covers
+// Paints every pixel of `work` from the surface colour, the charcoal colour
+// and the plain picture's colour at the same place, by the stroke image
+// (bright where there is a stroke); byte 3 becomes opaque. The loop covers
 // the work image, whose size is the render's working size.
-void PaintStrokes(ImageBuffer* work, const ImageBuffer& plain, float color, int32_t charcoal,
-                  int32_t surface) {
-  // Stroke level 0..95 (the sum of three bytes over 8) to paper share 0..252.
+void PaintStrokes(ImageBuffer* work, const ImageBuffer& strokes, const ImageBuffer& plain, float color,
+                  int32_t charcoal, int32_t surface) {
+  // Stroke level 0..95 (three times the paper's grey 255 - stroke, over 8) to
+  // paper share 0..252.
   uint8_t ramp[96];
   for (int32_t i = 0; i < 96; ++i) ramp[i] = static_cast<uint8_t>(255 * i / 96);
   const int32_t k = static_cast<int32_t>(255 * color);
   for (int32_t y = 0; y < work->height; ++y) {
     uint8_t* w = RowOf(*work, y);
     const uint8_t* m = RowOf(plain, y);
+    const uint8_t* stroke = RowOf(strokes, y);
     for (int32_t x = 0; x < work->width; ++x, w += 4, m += 4) {
-      const int32_t v = ramp[(w[0] + w[1] + w[2]) >> 3];
+      const int32_t v = ramp[(3 * (255 - stroke[x])) >> 3];
       const int32_t e = ((255 - v) * k) >> 8;
       const int32_t c = 255 - v - e;
       for (int32_t b = 0; b < 3; ++b)
         w[b] = static_cast<uint8_t>((m[b] * e + ColourByte(surface, b) * v + ColourByte(charcoal, b) * c) >> 8);
+      w[3] = 255;
     }
   }
 }
@@ -181,10 +184,9 @@ bool CCharcoal::Render(IVideoHost* host, const FrameDescriptor* from, const Fram
   if (!GreyFixed(&plain, &grey) ||
       !EdgePreservingSmooth(&tables, &grey, &grey, frame.Allocator(), 1.0f, 0.5f * details, 0.11f,
                             0.0f, static_cast<uint8_t>(field)) ||
-      !EdgeImage(&grey, &edges) || !StrokeBlur(&edges, &strokes, strokeWidth, field != 0) ||
-      !InvertGreyInPlace(&strokes) || !ExpandGreyToColour(&work, &strokes))
+      !EdgeImage(&grey, &edges) || !StrokeBlur(&edges, &strokes, strokeWidth, field != 0))
     return false;
-  PaintStrokes(&work, plain, color, charcoal, surface);
+  PaintStrokes(&work, strokes, plain, color, charcoal, surface);
   if (!ApplyCharcoalContrast(&work, &work, contrast)) return false;
   return frame.Deliver(1 - amount, amount);
 }

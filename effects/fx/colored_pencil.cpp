@@ -5,6 +5,8 @@
 // over the plain cross-fade by the look's amount across the whole transition.
 #include "effects/fx/colored_pencil.h"
 
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -80,6 +82,17 @@ void BuildPencilToneTable(float paleness, uint8_t table[kPencilToneTableBytes]) 
   }
 }
 
+namespace {
+
+// |a - b| of sixteen bytes.
+inline __m128i AbsoluteDifference(__m128i a, __m128i b) {
+  return _mm_or_si128(_mm_subs_epu8(a, b), _mm_subs_epu8(b, a));
+}
+
+inline __m128i Load16(const uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
+
+}  // namespace
+
 bool ShadePencil(const ImageBuffer* padded, ImageBuffer* dst, const uint8_t table[kPencilToneTableBytes]) {
   if (!HasPixelsOf(padded, 4) || !HasPixelsOf(dst, 4)) return false;
   const int32_t width = std::min(dst->width, padded->width - 2);
@@ -89,17 +102,34 @@ bool ShadePencil(const ImageBuffer* padded, ImageBuffer* dst, const uint8_t tabl
     // y and y + 1; its column x + 1 is the picture's column x.
     const uint8_t* rows[3] = {RowOf(*padded, y), RowOf(*padded, y + 1), RowOf(*padded, y + 2)};
     uint8_t* out = RowOf(*dst, y);
-    for (int32_t x = 0; x < width; ++x, out += 4) {
+    // The pixel's own column and the one to its left; not the right. Four
+    // pixels at a time find their differences together.
+    int32_t x = 0;
+    for (; x + 4 <= width; x += 4) {
+      const __m128i centre = Load16(rows[1] + (x + 1) * 4);
+      __m128i d = AbsoluteDifference(centre, Load16(rows[1] + x * 4));
+      for (const int32_t r : {0, 2}) {
+        d = _mm_max_epu8(d, AbsoluteDifference(centre, Load16(rows[r] + x * 4)));
+        d = _mm_max_epu8(d, AbsoluteDifference(centre, Load16(rows[r] + (x + 1) * 4)));
+      }
+      alignas(16) uint8_t q[16], differences[16];
+      _mm_store_si128(reinterpret_cast<__m128i*>(q), centre);
+      _mm_store_si128(reinterpret_cast<__m128i*>(differences), d);
+      for (int32_t i = 0; i < 16; i += 4) {
+        for (int32_t b = 0; b < 3; ++b) out[x * 4 + i + b] = table[q[i + b] * 256 + differences[i + b]];
+        out[x * 4 + i + 3] = q[i + 3];
+      }
+    }
+    for (; x < width; ++x) {
       const uint8_t* q0 = rows[1] + (x + 1) * 4;
       for (int32_t b = 0; b < 3; ++b) {
         int32_t d = 0;
-        // The pixel's own column and the one to its left; not the right.
         for (const uint8_t* row : rows)
           for (int32_t column = x; column <= x + 1; ++column)
             d = std::max(d, std::abs(q0[b] - row[column * 4 + b]));
-        out[b] = table[q0[b] * 256 + d];
+        out[x * 4 + b] = table[q0[b] * 256 + d];
       }
-      out[3] = q0[3];
+      out[x * 4 + 3] = q0[3];
     }
   }
   return true;

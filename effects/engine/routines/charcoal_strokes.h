@@ -1,8 +1,7 @@
 // One-channel image routines the charcoal strokes are drawn with: a fixed
-// grey, an edge image, a Gaussian stroke spread, inversion, the expansion of
-// a grey image into colour, and the power function of its tone ramp. Each
-// works on the common top-left rectangle of its images and is true when the
-// primitives it called succeeded.
+// grey, an edge image, a Gaussian stroke spread and the power function of its
+// tone ramp. Each works on the common top-left rectangle of its images and is
+// true when the primitives it called succeeded.
 #pragma once
 #include <cstdint>
 
@@ -32,13 +31,6 @@ prim::ImageSize StrokeKernelSize(float width, bool fieldFlag, int32_t limit);
 // bounded by the picture's larger side. Pixel sizes other than 1, 3 and 4
 // are left alone (true).
 bool StrokeBlur(const ImageBuffer* src, ImageBuffer* dst, float width, bool fieldFlag);
-
-// Every byte x of a 1-byte image becomes 255 - x.
-bool InvertGreyInPlace(ImageBuffer* image);
-
-// The 1-byte grey into channels 0..2 of a 3- or 4-byte dst; a fourth channel
-// becomes 255.
-bool ExpandGreyToColour(ImageBuffer* dst, const ImageBuffer* grey);
 
 // float(pow(x, y)) in double precision.
 float PowerF(float x, float y);

@@ -29,69 +29,115 @@ uint32_t WeightOf(double e, double scale) {
   return static_cast<uint32_t>(std::max(0, prim::TruncToInt(inverse * scale + 0.5)));
 }
 
-// One tap of one channel: its weight u = spatial x range >> 8 joins the
-// weight sum and the value sum.
-inline void AddTap(uint32_t spatial, const uint32_t* range, uint8_t tap, uint8_t centre, uint32_t* weights,
-                   uint32_t* values) {
-  const uint32_t u = (spatial * range[static_cast<int32_t>(tap) - centre]) >> 8;
-  *weights += u;
-  *values += tap * u;
+// Every tap's weight u = spatial x range >> 8 and its share of the value
+// sum, packed into one integer per spatial weight and value difference
+// d = tap - centre: u << 17 plus d u. A pixel's taps then cost one table read
+// and one addition each: their sum holds the weight sum W (below 256, as the
+// spatial weights add up to at most 257 and range weights are at most 255)
+// and D = the sum of d u (|D| <= 255 W < 2^16), from which the value sum is
+// D + centre x W.
+constexpr int32_t kPackShift = 17;
+
+int32_t PackedTap(uint32_t spatial, uint32_t range, int32_t d) {
+  const int32_t u = static_cast<int32_t>((spatial * range) >> 8);
+  return u * (1 << kPackShift) + d * u;
 }
 
-// The pass along rows: every output is the weighted mean of the taps
-// x - B .. x + B of its row (edge pixels standing for taps past the edges),
-// through the tone curve. The weight sums start at 1, so they are never 0
-// and the mean stays below 255.
-template <int Pixel, int Channels>
-void SmoothRows(const SmoothingTables& tables, const ImageBuffer& src, ImageBuffer* dst, int32_t w,
-                int32_t h, int32_t size) {
-  const int32_t B = size / 2;
-  const uint32_t* range = tables.range + 255;
-  for (int32_t y = 0; y < h; ++y) {
-    const uint8_t* row = RowOf(src, y);
-    uint8_t* out = RowOf(*dst, y);
-    for (int32_t x = 0; x < w; ++x) {
-      const uint8_t* centre = row + x * Pixel;
-      uint32_t weights[Channels], values[Channels];
-      std::fill_n(weights, Channels, 1u);
-      std::fill_n(values, Channels, 0u);
-      for (int32_t k = 0; k < size; ++k) {
-        const uint8_t* tap = row + std::clamp(x - B + k, 0, w - 1) * Pixel;
-        for (int c = 0; c < Channels; ++c)
-          AddTap(tables.spatial[k], range, tap[c], centre[c], &weights[c], &values[c]);
-      }
-      for (int c = 0; c < Channels; ++c) out[x * Pixel + c] = tables.tone[values[c] / weights[c]];
-    }
+// floor(2^32 / w) + 1 for weight sums w = 2..256: (v x that) >> 32 is v / w
+// for every value sum v <= 255 (w - 1) (the error v (w x that - 2^32) / 2^32
+// stays below 1 / w). A weight sum of 1 comes with a value sum of 0.
+struct Reciprocals {
+  uint32_t of[257] = {};
+  constexpr Reciprocals() {
+    for (uint32_t w = 2; w <= 256; ++w) of[w] = static_cast<uint32_t>((uint64_t{1} << 32) / w + 1);
   }
+};
+constexpr Reciprocals kReciprocals;
+
+// (v x that) >> 32 grows with v, so checking both ends of every run of value
+// sums that share a quotient checks them all.
+constexpr bool ReciprocalsDivideExactly() {
+  for (uint64_t w = 2; w <= 256; ++w)
+    for (uint64_t q = 0; q * w <= 255 * (w - 1); ++q) {
+      const uint64_t last = std::min(q * w + w - 1, 255 * (w - 1));
+      if (((q * w * kReciprocals.of[w]) >> 32) != q || ((last * kReciprocals.of[w]) >> 32) != q) return false;
+    }
+  return true;
+}
+static_assert(ReciprocalsDivideExactly(), "a reciprocal gives a wrong quotient");
+
+// The tone-curved weighted mean of one channel from its packed sum.
+inline uint8_t Mean(const uint8_t* tone, int32_t sum, int32_t centre) {
+  const int32_t W = (sum + (1 << (kPackShift - 1))) >> kPackShift;
+  const uint32_t values = static_cast<uint32_t>(sum - W * (1 << kPackShift) + centre * W);
+  return tone[(static_cast<uint64_t>(values) * kReciprocals.of[W + 1]) >> 32];
 }
 
-// The same along columns, worked through in blocks of columns so that every
-// tap row is read as one run.
-template <int Pixel, int Channels>
-void SmoothColumns(const SmoothingTables& tables, const ImageBuffer& src, ImageBuffer* dst, int32_t w,
-                   int32_t h, int32_t size) {
-  constexpr int32_t kBlock = 32;
+// The weight tables packed per tap: tap k reads taps[k][d] for d = -255..255.
+// Taps of equal spatial weight (all of them for a spread of 1) share one
+// packed table of 511 entries in `storage`.
+bool PackTaps(const SmoothingTables& tables, int32_t size, MemoryAllocator* allocator, ImageBuffer* storage,
+              const int32_t** taps) {
+  uint32_t distinct[kMaxSmoothingTaps];
+  int32_t count = 0;
+  for (int32_t k = 0; k < size; ++k)
+    if (std::find(distinct, distinct + count, tables.spatial[k]) == distinct + count)
+      distinct[count++] = tables.spatial[k];
+  if (!storage->Allocate(511, count, 4, allocator, kFormatBgra8, false)) return false;
+  for (int32_t i = 0; i < count; ++i) {
+    int32_t* packed = RowOf<int32_t>(*storage, i) + 255;
+    for (int32_t d = -255; d <= 255; ++d) packed[d] = PackedTap(distinct[i], tables.range[255 + d], d);
+  }
+  for (int32_t k = 0; k < size; ++k)
+    taps[k] = RowOf<int32_t>(*storage, static_cast<int32_t>(std::find(distinct, distinct + count,
+                                                                       tables.spatial[k]) - distinct)) + 255;
+  return true;
+}
+
+// One pass: every line of src (a row of `length` pixels; `lines` of them) is
+// filtered along itself, output x being the weighted mean of the taps
+// x - B .. x + B (edge pixels standing for taps past the ends) through the
+// tone curve, and written transposed: line i's pixel x goes to row x, column
+// i of dst. Two passes thus filter rows and then columns, each reading its
+// lines as runs. Lines go in blocks whose outputs fill whole cache lines of
+// a dst row; `padded` holds a block of lines with their ends replicated.
+template <int Pixel, int Channels, bool Shared>
+void SmoothLines(const int32_t* const* taps, int32_t size, const uint8_t* tone, const ImageBuffer& src,
+                 ImageBuffer* dst, int32_t lines, int32_t length, ImageBuffer* padded) {
   const int32_t B = size / 2;
-  const uint32_t* range = tables.range + 255;
-  for (int32_t x0 = 0; x0 < w; x0 += kBlock) {
-    const int32_t n = std::min(kBlock, w - x0);
-    for (int32_t y = 0; y < h; ++y) {
-      const uint8_t* centre = RowOf(src, y) + x0 * Pixel;
-      uint32_t weights[kBlock][Channels], values[kBlock][Channels];
-      for (int32_t i = 0; i < n; ++i) {
-        std::fill_n(weights[i], Channels, 1u);
-        std::fill_n(values[i], Channels, 0u);
+  for (int32_t first = 0; first < lines; first += padded->height) {
+    const int32_t n = std::min(padded->height, lines - first);
+    for (int32_t i = 0; i < n; ++i) {
+      const uint8_t* line = RowOf(src, first + i);
+      uint8_t* to = RowOf(*padded, i);
+      for (int32_t x = 0; x < B; ++x) std::copy_n(line, Pixel, to + x * Pixel);
+      std::copy_n(line, length * Pixel, to + B * Pixel);
+      for (int32_t x = 0; x < B; ++x) std::copy_n(line + (length - 1) * Pixel, Pixel, to + (B + length + x) * Pixel);
+    }
+    for (int32_t x = 0; x < length; ++x) {
+      uint8_t* out = RowOf(*dst, x) + first * Pixel;
+      for (int32_t i = 0; i < n; ++i, out += Pixel) {
+        const uint8_t* tap = RowOf(*padded, i) + x * Pixel;
+        const uint8_t* centre = tap + B * Pixel;
+        int32_t sums[Channels] = {};
+        if (Shared) {
+          const int32_t* table[Channels];
+          for (int c = 0; c < Channels; ++c) table[c] = taps[0] - centre[c];
+          // Taps in pairs, two sums per channel.
+          int32_t odd[Channels] = {};
+          int32_t k = 0;
+          for (; k + 2 <= size; k += 2, tap += 2 * Pixel)
+            for (int c = 0; c < Channels; ++c) {
+              sums[c] += table[c][tap[c]];
+              odd[c] += table[c][tap[Pixel + c]];
+            }
+          for (int c = 0; c < Channels; ++c) sums[c] += odd[c] + (k < size ? table[c][tap[c]] : 0);
+        } else {
+          for (int32_t k = 0; k < size; ++k, tap += Pixel)
+            for (int c = 0; c < Channels; ++c) sums[c] += taps[k][tap[c] - centre[c]];
+        }
+        for (int c = 0; c < Channels; ++c) out[c] = Mean(tone, sums[c], centre[c]);
       }
-      for (int32_t k = 0; k < size; ++k) {
-        const uint8_t* tap = RowOf(src, std::clamp(y - B + k, 0, h - 1)) + x0 * Pixel;
-        for (int32_t i = 0; i < n; ++i)
-          for (int c = 0; c < Channels; ++c)
-            AddTap(tables.spatial[k], range, tap[i * Pixel + c], centre[i * Pixel + c], &weights[i][c],
-                   &values[i][c]);
-      }
-      uint8_t* out = RowOf(*dst, y) + x0 * Pixel;
-      for (int32_t i = 0; i < n; ++i)
-        for (int c = 0; c < Channels; ++c) out[i * Pixel + c] = tables.tone[values[i][c] / weights[i][c]];
     }
   }
 }
@@ -114,13 +160,22 @@ bool Smooth(SmoothingTables* tables, const ImageBuffer& S, ImageBuffer* D, Memor
   if (r3 < 0.0001) r3 = 0.0001f;
   const float x = static_cast<float>((1.0 / r3) / std::sqrt(2.0));
 
-  ImageBuffer work;
-  if (!work.Allocate(w, h, S.bytesPerPixel, allocator, S.format, S.bottomUp)) return false;
+  ImageBuffer work, packed, padded;
+  const int32_t* taps[kMaxSmoothingTaps];
+  const int32_t B = static_cast<int32_t>(size) / 2;
+  // The work image holds the row pass transposed.
+  if (!work.Allocate(h, w, S.bytesPerPixel, allocator, S.format, S.bottomUp)) return false;
   BuildSpatialWeights(tables, static_cast<int32_t>(size), s);
   BuildRangeWeights(tables, x);
   BuildToneCurve(tables, d);
-  SmoothRows<Pixel, Channels>(*tables, S, &work, w, h, static_cast<int32_t>(size));
-  SmoothColumns<Pixel, Channels>(*tables, work, D, w, h, static_cast<int32_t>(size));
+  if (!PackTaps(*tables, static_cast<int32_t>(size), allocator, &packed, taps) ||
+      !padded.Allocate(std::max(w, h) + 2 * B, 64 / Pixel, Pixel, allocator, S.format, false))
+    return false;
+  const auto pass = std::all_of(taps, taps + size, [&](const int32_t* t) { return t == taps[0]; })
+                        ? SmoothLines<Pixel, Channels, true>
+                        : SmoothLines<Pixel, Channels, false>;
+  pass(taps, static_cast<int32_t>(size), tables->tone, S, &work, h, w, &padded);
+  pass(taps, static_cast<int32_t>(size), tables->tone, work, D, w, h, &padded);
   return true;
 }
 

@@ -403,10 +403,11 @@ TEST(Charcoal, TakesEveryBufferFromTheHostAllocatorAndGivesItBack) {
   FakeMemoryAllocator allocator;
   host.allocator = &allocator;
   ASSERT_TRUE(Charcoal()->Render(&host, &from.descriptor, &to.descriptor, &out.descriptor, &time));
-  // The cross-fade, three grey images and the smoothing's work image.
-  EXPECT_EQ(allocator.imagesServed, 5);
+  // The cross-fade, three grey images and the smoothing's work image, packed
+  // weights and line block.
+  EXPECT_EQ(allocator.imagesServed, 7);
   testing::ExpectAllGivenBack(allocator);
-  testing::ExpectEachRefusalFails(kEffectCharcoal, host, from, to, out, time, 5);
+  testing::ExpectEachRefusalFails(kEffectCharcoal, host, from, to, out, time, 7);
 }
 
 }  // namespace

@@ -109,6 +109,33 @@ uint8_t At(const ImageBuffer& image, int32_t x, int32_t y, int b) {
   return testing::ReplicatedAt(image, x, y, b);
 }
 
+// Every width from 1 to 40 (pixels in fours and the rest one by one) on
+// random pictures, against the rule written per byte, with a table that
+// mixes both indices.
+TEST(ColoredPencil, ShadeMatchesThePlainRuleAtEveryWidth) {
+  static uint8_t table[kPencilToneTableBytes];
+  for (int32_t i = 0; i < kPencilToneTableBytes; ++i) table[i] = static_cast<uint8_t>(i * 7 + (i >> 8) * 13);
+  for (int32_t width = 1; width <= 40; ++width) {
+    const int32_t height = 1 + width % 4;
+    ImageBuffer picture, padded, out;
+    testing::MakeImage(&picture, width, height, 4, kFormatBgra8, static_cast<uint32_t>(width));
+    MakePaddedCopy(&picture, &padded, 1, 1);
+    testing::MakeImage(&out, width, height, 4, kFormatBgra8, 99);
+    ASSERT_TRUE(ShadePencil(&padded, &out, table));
+    for (int32_t y = 0; y < height; ++y)
+      for (int32_t x = 0; x < width; ++x) {
+        for (int b = 0; b < 3; ++b) {
+          int32_t d = 0;
+          for (int32_t dy = -1; dy <= 1; ++dy)
+            for (int32_t dx = -1; dx <= 0; ++dx) d = std::max(d, std::abs(At(picture, x, y, b) - At(picture, x + dx, y + dy, b)));
+          ASSERT_EQ(*testing::Byte(out, x, y, b), table[At(picture, x, y, b) * 256 + d])
+              << width << " wide at " << x << "," << y << "," << b;
+        }
+        ASSERT_EQ(*testing::Byte(out, x, y, 3), At(picture, x, y, 3));
+      }
+  }
+}
+
 TEST(ColoredPencil, ShadeLooksLeftAndAboveAndBelowButNotRight) {
   // A one-pixel vertical line at column 3 of a flat picture.
   ImageBuffer picture, padded, out;

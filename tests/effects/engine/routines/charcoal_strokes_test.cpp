@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
 #include <vector>
 
 #include "primitives/core/portable_math.h"
@@ -16,6 +17,7 @@ namespace {
 using testing::Byte;
 using testing::Bytes;
 using testing::MakeImage;
+using testing::Pixels;
 
 // Component k of pixel (x, y) with coordinates clamped into width x height:
 // the replicated edges of that rectangle.
@@ -59,26 +61,38 @@ TEST(GreyFixed, ChannelWeights1225And2404And467Over4096) {
 }
 
 TEST(EdgeImage, EightTimesCentreLessNeighboursOverReplicatedEdges) {
-  ImageBuffer src, dst;
-  MakeImage(&src, 9, 6, 1, kFormatGray8, 7);
-  MakeImage(&dst, 8, 7, 1, kFormatGray8);
-  const auto outside = Bytes(dst);
-  ASSERT_TRUE(EdgeImage(&src, &dst));
-  for (int32_t y = 0; y < 6; ++y) {
-    for (int32_t x = 0; x < 8; ++x) {
-      int32_t sum = 0;
-      for (int32_t dy = -1; dy <= 1; ++dy) {
-        for (int32_t dx = -1; dx <= 1; ++dx) {
-          sum += (dx || dy ? -1 : 8) * Clamped(src, x + dx, y + dy, 0, 9, 6);
+  // The destination may be narrower or shorter than the source, whose own
+  // further pixels then stand beside the common area's edge.
+  const struct { int32_t srcW, srcH, dstW, dstH; } sizes[] = {
+      {9, 6, 8, 7}, {1, 1, 1, 1}, {1, 5, 1, 5}, {6, 1, 6, 1}, {2, 2, 2, 2}, {45, 4, 45, 4}, {40, 3, 33, 2},
+  };
+  uint32_t seed = 7;
+  for (const auto& size : sizes) {
+    ImageBuffer src, dst;
+    MakeImage(&src, size.srcW, size.srcH, 1, kFormatGray8, seed++);
+    MakeImage(&dst, size.dstW, size.dstH, 1, kFormatGray8);
+    const auto outside = Bytes(dst);
+    ASSERT_TRUE(EdgeImage(&src, &dst));
+    const int32_t w = std::min(size.srcW, size.dstW), h = std::min(size.srcH, size.dstH);
+    for (int32_t y = 0; y < h; ++y) {
+      for (int32_t x = 0; x < w; ++x) {
+        int32_t sum = 0;
+        for (int32_t dy = -1; dy <= 1; ++dy) {
+          for (int32_t dx = -1; dx <= 1; ++dx) {
+            sum += (dx || dy ? -1 : 8) * Clamped(src, x + dx, y + dy, 0, size.srcW, size.srcH);
+          }
         }
+        EXPECT_EQ(*Byte(dst, x, y, 0), RoundAndSaturate(sum)) << size.srcW << "x" << size.srcH << " at " << x << "," << y;
       }
-      EXPECT_EQ(*Byte(dst, x, y, 0), RoundAndSaturate(sum)) << x << "," << y;
+      EXPECT_TRUE(std::equal(Byte(dst, w, y, 0), Byte(dst, size.dstW, y, 0), &outside[y * dst.rowBytes + w]));
     }
+    for (int32_t y = h; y < size.dstH; ++y)
+      EXPECT_TRUE(std::equal(Byte(dst, 0, y, 0), Byte(dst, size.dstW, y, 0), &outside[y * dst.rowBytes]));
   }
-  EXPECT_TRUE(std::equal(Byte(dst, 0, 6, 0), Byte(dst, 8, 6, 0), &outside[6 * dst.rowBytes]));
 
-  ImageBuffer uniform;
+  ImageBuffer uniform, dst;
   MakeImage(&uniform, 5, 4, 1, kFormatGray8);
+  MakeImage(&dst, 8, 7, 1, kFormatGray8);
   std::fill_n(uniform.data, uniform.rowBytes * 4, uint8_t{90});
   ASSERT_TRUE(EdgeImage(&uniform, &dst));
   for (int32_t y = 0; y < 4; ++y) {
@@ -173,6 +187,88 @@ TEST(StrokeBlur, MatchesTheStraightforwardSpread) {
   }
 }
 
+// The spread is estimated separably and checked against an error bound;
+// these pictures and widths probe the estimate where it is closest to a
+// rounding boundary or a saturation, at lengths that end vector blocks
+// anywhere, and with kernels as wide as the picture.
+enum class Strokes { Random, Dark, Sparse, Uniform, Blocks };
+
+void MakeStrokes(ImageBuffer* image, int32_t w, int32_t h, int32_t bytes, Strokes kind, uint32_t seed) {
+  MakeImage(image, w, h, bytes, bytes == 1 ? kFormatGray8 : kFormatBgra8, seed);
+  for (int32_t y = 0; y < h; ++y) {
+    for (int32_t x = 0; x < w; ++x) {
+      for (int32_t k = 0; k < bytes; ++k) {
+        uint8_t& v = *Byte(*image, x, y, k);
+        switch (kind) {
+          case Strokes::Random: break;
+          case Strokes::Dark: v /= 16; break;  // edge images are mostly small values
+          case Strokes::Sparse: v = (x * 7 + y * 3) % 11 == 0 ? v : 0; break;
+          case Strokes::Uniform: v = static_cast<uint8_t>(3 + 40 * k); break;
+          case Strokes::Blocks: v = ((x / 4 + y / 3) % 2) ? 255 : 0; break;
+        }
+      }
+    }
+  }
+}
+
+TEST(StrokeBlur, MatchesTheStraightforwardSpreadOnEveryKindOfPicture) {
+  struct Case {
+    int32_t w, h, bytes;
+    float width;
+    bool field;
+  };
+  const Case cases[] = {
+      {1, 1, 1, 1.0f, false},   {2, 3, 1, 0.6f, true},   {9, 7, 1, 0.05f, false},  {17, 5, 1, 0.33f, false},
+      {40, 9, 1, 1.0f, true},   {33, 21, 1, 2.25f, false}, {3, 45, 1, 1.5f, false}, {301, 3, 1, 0.7f, false},
+      {13, 11, 1, 40.0f, false},  // the kernel spans the whole picture
+      {11, 6, 3, 0.85f, false}, {19, 4, 3, 1.2f, true},  {7, 9, 4, 0.6f, false},   {23, 8, 4, 1.7f, false},
+  };
+  uint32_t seed = 40;
+  for (const Case& c : cases) {
+    for (const Strokes kind : {Strokes::Random, Strokes::Dark, Strokes::Sparse, Strokes::Uniform, Strokes::Blocks}) {
+      ImageBuffer src, dst;
+      MakeStrokes(&src, c.w, c.h, c.bytes, kind, ++seed);
+      MakeImage(&dst, c.w, c.h, c.bytes, src.format, ++seed);
+      ASSERT_TRUE(StrokeBlur(&src, &dst, c.width, c.field));
+      const std::vector<uint8_t> expected = ReferenceBlur(src, c.w, c.h, c.width, c.field);
+      size_t i = 0;
+      for (int32_t y = 0; y < c.h; ++y)
+        for (int32_t x = 0; x < c.w; ++x)
+          for (int32_t k = 0; k < c.bytes; ++k, ++i)
+            ASSERT_EQ(*Byte(dst, x, y, k), expected[i])
+                << c.w << "x" << c.h << " " << c.bytes << " bytes, width " << c.width << " field " << c.field
+                << " picture " << static_cast<int>(kind) << " at " << x << "," << y << "," << k;
+    }
+  }
+}
+
+// At a width whose weight one pixel across is exactly one half, an isolated
+// pixel of an odd value gives its four nearest neighbours sums of exactly a
+// half: ties, which round to even.
+TEST(StrokeBlur, SumsOfExactlyAHalfRoundToEven) {
+  const auto weightOfOne = [](float t) {
+    return static_cast<float>(pm::Exp(static_cast<float>(-1.0 / (2.0 * t * t))));
+  };
+  float t = 0.849f;
+  while (weightOfOne(t) != 0.5f && t < 0.8495f) t = std::nextafter(t, 1.0f);
+  ASSERT_EQ(weightOfOne(t), 0.5f);
+  ImageBuffer src, dst;
+  MakeImage(&src, 30, 10, 1, kFormatGray8);
+  std::fill_n(src.data, src.rowBytes * src.height, uint8_t{0});
+  const uint8_t values[] = {1, 3, 5, 255};
+  for (int32_t i = 0; i < 4; ++i) *Byte(src, 3 + 7 * i, 4, 0) = values[i];
+  MakeImage(&dst, 30, 10, 1, kFormatGray8);
+  ASSERT_TRUE(StrokeBlur(&src, &dst, t, false));
+  const uint8_t halves[] = {0, 2, 2, 128};  // 0.5, 1.5, 2.5, 127.5
+  for (int32_t i = 0; i < 4; ++i) {
+    const int32_t x = 3 + 7 * i;
+    EXPECT_EQ(*Byte(dst, x, 4, 0), values[i]);
+    for (const auto& [dx, dy] : {std::pair{-1, 0}, std::pair{1, 0}, std::pair{0, -1}, std::pair{0, 1}})
+      EXPECT_EQ(*Byte(dst, x + dx, 4 + dy, 0), halves[i]) << int{values[i]} << " at " << dx << "," << dy;
+  }
+  EXPECT_EQ(Pixels(dst), ReferenceBlur(src, 30, 10, t, false));
+}
+
 TEST(StrokeBlur, RefusesWidthsThatAreNotFinitePositiveNumbers) {
   const float inf = std::numeric_limits<float>::infinity();
   for (float width : {0.0f, -1.0f, std::numeric_limits<float>::quiet_NaN(), inf, -inf}) {
@@ -196,47 +292,6 @@ TEST(StrokeBlur, PixelSizes) {
   EXPECT_EQ(Bytes(floats), before);
   ImageBuffer empty;
   EXPECT_FALSE(StrokeBlur(&empty, &grey, 1.0f, false));
-}
-
-TEST(InvertGreyInPlace, EveryByteBecomes255MinusItAndTwiceRestores) {
-  ImageBuffer image;
-  MakeImage(&image, 7, 3, 1, kFormatGray8, 4);
-  const auto before = Bytes(image);
-  ASSERT_TRUE(InvertGreyInPlace(&image));
-  for (int32_t y = 0; y < 3; ++y) {
-    for (int32_t x = 0; x < 7; ++x) {
-      EXPECT_EQ(*Byte(image, x, y, 0), 255 - before[y * image.rowBytes + x]);
-    }
-  }
-  ASSERT_TRUE(InvertGreyInPlace(&image));
-  EXPECT_EQ(Bytes(image), before);
-  ImageBuffer quad;
-  MakeImage(&quad, 2, 2, 4, kFormatBgra8);
-  EXPECT_FALSE(InvertGreyInPlace(&quad));
-}
-
-TEST(ExpandGreyToColour, GreyIntoTheColourChannelsAndOpaqueAlpha) {
-  for (int32_t bytes : {3, 4}) {
-    ImageBuffer dst, grey;
-    MakeImage(&dst, 5, 4, bytes, kFormatBgra8, 5);
-    MakeImage(&grey, 4, 3, 1, kFormatGray8);
-    std::fill_n(grey.data, grey.rowBytes * 3, uint8_t{100});
-    const auto before = Bytes(dst);
-    ASSERT_TRUE(ExpandGreyToColour(&dst, &grey));
-    for (int32_t y = 0; y < 4; ++y) {
-      for (int32_t x = 0; x < 5; ++x) {
-        const bool inside = x < 4 && y < 3;
-        for (int32_t k = 0; k < bytes; ++k) {
-          const uint8_t old = before[y * dst.rowBytes + x * bytes + k];
-          EXPECT_EQ(*Byte(dst, x, y, k), inside ? (k == 3 ? 255 : 100) : old) << bytes << " " << x << "," << y;
-        }
-      }
-    }
-  }
-  ImageBuffer grey, single;
-  MakeImage(&grey, 2, 2, 1, kFormatGray8);
-  MakeImage(&single, 2, 2, 1, kFormatGray8);
-  EXPECT_FALSE(ExpandGreyToColour(&single, &grey));
 }
 
 TEST(PowerF, DoublePowerRoundedOnce) {

@@ -146,34 +146,82 @@ std::vector<uint8_t> ReferencePass(const SmoothingTables& tables, const std::vec
   return out;
 }
 
+// Pictures that reach the filter's extremes: random bytes, a 0/255
+// checkerboard, single dark pixels on white and light ones on black (nearly
+// every tap 255 above or below the centre: the largest value sums of either
+// sign), a uniform grey and diagonal ramps.
+enum class Picture { Random, Checkerboard, DarkDots, LightDots, Uniform, Ramps };
+
+uint8_t PictureValue(Picture picture, int32_t x, int32_t y, int32_t c) {
+  const bool dot = x % 7 == 3 && y % 5 == 2;
+  switch (picture) {
+    case Picture::Checkerboard: return (x + y) % 2 ? 255 : 0;
+    case Picture::DarkDots: return dot ? 0 : 255;
+    case Picture::LightDots: return dot ? 255 : 0;
+    case Picture::Uniform: return 173;
+    default: return static_cast<uint8_t>(37 * x + 11 * y + 80 * c);
+  }
+}
+
+void MakePicture(ImageBuffer* image, int32_t w, int32_t h, int32_t bytes, Picture picture, uint32_t seed) {
+  MakeImage(image, w, h, bytes, bytes == 4 ? kFormatBgra8 : kFormatGray8, seed);
+  if (picture == Picture::Random) return;
+  for (int32_t y = 0; y < h; ++y)
+    for (int32_t x = 0; x < w; ++x)
+      for (int32_t c = 0; c < std::min(bytes, 3); ++c)
+        *Byte(*image, x, y, c) = PictureValue(picture, x, y, c);
+}
+
 TEST(EdgePreservingSmooth, MatchesThePlainTwoPassFilter) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float inf = std::numeric_limits<float>::infinity();
+  // Spread 1 gives every tap one spatial weight (one shared table); other
+  // spreads give several. Sizes cover short lines, lines longer than a block
+  // of lines in either pass, and more taps than pixels.
   const struct { int32_t w, h; float a, b, c, d; uint8_t field; } cases[] = {
       {13, 11, 0.8f, 0.6f, 0.3f, 0.4f, 0},  // 1 + 2 trunc(15 * 0.3 * 11 / 240) = 3 taps
-      {40, 37, 0.5f, 0.9f, 1.0f, 0.0f, 1},  // 9 taps over a 40-pixel row: every column block
+      {40, 37, 0.5f, 0.9f, 1.0f, 0.0f, 1},  // 9 taps over a 40-pixel row
       {1, 30, 1.0f, 0.7f, 1.0f, 1.0f, 0},   // one pixel wide: all taps but the centre replicated
       {70, 3, 0.3f, 0.2f, 0.5f, 0.2f, 0},
+      {1, 1, 1.0f, 0.5f, 0.11f, 0.0f, 0},
+      {3, 131, 1.0f, 0.375f, 0.11f, 0.0f, 1},  // more lines than a block in the row pass
+      {137, 5, 1.0f, 0.525f, 0.2f, 0.0f, 0},  // and in the column pass
+      {29, 67, 1.0f, 0.525f, 2.0f, 0.0f, 0},
+      {9, 10, 0.6f, 0.5f, 1000.0f, 0.5f, 0},  // 619 taps
+      {21, 19, 1.0f, 100.0f, 3.0f, 0.0f, 0},  // every range weight 255: the largest weight sums
+      {21, 19, 0.9f, 100.0f, 3.0f, 1.0f, 1},
+      {17, 23, 1.0f, 0.01f, 1.0f, 0.0f, 0},   // only equal values count
+      {15, 14, nan, nan, nan, nan, 0},
+      {15, 14, 1.0f, nan, 1.0f, 0.0f, 0},
+      {15, 14, inf, 0.5f, 1.0f, -inf, 0},
+      {15, 14, -2.0f, -0.5f, -1.0f, 7.0f, 1},
   };
   MemoryAllocator allocator(nullptr);
+  uint32_t seed = 100;
   for (const auto& c : cases)
-    for (const int32_t bytes : {4, 1}) {
-      const int32_t format = bytes == 4 ? kFormatBgra8 : kFormatGray8;
-      ImageBuffer src, dst, inPlace;
-      MakeImage(&src, c.w, c.h, bytes, format, 101);
-      MakeImage(&dst, c.w, c.h, bytes, format, 102);
-      MakeImage(&inPlace, c.w, c.h, bytes, format, 101);
-      SmoothingTables tables = MarkedTables();
-      EdgePreservingSmooth(&tables, &src, &dst, &allocator, c.a, c.b, c.c, c.d, c.field);
-      EdgePreservingSmooth(&tables, &inPlace, &inPlace, &allocator, c.a, c.b, c.c, c.d, c.field);
-      const int32_t size = TapsWritten(tables);
-      std::vector<uint8_t> expected = ReferencePass(tables, Pixels(src), c.w, c.h, bytes, size, false);
-      expected = ReferencePass(tables, expected, c.w, c.h, bytes, size, true);
-      if (bytes == 4)  // channel 3 keeps what the destination held
-        for (size_t i = 3; i < expected.size(); i += 4) expected[i] = Pixels(dst)[i];
-      EXPECT_EQ(Pixels(dst), expected) << c.w << "x" << c.h << " bytes " << bytes;
-      if (bytes == 4)
-        for (size_t i = 3; i < expected.size(); i += 4) expected[i] = Pixels(src)[i];
-      EXPECT_EQ(Pixels(inPlace), expected) << c.w << "x" << c.h << " in place";
-    }
+    for (const Picture picture : {Picture::Random, Picture::Checkerboard, Picture::DarkDots, Picture::LightDots,
+                                  Picture::Uniform, Picture::Ramps})
+      for (const int32_t bytes : {4, 1}) {
+        ImageBuffer src, dst, inPlace;
+        MakePicture(&src, c.w, c.h, bytes, picture, ++seed);
+        MakePicture(&dst, c.w, c.h, bytes, Picture::Random, ++seed);
+        MakePicture(&inPlace, c.w, c.h, bytes, picture, seed - 1);
+        SmoothingTables tables = MarkedTables();
+        EdgePreservingSmooth(&tables, &src, &dst, &allocator, c.a, c.b, c.c, c.d, c.field);
+        EdgePreservingSmooth(&tables, &inPlace, &inPlace, &allocator, c.a, c.b, c.c, c.d, c.field);
+        const int32_t size = TapsWritten(tables);
+        std::vector<uint8_t> expected = ReferencePass(tables, Pixels(src), c.w, c.h, bytes, size, false);
+        expected = ReferencePass(tables, expected, c.w, c.h, bytes, size, true);
+        const std::string where = std::to_string(c.w) + "x" + std::to_string(c.h) + " a " + std::to_string(c.a) +
+                                  " b " + std::to_string(c.b) + " picture " +
+                                  std::to_string(static_cast<int>(picture)) + " bytes " + std::to_string(bytes);
+        if (bytes == 4)  // channel 3 keeps what the destination held
+          for (size_t i = 3; i < expected.size(); i += 4) expected[i] = Pixels(dst)[i];
+        EXPECT_EQ(Pixels(dst), expected) << where;
+        if (bytes == 4)
+          for (size_t i = 3; i < expected.size(); i += 4) expected[i] = Pixels(src)[i];
+        EXPECT_EQ(Pixels(inPlace), expected) << where << " in place";
+      }
 }
 
 // Below a range of about 0.0464 no neighbour of another value counts: each
