@@ -104,6 +104,25 @@ bool RenderFrame::CrossFade(float crossFade, float tempo, WorkFormat work) {
   return MakeWorkImages(work);
 }
 
+bool RenderFrame::CrossFadeIntoOut(float crossFade, float tempo) {
+  if (!accepted_) return false;
+  const int32_t width = std::min(fromFrame_.width, toFrame_.width);
+  const int32_t height = std::min(fromFrame_.height, toFrame_.height);
+  const bool fits = fromFrame_.format == kFormatBgra8 && toFrame_.format == kFormatBgra8 &&
+                    outFrame_.format == kFormatBgra8 && fromFrame_.bottomUp == toFrame_.bottomUp &&
+                    fromFrame_.bottomUp == outFrame_.bottomUp && outFrame_.width >= width &&
+                    outFrame_.height >= height;
+  if (!fits) return CrossFade(crossFade, tempo, WorkFormat::Bytes);
+  // TransitionBlend's picture, made in a view of the out frame.
+  const TransitionCurveValues curve = TransitionCurve(FrameProgress(*time_), crossFade, tempo);
+  result_.amount = curve.amount;
+  result_.weight = curve.weight;
+  result_.picture.SubRect(outFrame_, 0, 0, width, height);
+  result_.picture.bottomUp = fromFrame_.bottomUp;
+  return WeightedBlend(&fromFrame_, &toFrame_, &result_.picture, 1.0f - curve.weight, curve.weight) &&
+         MakeWorkImages(WorkFormat::Bytes);
+}
+
 bool RenderFrame::MakeWorkImages(WorkFormat work) {
   if (!accepted_) return false;
   const int32_t format = work == WorkFormat::Bytes ? kFormatBgra8 : fromFrame_.format;

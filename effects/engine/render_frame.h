@@ -64,6 +64,14 @@ class RenderFrame {
   // False when the picture or a work image could not be had; the render then
   // ends with false.
   bool CrossFade(float crossFade, float tempo, WorkFormat work);
+  // The same in 8-bit work images for a pipeline that reads the plain
+  // picture only in its first step, in place, and mixes none of it back
+  // (Deliver with a plain share of 0): where the clips and the out frame are
+  // all 8-bit pictures of format 0 in one row order and the out frame holds
+  // the clips' common size, the cross-fade is made in the out frame itself,
+  // so that WorkPlain and WorkOut show the same pixels and no picture is
+  // allocated. Otherwise the plain CrossFade.
+  bool CrossFadeIntoOut(float crossFade, float tempo);
   // The work images alone, for an effect that makes its own cross-fade.
   bool MakeWorkImages(WorkFormat work);
 

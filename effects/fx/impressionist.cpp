@@ -6,6 +6,8 @@
 // the strokes stay in place.
 #include "effects/fx/impressionist.h"
 
+#include <xmmintrin.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -85,27 +87,31 @@ constexpr double kTurn = 6.2831853;
 // One rand() result as a fraction 0 <= r < 1.
 double Fraction(CrtRandom* random) { return random->Rand() / 32768.0; }
 
-// Writes `count` pixels of `colour` from (x, y) on along the row or down
-// the column, skipping those outside the image.
-template <int32_t kBytes>
-void PaintRun(ImageBuffer* image, int32_t x, int32_t y, bool alongRow, int32_t count, const uint8_t* colour) {
-  int32_t from, to;
-  ptrdiff_t step;
-  if (alongRow) {
-    if (y < 0 || y >= image->height) return;
-    from = std::max(x, 0), to = std::min(x + count, image->width), step = kBytes;
-  } else {
-    if (x < 0 || x >= image->width) return;
-    from = std::max(y, 0), to = std::min(y + count, image->height), step = image->rowBytes;
+// Step i of Bresenham's rule along the major axis: the minor coordinate and
+// the error term.
+struct BresenhamStep {
+  int32_t i, m, e;
+  void Next(int32_t minor, int32_t major, int32_t minorStep) {
+    ++i;
+    if (e < 0) {
+      e += 2 * minor;
+    } else {
+      m += minorStep;
+      e += 2 * (minor - major);
+    }
   }
-  if (from >= to) return;
-  uint8_t* p = alongRow ? PixelAddress(image, from, y, 0) : PixelAddress(image, x, from, 0);
-  for (int32_t i = from; i < to; ++i, p += step) std::memcpy(p, colour, kBytes);
-}
+};
 
-template <int32_t kBytes>
-void PaintLine(ImageBuffer* image, int32_t x, int32_t y, int32_t x2, int32_t y2, int32_t thick,
-               const uint8_t* colour) {
+// Calls row(y, from, to) for the stroke's pixels in row y, columns from up
+// to `to`, within a picture of width x height; each pixel once.
+template <class Row>
+void WalkStroke(int32_t width, int32_t height, int32_t x, int32_t y, int32_t x2, int32_t y2, int32_t thick,
+                Row row) {
+  const auto clipped = [&](int64_t r, int64_t from, int64_t to) {
+    from = std::max<int64_t>(from, 0), to = std::min<int64_t>(to, width);
+    if (r >= 0 && r < height && from < to)
+      row(static_cast<int32_t>(r), static_cast<int32_t>(from), static_cast<int32_t>(to));
+  };
   const int32_t dx = x2 - x, dy = y2 - y;
   const bool xMajor = std::abs(dx) >= std::abs(dy);
   const int32_t major = std::abs(xMajor ? dx : dy), minor = std::abs(xMajor ? dy : dx);
@@ -121,21 +127,93 @@ void PaintLine(ImageBuffer* image, int32_t x, int32_t y, int32_t x2, int32_t y2,
     a = xMajor ? x2 : y2, m = xMajor ? y2 : x2, endMinor = xMajor ? y : x;
   }
   const int32_t minorStep = endMinor >= m ? 1 : -1;
-  int32_t e = 2 * minor - major;
-  for (int32_t i = 0;; ++i) {
-    const int32_t across = m - k / 2;
-    if (xMajor)
-      PaintRun<kBytes>(image, a, across, false, k, colour);
-    else
-      PaintRun<kBytes>(image, across, a, true, k, colour);
-    if (i == major) break;
-    ++a;
-    if (e < 0) {
-      e += 2 * minor;
-    } else {
-      m += minorStep;
-      e += 2 * (minor - major);
+  const int32_t half = k / 2;
+  BresenhamStep step = {0, m, 2 * minor - major};
+  if (!xMajor) {
+    // Each step's run lies along row a + i.
+    for (;; step.Next(minor, major, minorStep)) {
+      clipped(static_cast<int64_t>(a) + step.i, static_cast<int64_t>(step.m) - half,
+              static_cast<int64_t>(step.m) - half + k);
+      if (step.i == major) break;
     }
+    return;
+  }
+  // Each step's run lies down column a + i, rows m - half .. m - half + k - 1.
+  // As m only moves one way, the steps whose runs cross a row are
+  // consecutive, from `first` to `last`, and both advance as the rows do in
+  // that direction: the stroke goes row by row, over the picture's rows only.
+  BresenhamStep first = step, last = step;
+  const bool down = minorStep > 0;
+  int64_t r = down ? std::max<int64_t>(static_cast<int64_t>(m) - half, 0)
+                   : std::min<int64_t>(static_cast<int64_t>(m) - half + k - 1, height - 1);
+  for (; down ? r < height : r >= 0; r += minorStep) {
+    // Steps whose m lies in low..high cross this row.
+    const int64_t low = r + half - k + 1, high = r + half;
+    const auto behind = [&](int32_t v) { return down ? v < low : v > high; };
+    const auto beyond = [&](int32_t v) { return down ? v > high : v < low; };
+    while (first.i <= major && behind(first.m)) first.Next(minor, major, minorStep);
+    if (first.i > major) break;
+    if (beyond(first.m)) continue;
+    if (last.i < first.i) last = first;
+    for (BresenhamStep next = last; last.i < major; last = next) {
+      next.Next(minor, major, minorStep);
+      if (beyond(next.m)) break;
+    }
+    clipped(r, static_cast<int64_t>(a) + first.i, static_cast<int64_t>(a) + last.i + 1);
+  }
+}
+
+template <int32_t kBytes>
+void PaintStrokeOf(ImageBuffer* image, int32_t x, int32_t y, int32_t x2, int32_t y2, int32_t thick,
+                   const uint8_t* source) {
+  uint8_t colour[kBytes];
+  std::memcpy(colour, source, kBytes);
+  WalkStroke(image->width, image->height, x, y, x2, y2, thick, [&](int32_t r, int32_t from, int32_t to) {
+    uint8_t* p = PixelAddress(image, from, r, 0);
+    for (int32_t i = from; i < to; ++i, p += kBytes) std::memcpy(p, colour, kBytes);
+  });
+}
+
+// A stroke of the sequence, as drawn from the random numbers.
+struct StrokeRecord {
+  int32_t x, y, x2, y2, thick;
+};
+
+// Paints the strokes last first, each pixel only by the first stroke to
+// reach it: the last of the sequence to cover it, whose colour painting in
+// order would leave. `covered` (one byte per pixel of the output, all 0)
+// marks the pixels taken and `left` counts each row's untaken pixels, so
+// that the many strokes crossing finished rows cost next to nothing.
+template <int32_t kBytes>
+void PaintLastFirst(ImageBuffer* output, const ImageBuffer& picture, const ImageBuffer& records,
+                    int32_t count, ImageBuffer* covered, int32_t* left) {
+  const int32_t perRow = records.width / 5;
+  const auto record = [&](int32_t n) {
+    return reinterpret_cast<const StrokeRecord*>(RowOf(records, n / perRow)) + n % perRow;
+  };
+  for (int32_t y = 0; y < output->height; ++y) left[y] = output->width;
+  for (int32_t n = count - 1; n >= 0; --n) {
+    // The colours lie anywhere in the picture: asked for a few strokes ahead.
+    constexpr int32_t kAhead = 8;
+    if (n >= kAhead) {
+      const StrokeRecord* ahead = record(n - kAhead);
+      _mm_prefetch(reinterpret_cast<const char*>(PixelAddress(&picture, ahead->x, ahead->y, 0)), _MM_HINT_T0);
+    }
+    const StrokeRecord* s = record(n);
+    uint8_t colour[kBytes];
+    std::memcpy(colour, PixelAddress(&picture, s->x, s->y, 0), kBytes);
+    WalkStroke(output->width, output->height, s->x, s->y, s->x2, s->y2, s->thick,
+               [&](int32_t r, int32_t from, int32_t to) {
+                 if (left[r] == 0) return;
+                 uint8_t* taken = RowOf(*covered, r);
+                 uint8_t* p = PixelAddress(output, from, r, 0);
+                 for (int32_t i = from; i < to; ++i, p += kBytes) {
+                   if (taken[i]) continue;
+                   taken[i] = 1;
+                   --left[r];
+                   std::memcpy(p, colour, kBytes);
+                 }
+               });
   }
 }
 
@@ -144,9 +222,9 @@ void PaintLine(ImageBuffer* image, int32_t x, int32_t y, int32_t x2, int32_t y2,
 void PaintStroke(ImageBuffer* image, int32_t x, int32_t y, int32_t x2, int32_t y2, int32_t thick,
                  const uint8_t* colour) {
   if (image->bytesPerPixel == 16)
-    PaintLine<16>(image, x, y, x2, y2, thick, colour);
+    PaintStrokeOf<16>(image, x, y, x2, y2, thick, colour);
   else if (image->bytesPerPixel == 4)
-    PaintLine<4>(image, x, y, x2, y2, thick, colour);
+    PaintStrokeOf<4>(image, x, y, x2, y2, thick, colour);
 }
 
 class CImpressionist final : public TableEffect<CImpressionist, kTables> {
@@ -199,15 +277,22 @@ bool CImpressionist::Render(IVideoHost* host, const FrameDescriptor* from, const
   const int32_t length = TruncWithin(static_cast<double>(H) * size * 0.25 * fz, -reach, reach);
   const int32_t width = TruncWithin(static_cast<double>(H) * stroke * 0.25 * fz, -reach, reach);
 
-  // Strokes start only on free pixels; without the occupancy map none are
-  // painted and the render reports it.
-  ImageBuffer occupied;
-  const bool canPaint = occupied.Allocate(W, H, 1, frame.Allocator(), kFormatGray8, false) &&
-                        FillImage(&occupied, 0);
+  // Strokes start only on free pixels. They are drawn from the random
+  // numbers in order and painted afterwards, last first; without the
+  // occupancy map or the strokes' records none are painted and the render
+  // reports it.
   const bool pixelColours = picture.format == kFormatBgra8 || picture.format == kFormatArgb8 ||
                             picture.format == kFormatArgbFloat;
+  const int32_t count = static_cast<int32_t>(static_cast<double>(W) * H * 0.1f);
+  constexpr int32_t kRecordsPerRow = 8;
+  ImageBuffer occupied, records;
+  const bool canPaint =
+      occupied.Allocate(W, H, 1, frame.Allocator(), kFormatGray8, false) && FillImage(&occupied, 0) &&
+      (!pixelColours || count < 1 ||
+       records.Allocate(5 * kRecordsPerRow, (count + kRecordsPerRow - 1) / kRecordsPerRow, 4, frame.Allocator(),
+                        kFormatBgra8, false));
   CrtRandom random(lock ? 10000u : static_cast<uint32_t>(frame.Time().frameNumber));
-  const int32_t strokes = canPaint ? static_cast<int32_t>(static_cast<double>(W) * H * 0.1f) : 0;
+  const int32_t strokes = canPaint ? count : 0;
   const int32_t thick0 = static_cast<int32_t>(width * fs);
   for (int32_t n = 0; n < strokes; ++n) {
     int32_t x, y;
@@ -227,10 +312,24 @@ bool CImpressionist::Render(IVideoHost* host, const FrameDescriptor* from, const
     const int32_t y2 = TruncWithin(static_cast<double>(TableSine(theta)) * static_cast<float>(len) * fs + y,
                                    INT32_MIN, INT32_MAX);
     // Float pictures with alpha last get no strokes (they are still counted).
-    if (pixelColours) PaintStroke(&output, x, y, x2, y2, thick, PixelAddress(&picture, x, y, 0));
+    if (pixelColours)
+      reinterpret_cast<StrokeRecord*>(RowOf(records, n / kRecordsPerRow))[n % kRecordsPerRow] = {x, y, x2, y2, thick};
+  }
+  bool painted = true;
+  if (pixelColours && strokes > 0) {
+    // The occupancy map, cleared, marks the painted pixels of the output
+    // (work images share one size: the output is W x H).
+    ImageBuffer rowsLeft;
+    painted = output.width == W && output.height == H && FillImage(&occupied, 0) &&
+              rowsLeft.Allocate(H, 1, 4, frame.Allocator(), kFormatBgra8, false);
+    int32_t* left = reinterpret_cast<int32_t*>(rowsLeft.data);
+    if (painted && output.bytesPerPixel == 16)
+      PaintLastFirst<16>(&output, picture, records, strokes, &occupied, left);
+    else if (painted && output.bytesPerPixel == 4)
+      PaintLastFirst<4>(&output, picture, records, strokes, &occupied, left);
   }
 
-  bool done = canPaint;
+  bool done = canPaint && painted;
   if (smooth > 0 && output.bytesPerPixel == 4) {
     const int32_t r = std::max(1, TruncWithin(smooth * 5.0 * H / 240 * fz, 0, std::max(W, H)));
     done = MedianFilter(&output, &output, r, field ? std::max(r >> 1, 1) : r) && done;

@@ -103,12 +103,8 @@ bool COilPaint::Render(IVideoHost* host, const FrameDescriptor* from, const Fram
   const OilWindows windows =
       OilWindowsFor(amount, brushSize, smoothing, work.height, field, std::max(work.width, work.height));
 
-  ImageBuffer padded;
-  MakePaddedCopy(&frame.WorkPlain(), &padded, windows.halfWidth, windows.halfHeight);
-  if (!HasPixels(&padded) ||
-      !OilModeFilter(&padded, &work, windows.halfWidth, windows.halfHeight, frame.Allocator()))
+  if (!OilModeFilter(&frame.WorkPlain(), &work, windows.halfWidth, windows.halfHeight, frame.Allocator()))
     return false;
-  padded.Release();
 
   if (!ScaleHsv16(&work, &work, ScaleFactor(colorShift, amount), ScaleFactor(color, amount),
                   ScaleFactor(brightness, amount)))

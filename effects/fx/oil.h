@@ -20,18 +20,18 @@ struct OilWindows {
 OilWindows OilWindowsFor(float amount, float brushSize, float smoothing, int32_t height, int32_t field,
                          int32_t largerSide);
 
-// Every pixel of dst's common area with `padded` (which carries halfWidth
-// columns and halfHeight rows of replicated edge on each side) takes the
-// colour of the most frequent brightness (77 R + 150 G + 29 B) >> 8 in its
-// window: the first pixel of that brightness in row order, and among
-// brightnesses of equal count the one that reached it first. Both forms give
-// the same bytes; the literal one scans and searches each window as the
-// definition reads and stays as the reference for the fast one. False, with
-// dst unchanged, when the images are not four-byte ones, the window does not
-// fit in `padded` or the counting arrays cannot be had.
-bool OilModeFilterLiteral(const ImageBuffer* padded, ImageBuffer* dst, int32_t halfWidth, int32_t halfHeight,
+// Every pixel of dst's common area with src takes the colour of the most
+// frequent brightness (77 R + 150 G + 29 B) >> 8 in its window of
+// 2 halfWidth + 1 columns and 2 halfHeight + 1 rows, src's edges replicated
+// beyond its borders: the first pixel of that brightness in row order, and
+// among brightnesses of equal count the one that reached it first. Both
+// forms give the same bytes; the literal one scans and searches each window
+// as the definition reads and stays as the reference for the fast one.
+// False, with dst unchanged, when the images are not four-byte ones, a half
+// size is negative or the working arrays cannot be had.
+bool OilModeFilterLiteral(const ImageBuffer* src, ImageBuffer* dst, int32_t halfWidth, int32_t halfHeight,
                           MemoryAllocator* allocator);
-bool OilModeFilter(const ImageBuffer* padded, ImageBuffer* dst, int32_t halfWidth, int32_t halfHeight,
+bool OilModeFilter(const ImageBuffer* src, ImageBuffer* dst, int32_t halfWidth, int32_t halfHeight,
                    MemoryAllocator* allocator);
 
 }  // namespace tw

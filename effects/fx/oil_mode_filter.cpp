@@ -1,6 +1,9 @@
 // "Oil"'s mode filter: every pixel takes the colour of the most frequent
 // brightness around it, which flattens the picture into dabs.
+#include <emmintrin.h>
+
 #include <algorithm>
+#include <climits>
 #include <cstring>
 
 #include "effects/engine/routines/image_area.h"
@@ -36,29 +39,32 @@ class IntBlock {
   int32_t* data_ = nullptr;
 };
 
-// The area both forms fill, or nothing when the window does not fit.
+// The area both forms fill, or nothing when the images do not suit.
 struct ModeArea {
   int32_t width = 0, height = 0;
   int64_t window = 0;  // pixels in one window
 };
 
-ModeArea AreaOf(const ImageBuffer* padded, const ImageBuffer* dst, int32_t halfWidth, int32_t halfHeight) {
+ModeArea AreaOf(const ImageBuffer* src, const ImageBuffer* dst, int32_t halfWidth, int32_t halfHeight) {
   ModeArea area;
-  if (!HasPixelsOf(padded, 4) || !HasPixelsOf(dst, 4) || halfWidth < 0 || halfHeight < 0) return area;
-  const int64_t w = std::min<int64_t>(dst->width, padded->width - 2 * int64_t{halfWidth});
-  const int64_t h = std::min<int64_t>(dst->height, padded->height - 2 * int64_t{halfHeight});
-  if (w < 1 || h < 1) return area;
-  area.width = static_cast<int32_t>(w);
-  area.height = static_cast<int32_t>(h);
+  if (!HasPixelsOf(src, 4) || !HasPixelsOf(dst, 4) || halfWidth < 0 || halfHeight < 0) return area;
+  area.width = std::min(dst->width, src->width);
+  area.height = std::min(dst->height, src->height);
   area.window = (2 * int64_t{halfWidth} + 1) * (2 * int64_t{halfHeight} + 1);
   return area;
 }
 
+// Pixel (x, y) of src, its edges replicated beyond its borders.
+const uint8_t* ReplicatedPixel(const ImageBuffer& src, int64_t x, int64_t y) {
+  const int64_t column = std::clamp<int64_t>(x, 0, src.width - 1);
+  return RowOf(src, static_cast<int32_t>(std::clamp<int64_t>(y, 0, src.height - 1))) + column * 4;
+}
+
 }  // namespace
 
-bool OilModeFilterLiteral(const ImageBuffer* padded, ImageBuffer* dst, int32_t halfWidth, int32_t halfHeight,
+bool OilModeFilterLiteral(const ImageBuffer* src, ImageBuffer* dst, int32_t halfWidth, int32_t halfHeight,
                           MemoryAllocator* allocator) {
-  const ModeArea area = AreaOf(padded, dst, halfWidth, halfHeight);
+  const ModeArea area = AreaOf(src, dst, halfWidth, halfHeight);
   if (area.window == 0) return false;
   // The distinct brightnesses of one window, their first colours and counts.
   IntBlock values(allocator, area.window), colours(allocator, area.window), counts(allocator, area.window);
@@ -67,10 +73,9 @@ bool OilModeFilterLiteral(const ImageBuffer* padded, ImageBuffer* dst, int32_t h
     uint8_t* out = RowOf(*dst, y);
     for (int32_t x = 0; x < area.width; ++x) {
       int32_t distinct = 0, best = 0, highest = 0;
-      for (int32_t j = 0; j <= 2 * halfHeight; ++j) {
-        const uint8_t* row = RowOf(*padded, y + j);
-        for (int32_t i = 0; i <= 2 * halfWidth; ++i) {
-          const uint8_t* p = row + static_cast<ptrdiff_t>(x + i) * 4;
+      for (int64_t j = -int64_t{halfHeight}; j <= halfHeight; ++j) {
+        for (int64_t i = -int64_t{halfWidth}; i <= halfWidth; ++i) {
+          const uint8_t* p = ReplicatedPixel(*src, x + i, y + j);
           const int32_t b = Brightness(p);
           int32_t k = 0;
           while (k < distinct && values.data()[k] != b) ++k;
@@ -92,102 +97,303 @@ bool OilModeFilterLiteral(const ImageBuffer* padded, ImageBuffer* dst, int32_t h
   return true;
 }
 
-// The same result from a brightness plane and a histogram that slides along
-// each row. Of the brightnesses with the highest count, the one that reached
-// it first is the one whose last pixel in the window comes first in row
-// order; short scans of the window's brightness bytes find it and its first
-// pixel.
-bool OilModeFilter(const ImageBuffer* padded, ImageBuffer* dst, int32_t halfWidth, int32_t halfHeight,
-                   MemoryAllocator* allocator) {
-  const ModeArea area = AreaOf(padded, dst, halfWidth, halfHeight);
-  if (area.window == 0) return false;
-  const int32_t winW = 2 * halfWidth + 1, winH = 2 * halfHeight + 1;
-  const int32_t planeW = area.width + 2 * halfWidth, planeH = area.height + 2 * halfHeight;
-  // count, seen and touched per brightness, then how many brightnesses hold
-  // each count (0..window).
-  IntBlock tables(allocator, 3 * 256 + area.window + 1);
-  IntBlock planeBlock(allocator, (int64_t{planeW} * planeH + 3) / 4);
-  if (!tables.data() || !planeBlock.data()) return false;
-  int32_t* count = tables.data();
-  int32_t* seen = count + 256;
-  int32_t* touched = seen + 256;
-  int32_t* holding = touched + 256;
-  uint8_t* plane = reinterpret_cast<uint8_t*>(planeBlock.data());
-  for (int32_t y = 0; y < planeH; ++y) {
-    const uint8_t* row = RowOf(*padded, y);
-    uint8_t* to = plane + static_cast<ptrdiff_t>(y) * planeW;
-    for (int32_t x = 0; x < planeW; ++x) to[x] = static_cast<uint8_t>(Brightness(row + static_cast<ptrdiff_t>(x) * 4));
+namespace {
+
+// The bytes of 16 starting at p equal to b, as bits.
+inline uint32_t Matches(const uint8_t* p, __m128i b) {
+  return static_cast<uint32_t>(
+      _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), b)));
+}
+
+inline int32_t LowestBit(uint32_t bits) { return __builtin_ctz(bits); }
+inline int32_t HighestBit(uint32_t bits) { return 31 - __builtin_clz(bits); }
+
+// The rows of one window in the brightness plane, read 16 bytes at a time
+// (the plane carries 15 spare bytes after its last row).
+struct WindowRows {
+  int32_t width, height;
+  ptrdiff_t stride;
+  int32_t chunks;     // 16-byte pieces of a row
+  uint32_t lastMask;  // the bits of the last piece inside the row
+
+  uint32_t ChunkMask(int32_t k) const { return k + 1 < chunks ? 0xFFFFu : lastMask; }
+};
+
+// A set of brightnesses.
+struct BrightnessSet {
+  uint32_t bits[8];
+
+  void Clear() { std::fill(bits, bits + 8, 0u); }
+  void Add(int32_t b) { bits[b >> 5] |= 1u << (b & 31); }
+  bool Has(int32_t b) const { return (bits[b >> 5] >> (b & 31)) & 1; }
+  void Remove(int32_t b) { bits[b >> 5] &= ~(1u << (b & 31)); }
+  bool Empty() const {
+    uint32_t any = 0;
+    for (const uint32_t w : bits) any |= w;
+    return any == 0;
   }
-  std::fill(seen, seen + 256, 0);
+  // The only member, or -1 when there are none or several.
+  int32_t Single() const {
+    int32_t single = -1;
+    for (int32_t w = 0; w < 8; ++w) {
+      const uint32_t m = bits[w];
+      if (!m) continue;
+      if (single >= 0 || (m & (m - 1))) return -1;
+      single = w * 32 + LowestBit(m);
+    }
+    return single;
+  }
+  // The members in increasing order into out (room for 256); their number.
+  int32_t List(int32_t* out) const {
+    int32_t n = 0;
+    for (int32_t w = 0; w < 8; ++w)
+      for (uint32_t m = bits[w]; m; m &= m - 1) out[n++] = w * 32 + LowestBit(m);
+    return n;
+  }
+};
 
+// The histogram of the brightnesses in the window, its highest count and the
+// brightnesses that hold it (the leaders). Sliding the window moves a column
+// out and one in; the leaders then follow from the old leaders and the
+// brightnesses moved in, and only when every old leader lost its count and
+// none moved in reached it is the whole histogram searched. Counts are 16-bit
+// where the window allows, which makes that search short.
+template <class Count>
+class SlidingHistogram {
+ public:
+  // The largest window the counts hold.
+  static constexpr int64_t kMaxWindow = sizeof(Count) == 2 ? 32767 : INT32_MAX;
+
+  void Start(const uint8_t* window, const WindowRows& rows) {
+    std::fill(count_, count_ + 256, Count{0});
+    for (int32_t j = 0; j < rows.height; ++j)
+      for (int32_t i = 0; i < rows.width; ++i) ++count_[window[j * rows.stride + i]];
+    Rescan();
+  }
+
+  // Moves out the column of `rows` bytes from `out` down and moves in the
+  // one from `in` down; `reached` has room for a count per row and 7 more.
+  void Slide(const uint8_t* out, const uint8_t* in, const WindowRows& rows, Count* reached) {
+#pragma GCC unroll 4
+    for (int32_t j = 0; j < rows.height; ++j) --count_[out[j * rows.stride]];
+#pragma GCC unroll 4
+    for (int32_t j = 0; j < rows.height; ++j) reached[j] = ++count_[in[j * rows.stride]];
+    const int32_t topIn = Largest(reached, rows.height);
+    const int32_t old = highest_;
+    if (topIn > old) {
+      highest_ = topIn;
+      leaders_.Clear();
+    } else {
+      for (int32_t w = 0; w < 8; ++w) {
+        uint32_t kept = 0;
+        for (uint32_t m = leaders_.bits[w]; m; m &= m - 1)
+          if (count_[w * 32 + LowestBit(m)] == old) kept |= m & (0u - m);
+        leaders_.bits[w] = kept;
+      }
+    }
+    if (topIn == highest_) {
+      // Counts only grew while the column moved in, so a brightness that
+      // reached the highest count on the way holds it now.
+      if constexpr (sizeof(Count) == 2) {
+        const __m128i h = _mm_set1_epi16(static_cast<int16_t>(highest_));
+        for (int32_t j = 0; j < rows.height; j += 8) {
+          const __m128i equal = _mm_cmpeq_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(reached + j)), h);
+          uint32_t found = static_cast<uint32_t>(_mm_movemask_epi8(_mm_packs_epi16(equal, equal))) & 0xFFu;
+          if (rows.height - j < 8) found &= (1u << (rows.height - j)) - 1;
+          for (; found; found &= found - 1) leaders_.Add(in[(j + LowestBit(found)) * rows.stride]);
+        }
+      } else {
+        for (int32_t j = 0; j < rows.height; ++j)
+          if (reached[j] == highest_) leaders_.Add(in[j * rows.stride]);
+      }
+    } else if (leaders_.Empty()) {
+      // Every count is below the old highest now; most often the next one
+      // down is held.
+      highest_ = old - 1;
+      CollectLeaders();
+      if (leaders_.Empty()) Rescan();
+    }
+  }
+
+  const BrightnessSet& Leaders() const { return leaders_; }
+
+ private:
+  // The largest of n counts (a multiple of 8, or followed by zeros up to one).
+  static int32_t Largest(const Count* counts, int32_t n) {
+    if constexpr (sizeof(Count) == 2) {
+      __m128i top = _mm_setzero_si128();
+      for (int32_t j = 0; j < n; j += 8)
+        top = _mm_max_epi16(top, _mm_loadu_si128(reinterpret_cast<const __m128i*>(counts + j)));
+      top = _mm_max_epi16(top, _mm_shuffle_epi32(top, _MM_SHUFFLE(1, 0, 3, 2)));
+      top = _mm_max_epi16(top, _mm_shuffle_epi32(top, _MM_SHUFFLE(2, 3, 0, 1)));
+      top = _mm_max_epi16(top, _mm_shufflelo_epi16(top, _MM_SHUFFLE(2, 3, 0, 1)));
+      return static_cast<int16_t>(_mm_cvtsi128_si32(top));
+    } else {
+      return *std::max_element(counts, counts + n);
+    }
+  }
+
+  // The highest count and its holders, from the whole histogram.
+  void Rescan() {
+    highest_ = Largest(count_, 256);
+    CollectLeaders();
+  }
+
+  // The brightnesses of count highest_ as the leaders.
+  void CollectLeaders() {
+    if constexpr (sizeof(Count) == 2) {
+      const __m128i* counts = reinterpret_cast<const __m128i*>(count_);
+      const __m128i h = _mm_set1_epi16(static_cast<int16_t>(highest_));
+      for (int32_t w = 0; w < 8; ++w) {
+        const __m128i* c = counts + w * 4;
+        const uint32_t low = static_cast<uint32_t>(_mm_movemask_epi8(
+            _mm_packs_epi16(_mm_cmpeq_epi16(_mm_load_si128(c), h), _mm_cmpeq_epi16(_mm_load_si128(c + 1), h))));
+        const uint32_t high = static_cast<uint32_t>(_mm_movemask_epi8(
+            _mm_packs_epi16(_mm_cmpeq_epi16(_mm_load_si128(c + 2), h), _mm_cmpeq_epi16(_mm_load_si128(c + 3), h))));
+        leaders_.bits[w] = low | high << 16;
+      }
+    } else {
+      leaders_.Clear();
+      for (int32_t b = 0; b < 256; ++b)
+        if (count_[b] == highest_) leaders_.Add(b);
+    }
+  }
+
+  alignas(16) Count count_[256];
+  int32_t highest_ = 0;
+  BrightnessSet leaders_;
+};
+
+struct WindowPixel {
+  int32_t row, column;
+  bool Before(const WindowPixel& other) const {
+    return row < other.row || (row == other.row && column < other.column);
+  }
+};
+
+// The first pixel of brightness b in the window.
+WindowPixel FirstPixelOf(const uint8_t* window, const WindowRows& rows, int32_t b) {
+  const __m128i wanted = _mm_set1_epi8(static_cast<char>(b));
+  for (int32_t j = 0; j < rows.height; ++j) {
+    const uint8_t* row = window + j * rows.stride;
+    for (int32_t k = 0; k < rows.chunks; ++k) {
+      const uint32_t found = Matches(row + 16 * k, wanted) & rows.ChunkMask(k);
+      if (found) return {j, 16 * k + LowestBit(found)};
+    }
+  }
+  return {0, 0};  // not reached: b lies in the window
+}
+
+// The last pixel of brightness b in the window.
+WindowPixel LastPixelOf(const uint8_t* window, const WindowRows& rows, int32_t b) {
+  const __m128i wanted = _mm_set1_epi8(static_cast<char>(b));
+  for (int32_t j = rows.height - 1; j >= 0; --j) {
+    const uint8_t* row = window + j * rows.stride;
+    for (int32_t k = rows.chunks - 1; k >= 0; --k) {
+      const uint32_t found = Matches(row + 16 * k, wanted) & rows.ChunkMask(k);
+      if (found) return {j, 16 * k + HighestBit(found)};
+    }
+  }
+  return {0, 0};  // not reached: b lies in the window
+}
+
+// Of several leaders, the one that reached the highest count first: the one
+// whose last pixel in the window comes first. A few leaders are searched
+// for from the end one by one; many are found in one backward read of the
+// window, the last of them met being the one.
+int32_t FirstToReach(const uint8_t* window, const WindowRows& rows, const BrightnessSet& leaders) {
+  constexpr int32_t kFewLeaders = 8;
+  int32_t listed[256];
+  const int32_t n = leaders.List(listed);
+  if (n <= kFewLeaders) {
+    int32_t first = listed[0];
+    WindowPixel earliest = LastPixelOf(window, rows, first);
+    for (int32_t t = 1; t < n; ++t) {
+      const WindowPixel last = LastPixelOf(window, rows, listed[t]);
+      if (last.Before(earliest)) earliest = last, first = listed[t];
+    }
+    return first;
+  }
+  BrightnessSet pending = leaders;
+  int32_t missing = n;
+  for (int32_t j = rows.height - 1; j >= 0; --j) {
+    const uint8_t* row = window + j * rows.stride;
+    for (int32_t i = rows.width - 1; i >= 0; --i) {
+      const int32_t b = row[i];
+      if (!pending.Has(b)) continue;
+      pending.Remove(b);
+      if (--missing == 0) return b;
+    }
+  }
+  return listed[0];  // not reached: every leader lies in the window
+}
+
+// Every pixel of the area from the brightness plane's windows.
+template <class Count>
+void FilterRows(const ImageBuffer& src, const uint8_t* plane, const WindowRows& rows, const ModeArea& area,
+                Count* reached, ImageBuffer* dst) {
+  SlidingHistogram<Count> histogram;
   for (int32_t y = 0; y < area.height; ++y) {
-    const uint8_t* top = plane + static_cast<ptrdiff_t>(y) * planeW;
-    std::fill(count, count + 256, 0);
-    std::fill(holding, holding + area.window + 1, 0);
-    int32_t highest = 0;
-    auto add = [&](int32_t b) {
-      const int32_t c = ++count[b];
-      --holding[c - 1];
-      ++holding[c];
-      highest = std::max(highest, c);
-    };
-    auto remove = [&](int32_t b) {
-      const int32_t c = count[b]--;
-      --holding[c];
-      ++holding[c - 1];
-      if (c == highest && holding[c] == 0) --highest;
-    };
-    for (int32_t j = 0; j < winH; ++j)
-      for (int32_t i = 0; i < winW; ++i) add(top[static_cast<ptrdiff_t>(j) * planeW + i]);
-
+    const uint8_t* top = plane + static_cast<ptrdiff_t>(y) * rows.stride;
+    histogram.Start(top, rows);
     uint8_t* out = RowOf(*dst, y);
     for (int32_t x = 0; x < area.width; ++x) {
       const uint8_t* window = top + x;
-      // Among several brightnesses of the highest count, the winner is the
-      // one met last when the window is read backwards.
-      const bool alone = holding[highest] == 1;
-      int32_t target = -1;
-      if (!alone) {
-        int32_t missing = holding[highest], touchedCount = 0;
-        for (int32_t j = winH - 1; j >= 0 && target < 0; --j) {
-          const uint8_t* row = window + static_cast<ptrdiff_t>(j) * planeW;
-          for (int32_t i = winW - 1; i >= 0; --i) {
-            const int32_t b = row[i];
-            if (count[b] != highest || seen[b]) continue;
-            seen[b] = 1;
-            touched[touchedCount++] = b;
-            if (--missing == 0) {
-              target = b;
-              break;
-            }
-          }
-        }
-        for (int32_t t = 0; t < touchedCount; ++t) seen[touched[t]] = 0;
-      }
+      const int32_t alone = histogram.Leaders().Single();
+      const int32_t mode = alone >= 0 ? alone : FirstToReach(window, rows, histogram.Leaders());
       // Its colour is that of its first pixel.
-      int32_t winner = -1;
-      for (int32_t j = 0; j < winH && winner < 0; ++j) {
-        const uint8_t* row = window + static_cast<ptrdiff_t>(j) * planeW;
-        for (int32_t i = 0; i < winW; ++i) {
-          const int32_t b = row[i];
-          if (alone ? count[b] == highest : b == target) {
-            winner = j * winW + i;
-            break;
-          }
-        }
-      }
-      const uint8_t* colour = RowOf(*padded, y + winner / winW) + static_cast<ptrdiff_t>(x + winner % winW) * 4;
+      const WindowPixel first = FirstPixelOf(window, rows, mode);
+      const uint8_t* colour =
+          ReplicatedPixel(src, int64_t{x} + first.column - rows.width / 2, int64_t{y} + first.row - rows.height / 2);
       std::memcpy(out + static_cast<ptrdiff_t>(x) * 4, colour, 4);
-
-      if (x + 1 < area.width) {
-        for (int32_t j = 0; j < winH; ++j) {
-          const uint8_t* row = top + static_cast<ptrdiff_t>(j) * planeW;
-          remove(row[x]);
-          add(row[x + winW]);
-        }
-      }
+      if (x + 1 < area.width) histogram.Slide(window, window + rows.width, rows, reached);
     }
   }
+}
+
+}  // namespace
+
+// The same result from a brightness plane and a histogram that slides along
+// each row. Of the brightnesses with the highest count, the one that reached
+// it first is the one whose last pixel in the window comes first in row
+// order; since sliding keeps the row order of the pixels, short scans of the
+// window's brightness bytes find it and its first pixel.
+bool OilModeFilter(const ImageBuffer* src, ImageBuffer* dst, int32_t halfWidth, int32_t halfHeight,
+                   MemoryAllocator* allocator) {
+  const ModeArea area = AreaOf(src, dst, halfWidth, halfHeight);
+  if (area.window == 0) return false;
+  const int64_t wide = area.width + 2 * int64_t{halfWidth}, high = area.height + 2 * int64_t{halfHeight};
+  if (wide > INT32_MAX || high > INT32_MAX) return false;
+  const int32_t planeW = static_cast<int32_t>(wide), planeH = static_cast<int32_t>(high);
+  IntBlock planeBlock(allocator, (wide * high + 15 + 3) / 4);
+  IntBlock reached(allocator, 2 * int64_t{halfHeight} + 8);
+  if (!planeBlock.data() || !reached.data()) return false;
+  std::fill(reached.data(), reached.data() + 2 * halfHeight + 8, 0);
+  // The brightness of every pixel the windows reach, edges replicated; the
+  // rows beyond the top and bottom repeat the edge rows.
+  uint8_t* plane = reinterpret_cast<uint8_t*>(planeBlock.data());
+  for (int32_t y = 0; y < planeH; ++y) {
+    uint8_t* to = plane + static_cast<ptrdiff_t>(y) * planeW;
+    if (y > 0 && (y <= halfHeight || y - halfHeight >= src->height)) {
+      std::memcpy(to, to - planeW, static_cast<size_t>(planeW));
+      continue;
+    }
+    for (int32_t x = 0; x < planeW; ++x)
+      to[x] = static_cast<uint8_t>(Brightness(ReplicatedPixel(*src, int64_t{x} - halfWidth, int64_t{y} - halfHeight)));
+  }
+  std::fill(plane + wide * high, plane + wide * high + 15, 0);
+
+  WindowRows rows;
+  rows.width = 2 * halfWidth + 1;
+  rows.height = 2 * halfHeight + 1;
+  rows.stride = planeW;
+  rows.chunks = (rows.width + 15) / 16;
+  rows.lastMask = 0xFFFFu >> (16 * rows.chunks - rows.width);
+
+  if (area.window <= SlidingHistogram<int16_t>::kMaxWindow)
+    FilterRows(*src, plane, rows, area, reinterpret_cast<int16_t*>(reached.data()), dst);
+  else
+    FilterRows(*src, plane, rows, area, reached.data(), dst);
   return true;
 }
 

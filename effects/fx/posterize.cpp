@@ -3,6 +3,7 @@
 // ordered dither, like a poster print. It works on the frames in their own
 // pixel format, one path per format, and treats every picture as a whole
 // frame.
+#include <algorithm>
 #include <new>
 
 #include "effects/engine/effect_factory.h"
@@ -73,50 +74,56 @@ struct Posterizing {
   int32_t levels;
 };
 
-// 8-bit pictures in the adapters' order: scaled into a work image, quantised
-// into the output.
-bool Posterize8(const ImageBuffer& plain, ImageBuffer* work, const Posterizing& p, MemoryAllocator* allocator) {
-  ImageBuffer scaled;
-  return scaled.Allocate(plain.width, plain.height, 4, allocator, plain.format, false) &&
-         ScaleHsv16(&plain, &scaled, p.hue, p.saturation, p.value) &&
-         prim::QuantizeLevels_8u_AC4(scaled.data, scaled.rowBytes, work->data, work->rowBytes,
-                                     CommonSize(scaled, *work), 0, p.dither, p.levels) == prim::StatusOk;
+// 8-bit pictures in the adapters' order: scaled into the work image and
+// quantised there (the quantiser reads each value before it writes it).
+bool Posterize8(const ImageBuffer& plain, ImageBuffer* work, const Posterizing& p) {
+  return ScaleHsv16(&plain, work, p.hue, p.saturation, p.value) &&
+         prim::QuantizeLevels_8u_AC4(work->data, work->rowBytes, work->data, work->rowBytes,
+                                     CommonSize(plain, *work), 0, p.dither, p.levels) == prim::StatusOk;
 }
 
 // 8-bit pictures with alpha first: turned into the adapters' order for the
-// scaling and quantising, and the output turned back.
-bool PosterizeReversed8(const ImageBuffer& plain, ImageBuffer* work, const Posterizing& p,
-                        MemoryAllocator* allocator) {
-  ImageBuffer turned;
-  return turned.Allocate(plain.width, plain.height, 4, allocator, plain.format, false) &&
-         ReverseChannels8(&plain, &turned) && ScaleHsv16(&turned, &turned, p.hue, p.saturation, p.value) &&
-         prim::QuantizeLevels_8u_AC4(turned.data, turned.rowBytes, work->data, work->rowBytes,
-                                     CommonSize(turned, *work), 0, p.dither, p.levels) == prim::StatusOk &&
-         ReverseChannels(work, work);
+// scaling and quantising, and turned back.
+bool PosterizeReversed8(const ImageBuffer& plain, ImageBuffer* work, const Posterizing& p) {
+  return ReverseChannels8(&plain, work) && Posterize8(*work, work, p) && ReverseChannels(work, work);
 }
 
 // Float pictures with alpha first: turned and scaled to 0..65535, through
-// 16-bit planes for the HSV scaling and the quantising, and back.
+// 16-bit planes for the HSV scaling and the quantising, and back. Every step
+// works pixel by pixel and the dither repeats every 4 rows, so the picture
+// goes through in strips of a multiple of 4 rows that stay in the caches.
 bool PosterizeReversedFloat(const ImageBuffer& plain, ImageBuffer* work, const Posterizing& p,
                             MemoryAllocator* allocator) {
+  constexpr int32_t kStripPixels = 8192;
+  if (!HasPixelsOf(&plain, 16) || !HasPixelsOf(work, 16)) return false;
+  const prim::ImageSize size = CommonSize(plain, *work);
+  const int32_t rows = std::max(4, kStripPixels / size.width / 4 * 4);
   ImageBuffer floats;
   WorkPlane16 rgb, levels;
-  if (!floats.Allocate(plain.width, plain.height, 16, allocator, plain.format, false) ||
-      !rgb.Allocate(4, plain.width, plain.height) || !levels.Allocate(4, plain.width, plain.height))
+  if (!floats.Allocate(size.width, rows, 16, allocator, plain.format, false) || !rgb.Allocate(4, size.width, rows) ||
+      !levels.Allocate(4, size.width, rows))
     return false;
-  const prim::ImageSize size = CommonSize(plain, *work);
   float* pixels = reinterpret_cast<float*>(floats.data);
   const float widen[3] = {65535, 65535, 65535};
   const float narrow[3] = {1.5259022e-05f, 1.5259022e-05f, 1.5259022e-05f};  // 1/65535
-  return ReverseChannels(&plain, &floats) &&
-         prim::MulConst_32f_AC4_InPlace(widen, pixels, floats.rowBytes, size) == prim::StatusOk &&
-         prim::Convert_32f16u_AC4(pixels, floats.rowBytes, rgb.data, rgb.rowBytes, size, 2) == prim::StatusOk &&
-         ScaleHsvPlanes16(&rgb, &levels, size, p.hue, p.saturation, p.value) &&
-         prim::QuantizeLevels_16u_AC4(rgb.data, rgb.rowBytes, levels.data, levels.rowBytes, size, 0,
-                                      p.dither, p.levels) == prim::StatusOk &&
-         prim::Convert_16u32f_AC4(levels.data, levels.rowBytes, pixels, floats.rowBytes, size) == prim::StatusOk &&
-         prim::MulConst_32f_AC4_InPlace(narrow, pixels, floats.rowBytes, size) == prim::StatusOk &&
-         ReverseChannels(&floats, work);
+  for (int32_t y = 0; y < size.height; y += rows) {
+    const prim::ImageSize strip = {size.width, std::min(rows, size.height - y)};
+    ImageBuffer from, to, turned;
+    from.SubRect(plain, 0, y, strip.width, strip.height);
+    to.SubRect(*work, 0, y, strip.width, strip.height);
+    turned.SubRect(floats, 0, 0, strip.width, strip.height);
+    if (!ReverseChannels(&from, &turned) ||
+        prim::MulConst_32f_AC4_InPlace(widen, pixels, floats.rowBytes, strip) != prim::StatusOk ||
+        prim::Convert_32f16u_AC4(pixels, floats.rowBytes, rgb.data, rgb.rowBytes, strip, 2) != prim::StatusOk ||
+        !ScaleHsvPlanes16(&rgb, &levels, strip, p.hue, p.saturation, p.value) ||
+        prim::QuantizeLevels_16u_AC4(rgb.data, rgb.rowBytes, levels.data, levels.rowBytes, strip, 0, p.dither,
+                                     p.levels) != prim::StatusOk ||
+        prim::Convert_16u32f_AC4(levels.data, levels.rowBytes, pixels, floats.rowBytes, strip) != prim::StatusOk ||
+        prim::MulConst_32f_AC4_InPlace(narrow, pixels, floats.rowBytes, strip) != prim::StatusOk ||
+        !ReverseChannels(&turned, &to))
+      return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -151,10 +158,10 @@ bool CPosterize::Render(IVideoHost* host, const FrameDescriptor* from, const Fra
   bool done;
   switch (plain.format) {
     case kFormatBgra8:
-      done = Posterize8(plain, &work, p, frame.Allocator());
+      done = Posterize8(plain, &work, p);
       break;
     case kFormatArgb8:
-      done = PosterizeReversed8(plain, &work, p, frame.Allocator());
+      done = PosterizeReversed8(plain, &work, p);
       break;
     case kFormatArgbFloat:
       done = PosterizeReversedFloat(plain, &work, p, frame.Allocator());

@@ -11,6 +11,7 @@
 #include "effects/engine/routines/median_sharpen.h"
 #include "effects/engine/param_table.h"
 #include "effects/engine/render_frame.h"
+#include "effects/engine/transition_curve.h"
 #include "effects/fx/watercolor.h"
 
 namespace tw {
@@ -57,6 +58,9 @@ constexpr EffectTables kTables = {"Watercolor", kEffectFlagsCommon, kParams, kPa
 
 float Default(int32_t index) { return kParams[index].defaultValue.point.x; }
 
+// The plain picture's share in the mix back at the look's strength `amount`.
+float PlainShare(float amount) { return amount < 0.2f ? static_cast<float>(1.0 - amount / 0.2) : 0.0f; }
+
 }  // namespace
 
 // The median radius for a brush factor k on a picture `height` rows high (a
@@ -89,7 +93,13 @@ bool CWaterColor::Render(IVideoHost* host, const FrameDescriptor* from, const Fr
   const float colorShift = frame.Slider(kColorShift, Default(kColorShift));
   const float tempo = frame.Slider(kTempo, Default(kTempo));
   const float crossFade = frame.Slider(kCrossFade, Default(kCrossFade));
-  if (!frame.CrossFade(crossFade, tempo, WorkFormat::Bytes)) return false;
+  // Past the first fifth of the look nothing of the plain picture is mixed
+  // back, and the colour adjust is its only reader: it is then made in the
+  // out frame and adjusted in place.
+  const float plainShareAhead = PlainShare(TransitionCurve(FrameProgress(frame.Time()), crossFade, tempo).amount);
+  if (!(plainShareAhead == 0.0f ? frame.CrossFadeIntoOut(crossFade, tempo)
+                                : frame.CrossFade(crossFade, tempo, WorkFormat::Bytes)))
+    return false;
 
   const float amount = frame.Amount();
   ImageBuffer& plain = frame.WorkPlain();
@@ -109,8 +119,7 @@ bool CWaterColor::Render(IVideoHost* host, const FrameDescriptor* from, const Fr
   }
   if (!Sharpen3x3(&work, &work)) return false;
 
-  const float plainShare = amount < 0.2f ? static_cast<float>(1.0 - amount / 0.2) : 0.0f;
-  return frame.Deliver(plainShare);
+  return frame.Deliver(PlainShare(amount));
 }
 
 IVideoEffect* NewWaterColor() { return new (std::nothrow) CWaterColor(); }

@@ -1,6 +1,10 @@
 // SSE2 builds of the colour matrices: each output is formed in double precision
 // with the generic build's order of operations, two pixels per register of
-// doubles; row tails go to the generic kernels.
+// doubles (8-bit outputs that a single-precision pass settles skip that);
+// row tails go to the generic kernels.
+#include <algorithm>
+#include <cmath>
+
 #include "primitives/color/color_builds.h"
 #include "primitives/color/color_matrix_rows.h"
 #include "primitives/color/color_rows.h"
@@ -37,21 +41,98 @@ __m128d SaturateToByte(__m128d r) {
   return _mm_sub_pd(whole, _mm_and_pd(_mm_cmpeq_pd(t, whole), odd));
 }
 
-void Row8u(const uint8_t* src, uint8_t* dst, int32_t width, const MatrixRow rows[3],
-           const float* matrix) {
-  int32_t x = 0;
-  for (; x + 4 <= width; x += 4, src += 16, dst += 16) {
-    __m128i c[3];
-    Pixels8::Load(src, c);
-    const __m128d low[3] = {LowPair(c[0]), LowPair(c[1]), LowPair(c[2])};
-    const __m128d high[3] = {HighPair(c[0]), HighPair(c[1]), HighPair(c[2])};
-    __m128i out[3];
-    for (int k = 0; k < 3; ++k)
-      out[k] = Truncate(SaturateToByte(rows[k].Apply(low[0], low[1], low[2])),
-                        SaturateToByte(rows[k].Apply(high[0], high[1], high[2])));
-    Pixels8::Store(dst, out);
+// A single-precision pass settles almost every byte at a fraction of the
+// cost. B being the sum of the terms' largest magnitudes, its value f is
+// within about 2^-21 B of the exact sum (each term passes at most four
+// roundings of at most 2^-23 of B, in any rounding mode), and the
+// double-precision value within 2^-50 B. Where f, clamped to 0..255, lies
+// closer than 1/2 - 2^-20 B to its nearest integer n, the double-precision
+// value therefore lies strictly within 1/2 of n and rounds to n as well,
+// saturation and the clamp agreeing. A group of four pixels with any byte
+// nearer a half-way point goes the exact way.
+struct ScreenRow {
+  __m128 w0, w1, w2, offset, limit;
+};
+
+// The screens of the three matrix rows; false when some row's terms could be
+// large enough for the single-precision pass to decide nothing reliably (or
+// are not finite).
+bool MakeScreens(const float* m, ScreenRow screens[3]) {
+  for (int k = 0; k < 3; ++k, m += 4) {
+    const double bound = 255.0 * (std::fabs(m[0]) + std::fabs(m[1]) + std::fabs(m[2])) + std::fabs(m[3]);
+    if (!(bound < 65536.0)) return false;
+    // 2^-60 covers the absolute error of values too small for full precision.
+    const double limit = 0.5 - bound * 0x1p-20 - 0x1p-24 - 0x1p-60;
+    screens[k] = {_mm_set1_ps(m[0]), _mm_set1_ps(m[1]), _mm_set1_ps(m[2]), _mm_set1_ps(m[3]),
+                  _mm_set1_ps(static_cast<float>(limit))};
   }
-  color_detail::ColorMatrixRow_8u(src, dst, width - x, matrix);
+  return true;
+}
+
+// Four pixels through the screens: the bytes in `out`, and false when
+// some byte is unsettled.
+bool ScreenFour(const __m128i c[3], const ScreenRow screens[3], __m128i out[3]) {
+  const __m128 c0 = _mm_cvtepi32_ps(c[0]), c1 = _mm_cvtepi32_ps(c[1]), c2 = _mm_cvtepi32_ps(c[2]);
+  const __m128 zero = _mm_setzero_ps(), top = _mm_set1_ps(255.0f);
+  const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF));
+  __m128 settled = _mm_castsi128_ps(_mm_set1_epi32(-1));
+  for (int k = 0; k < 3; ++k) {
+    const ScreenRow& r = screens[k];
+    const __m128 f = _mm_add_ps(
+        _mm_add_ps(_mm_add_ps(_mm_mul_ps(r.w0, c0), r.offset), _mm_mul_ps(r.w1, c1)),
+        _mm_mul_ps(r.w2, c2));
+    const __m128 clamped = _mm_min_ps(_mm_max_ps(f, zero), top);
+    out[k] = _mm_cvtps_epi32(clamped);
+    // Exact: f and n are within 1 of each other, both 0..255.
+    const __m128 distance = _mm_and_ps(_mm_sub_ps(clamped, _mm_cvtepi32_ps(out[k])), magnitude);
+    settled = _mm_and_ps(settled, _mm_cmplt_ps(distance, r.limit));
+  }
+  return _mm_movemask_ps(settled) == 0xF;
+}
+
+// Four pixels the exact way, from their bytes at p to dst.
+void ExactFour(const uint8_t* p, uint8_t* dst, const MatrixRow rows[3]) {
+  __m128i c[3];
+  Pixels8::Load(p, c);
+  const __m128d low[3] = {LowPair(c[0]), LowPair(c[1]), LowPair(c[2])};
+  const __m128d high[3] = {HighPair(c[0]), HighPair(c[1]), HighPair(c[2])};
+  __m128i out[3];
+  for (int k = 0; k < 3; ++k)
+    out[k] = Truncate(SaturateToByte(rows[k].Apply(low[0], low[1], low[2])),
+                      SaturateToByte(rows[k].Apply(high[0], high[1], high[2])));
+  Pixels8::Store(dst, out);
+}
+
+void Row8u(const uint8_t* src, uint8_t* dst, int32_t width, const MatrixRow rows[3],
+           const ScreenRow* screens, const float* matrix) {
+  const int32_t whole = width & ~3;
+  int32_t x = 0;
+  if (screens) {
+    // Every group's screened bytes are stored at once; a group with some
+    // byte unsettled is noted (with its source pixels: src and dst may be
+    // one image) and redone the exact way after a run of groups, which
+    // keeps unforeseeable branches out of the screening loop.
+    constexpr int32_t kRun = 64;
+    uint8_t pending[kRun][16];
+    int32_t at[kRun];
+    while (x < whole) {
+      const int32_t end = std::min(whole, x + 4 * kRun);
+      int32_t count = 0;
+      for (; x < end; x += 4) {
+        const __m128i pixels = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + 4 * x));
+        __m128i c[3], out[3];
+        Pixels8::Load(src + 4 * x, c);
+        const bool settled = ScreenFour(c, screens, out);
+        Pixels8::Store(dst + 4 * x, out);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(pending[count]), pixels);
+        at[count] = x;
+        count += settled ? 0 : 1;
+      }
+      for (int32_t i = 0; i < count; ++i) ExactFour(pending[i], dst + 4 * at[i], rows);
+    }
+  }
+  for (; x < whole; x += 4) ExactFour(src + 4 * x, dst + 4 * x, rows);
+  color_detail::ColorMatrixRow_8u(src + 4 * x, dst + 4 * x, width - x, matrix);
 }
 
 void Row32f(const float* src, float* dst, int32_t width, const MatrixRow rows[3],
@@ -92,8 +173,10 @@ Status ColorMatrix_8u_AC4(const uint8_t* src, int32_t srcStep, uint8_t* dst, int
   if (const Status status = CheckColorMatrix(src, srcStep, dst, dstStep, size, matrix))
     return status;
   const MatrixRow rows[3] = {MatrixRow(matrix), MatrixRow(matrix + 4), MatrixRow(matrix + 8)};
+  ScreenRow screens[3];
+  const ScreenRow* screened = MakeScreens(matrix, screens) ? screens : nullptr;
   ForEachRow(src, srcStep, dst, dstStep, size.height,
-             [&](const uint8_t* s, uint8_t* d) { Row8u(s, d, size.width, rows, matrix); });
+             [&](const uint8_t* s, uint8_t* d) { Row8u(s, d, size.width, rows, screened, matrix); });
   return StatusOk;
 }
 

@@ -67,17 +67,18 @@ struct Quantizer {
   // Nearest level; the 8-bit form rounds an exact half up, the 16-bit form down.
   int32_t Nearest(int32_t v) const {
     const double x = static_cast<double>(v) / kTop;
-    const double g = 1.0 / n;
-    const int32_t k = TruncToInt(sizeof(T) == 1 ? n * x + 0.5 : n * x);
-    double u = k * g;
-    if (x - u > g / 2) u += g;
-    return std::min(TruncToInt(u * kTop + 0.5), kTop);
+    const int32_t k = Trunc(sizeof(T) == 1 ? n * x + 0.5 : n * x);
+    const double below = k * g;
+    // Chosen without a branch: which way a value goes is a coin toss.
+    const double u = below + (x - below > g / 2 ? g : 0.0);
+    return std::min(Trunc(u * kTop + 0.5), kTop);
   }
 
-  // The level just below d, or the next one when the remainder exceeds t.
+  // The level just below d (0 <= d <= kTop), or the next one when the
+  // remainder exceeds t.
   Level Pick(double d, double t) const {
     Level level;
-    level.k = TruncToInt(r * d + kLevelBias);
+    level.k = Trunc(r * d + kLevelBias);
     level.p = q * level.k;
     level.e = d - level.p;
     if (level.e > t) {
@@ -93,10 +94,15 @@ struct Quantizer {
   // top value.
   int32_t Output(const Level& level) const {
     if (sizeof(T) == 1) return std::min((b * level.k) >> 8, kTop);
-    return std::clamp(TruncToInt(level.p + kLevelBias), 0, kTop);
+    return std::clamp(Trunc(level.p + kLevelBias), 0, kTop);
   }
 
+  // Truncation of the values above, which all lie within 0..2 kTop + 1: the
+  // processor's conversion, with no range test to pay for.
+  static int32_t Trunc(double x) { return static_cast<int32_t>(x); }
+
   int32_t n;  // index of the top level
+  double g = 1.0 / n;  // level spacing on 0..1
   double q;   // level spacing, single precision
   double r;   // its inverse, single precision
   int32_t b = 0;  // 8-bit spacing in units of 1/256
@@ -152,34 +158,56 @@ struct Rows {
   int32_t dstStep;
 };
 
-template <class T>
-void NearestLevels(const Quantizer<T>& qz, Rows rows, ImageSize size) {
+// Every element of channels 0..2 through level(value, x, y).
+template <class T, class Level>
+void EachElement(Rows rows, ImageSize size, Level level) {
+  int32_t y = 0;
   color_detail::ForEachRow(rows.src, rows.srcStep, rows.dst, rows.dstStep, size.height,
                            [&](const uint8_t* s, uint8_t* d) {
                              for (int32_t x = 0; x < size.width; ++x) {
                                const ptrdiff_t at = static_cast<ptrdiff_t>(x) * 4 * sizeof(T);
                                for (int c = 0; c < 3; ++c)
-                                 StoreElement<T>(d + at, c, qz.Nearest(LoadElement<T>(s + at, c)));
+                                 StoreElement<T>(d + at, c, level(LoadElement<T>(s + at, c), x, y));
                              }
+                             ++y;
                            });
+}
+
+// 8-bit levels depend on the value alone (nearest level) or on the value and
+// the pixel's cell of the Bayer matrix (ordered dither without noise): tables
+// of them, made once per call, serve every pixel.
+void NearestLevels(const Quantizer<uint8_t>& qz, Rows rows, ImageSize size) {
+  uint8_t table[256];
+  for (int32_t v = 0; v < 256; ++v) table[v] = static_cast<uint8_t>(qz.Nearest(v));
+  EachElement<uint8_t>(rows, size, [&](int32_t v, int32_t, int32_t) { return table[v]; });
+}
+
+void NearestLevels(const Quantizer<uint16_t>& qz, Rows rows, ImageSize size) {
+  EachElement<uint16_t>(rows, size, [&](int32_t v, int32_t, int32_t) { return qz.Nearest(v); });
+}
+
+// The dither threshold of a pixel without noise.
+template <class T>
+double BayerThreshold(const Quantizer<T>& qz, int32_t x, int32_t y) {
+  return static_cast<float>(qz.q * kBayer[y & 3][x & 3]);
 }
 
 template <class T>
 void OrderedDither(const Quantizer<T>& qz, Rows rows, ImageSize size,
                    const ThresholdNoise* noise) {
-  int32_t y = 0;
-  color_detail::ForEachRow(
-      rows.src, rows.srcStep, rows.dst, rows.dstStep, size.height,
-      [&](const uint8_t* s, uint8_t* d) {
-        for (int32_t x = 0; x < size.width; ++x) {
-          const double m = kBayer[y & 3][x & 3];
-          const double t = noise ? qz.q * (m + noise->At(x, y)) : static_cast<float>(qz.q * m);
-          const ptrdiff_t at = static_cast<ptrdiff_t>(x) * 4 * sizeof(T);
-          for (int c = 0; c < 3; ++c)
-            StoreElement<T>(d + at, c, qz.Output(qz.Pick(LoadElement<T>(s + at, c), t)));
-        }
-        ++y;
-      });
+  if (sizeof(T) == 1 && !noise) {
+    uint8_t table[16][256];
+    for (int32_t cell = 0; cell < 16; ++cell) {
+      const double t = BayerThreshold(qz, cell & 3, cell >> 2);
+      for (int32_t v = 0; v < 256; ++v) table[cell][v] = static_cast<uint8_t>(qz.Output(qz.Pick(v, t)));
+    }
+    EachElement<T>(rows, size, [&](int32_t v, int32_t x, int32_t y) { return table[(y & 3) * 4 + (x & 3)][v]; });
+    return;
+  }
+  EachElement<T>(rows, size, [&](int32_t v, int32_t x, int32_t y) {
+    const double t = noise ? qz.q * (kBayer[y & 3][x & 3] + noise->At(x, y)) : BayerThreshold(qz, x, y);
+    return qz.Output(qz.Pick(v, t));
+  });
 }
 
 // Error-diffusion kernels: the errors of the pixels already done, weighted, in

@@ -1,34 +1,120 @@
-// The 3x3 sharpen of four-channel images, built on running neighbourhood
-// sums, and the box low-pass of one-channel images, from column sums kept
-// in a row buffer.
+// The 3x3 sharpen of four-channel images, in 16-bit lanes four pixels at a
+// time, and the box low-pass of one-channel images, from column sums kept in
+// a row buffer.
 #include <emmintrin.h>
 
 #include <cstddef>
+#include <cstring>
 
-#include "primitives/filter/box_sums.h"
+#include "primitives/core/memory.h"
 #include "primitives/filter/neighbourhood_filters.h"
 
 namespace prim::generic {
+
+namespace {
+
+// 16 x centre minus the eight neighbours, over 8 with ties to even, from the
+// centre and the sum of all nine; saturated.
+uint8_t SharpenByte(int32_t centre, int32_t nine) {
+  const int32_t a = 17 * centre - nine;
+  const int32_t b = (a + ((a >> 3) & 1) + 3) >> 3;
+  return static_cast<uint8_t>(a <= 0 ? 0 : b > 255 ? 255 : b);
+}
+
+// Four pixels' bytes as two registers of 16-bit lanes (pixels 0-1, 2-3).
+struct Lanes {
+  __m128i low, high;
+};
+
+Lanes Widen(__m128i bytes) {
+  const __m128i zero = _mm_setzero_si128();
+  return {_mm_unpacklo_epi8(bytes, zero), _mm_unpackhi_epi8(bytes, zero)};
+}
+
+// Sums of the three rows at each byte of the four pixels from p.
+Lanes ColumnSums(const uint8_t* p, ptrdiff_t step, Lanes* centre) {
+  *centre = Widen(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
+  const Lanes above = Widen(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p - step)));
+  const Lanes below = Widen(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + step)));
+  return {_mm_add_epi16(_mm_add_epi16(above.low, centre->low), below.low),
+          _mm_add_epi16(_mm_add_epi16(above.high, centre->high), below.high)};
+}
+
+// The same for the one pixel at p, in both halves of a register.
+__m128i PixelColumnSums(const uint8_t* p, ptrdiff_t step) {
+  int32_t rows[3];
+  std::memcpy(&rows[0], p - step, 4);
+  std::memcpy(&rows[1], p, 4);
+  std::memcpy(&rows[2], p + step, 4);
+  const __m128i zero = _mm_setzero_si128();
+  __m128i sum = zero;
+  for (int32_t row : rows) sum = _mm_add_epi16(sum, _mm_unpacklo_epi8(_mm_cvtsi32_si128(row), zero));
+  return _mm_unpacklo_epi64(sum, sum);
+}
+
+// The sharpen of lanes whose centres are `centre` and window sums `nine`,
+// in the range -287..542 before saturation.
+__m128i SharpenLanes(__m128i centre, __m128i nine) {
+  const __m128i a = _mm_sub_epi16(_mm_add_epi16(_mm_slli_epi16(centre, 4), centre), nine);
+  const __m128i odd = _mm_and_si128(_mm_srai_epi16(a, 3), _mm_set1_epi16(1));
+  return _mm_srai_epi16(_mm_add_epi16(_mm_add_epi16(a, odd), _mm_set1_epi16(3)), 3);
+}
+
+// Pairs the upper pixel of a with the lower pixel of b.
+__m128i Straddle(__m128i a, __m128i b) {
+  return _mm_castpd_si128(_mm_shuffle_pd(_mm_castsi128_pd(a), _mm_castsi128_pd(b), 1));
+}
+
+// One row of `width` pixels; the pixels beside and the rows above and below
+// are read. Each pixel's column sums are formed once: a register of four
+// pixels gets its outer neighbours from the registers before and after it.
+void SharpenRow(const uint8_t* s, ptrdiff_t step, uint8_t* d, int32_t width) {
+  const __m128i alpha = _mm_set1_epi32(static_cast<int32_t>(0xFF000000u));
+  int32_t x = 0;
+  if (width >= 4) {
+    __m128i before = PixelColumnSums(s - 4, step);  // upper half: the pixel left of x
+    Lanes centre, nextCentre = {};
+    Lanes sums = ColumnSums(s, step, &centre);
+    for (; x + 4 <= width; x += 4) {
+      const uint8_t* next = s + 4 * (x + 4);
+      Lanes nextSums = {};
+      __m128i after;  // lower half: the pixel right of the four
+      if (x + 8 <= width) {
+        nextSums = ColumnSums(next, step, &nextCentre);
+        after = nextSums.low;
+      } else {
+        after = PixelColumnSums(next, step);
+      }
+      const __m128i middle = Straddle(sums.low, sums.high);
+      const __m128i low = _mm_add_epi16(_mm_add_epi16(Straddle(before, sums.low), sums.low), middle);
+      const __m128i high = _mm_add_epi16(_mm_add_epi16(middle, sums.high), Straddle(sums.high, after));
+      const __m128i out = _mm_packus_epi16(SharpenLanes(centre.low, low), SharpenLanes(centre.high, high));
+      __m128i* o = reinterpret_cast<__m128i*>(d + 4 * x);
+      _mm_storeu_si128(o, _mm_or_si128(_mm_andnot_si128(alpha, out), _mm_and_si128(alpha, _mm_loadu_si128(o))));
+      before = sums.high;
+      sums = nextSums;
+      centre = nextCentre;
+    }
+  }
+  for (; x < width; ++x)
+    for (int c = 0; c < 3; ++c) {
+      const uint8_t* p = s + 4 * x + c;
+      const auto three = [](const uint8_t* q) { return q[-4] + q[0] + q[4]; };
+      d[4 * x + c] = SharpenByte(*p, three(p - step) + three(p) + three(p + step));
+    }
+}
+
+}  // namespace
 
 Status FilterSharpen_8u_AC4(const uint8_t* src, int32_t srcStep, uint8_t* dst, int32_t dstStep,
                             ImageSize roi) {
   if (!src || !dst) return StatusNullPointer;
   if (roi.width < 1 || roi.height < 1) return StatusSizeError;
   if (srcStep < 1 || dstStep < 1) return StatusStepError;
-
-  return filter_detail::ForEachBoxSum(
-      src, srcStep, roi.width, roi.height, 4, 1, [&](int32_t y, const int32_t* sums) {
-        const uint8_t* s = src + static_cast<ptrdiff_t>(y) * srcStep;
-        uint8_t* d = dst + static_cast<ptrdiff_t>(y) * dstStep;
-        for (int64_t x = 0; x < roi.width; ++x)
-          for (int c = 0; c < 3; ++c) {
-            const int64_t i = x * 4 + c;
-            // 16 x centre minus the eight neighbours, over 8 with ties to even.
-            const int32_t a = 17 * s[i] - sums[i];
-            const int32_t b = (a + ((a >> 3) & 1) + 3) >> 3;
-            d[i] = static_cast<uint8_t>(a <= 0 ? 0 : b > 255 ? 255 : b);
-          }
-      });
+  for (int32_t y = 0; y < roi.height; ++y)
+    SharpenRow(src + static_cast<ptrdiff_t>(y) * srcStep, srcStep, dst + static_cast<ptrdiff_t>(y) * dstStep,
+               roi.width);
+  return StatusOk;
 }
 
 Status FilterLowpass_8u_C1(const uint8_t* src, int32_t srcStep, uint8_t* dst, int32_t dstStep,

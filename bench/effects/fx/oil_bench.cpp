@@ -1,13 +1,12 @@
 // "Oil" on full HD: the whole render at mid-transition with the defaults, and
 // its mode filter in the literal and the fast form side by side (the default
-// window at 1080 rows, 23 x 23). The processor builds are chosen as the
+// window at 1080 rows, 23 x 23), the fast one on noise too. The processor builds are chosen as the
 // library chooses them when it is attached.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
 
 #include "effects/engine/effect_factory.h"
-#include "effects/engine/routines/median_sharpen.h"
 #include "effects/fx/oil.h"
 #include "tests/effects/support/fake_host.h"
 #include "tests/effects/support/test_frames.h"
@@ -33,33 +32,38 @@ void BM_OilRender(benchmark::State& state) {
 }
 BENCHMARK(BM_OilRender)->Unit(benchmark::kMillisecond);
 
-// A picture like a frame of video: smooth gradients with a little grain.
-void ModePicture(tw::ImageBuffer* picture, tw::ImageBuffer* padded, int32_t radius) {
+// A picture like a frame of video: smooth gradients with a little grain; or,
+// as the render benchmarks see, two frames of noise mixed half and half.
+void ModePicture(tw::ImageBuffer* picture, bool noise) {
   picture->Allocate(1920, 1080, 4, nullptr, tw::kFormatBgra8, false);
   uint32_t state = 1;
+  auto next = [&state] { return state = state * 1664525u + 1013904223u; };
   for (int32_t y = 0; y < 1080; ++y)
     for (int32_t x = 0; x < 1920; ++x) {
-      state = state * 1664525u + 1013904223u;
       uint8_t* p = picture->data + y * picture->rowBytes + x * 4;
-      const int grain = static_cast<int>(state >> 29);
+      if (noise) {
+        for (int c = 0; c < 4; ++c) p[c] = static_cast<uint8_t>(((next() >> 24) + (next() >> 24)) / 2);
+        continue;
+      }
+      const int grain = static_cast<int>(next() >> 29);
       p[0] = static_cast<uint8_t>(x / 8 + grain);
       p[1] = static_cast<uint8_t>(y / 5 + grain);
       p[2] = static_cast<uint8_t>((x + y) / 12 + grain);
       p[3] = 255;
     }
-  tw::MakePaddedCopy(picture, padded, radius, radius);
 }
 
-void BM_OilModeFilter(benchmark::State& state, bool literal) {
-  tw::ImageBuffer picture, padded, out;
-  ModePicture(&picture, &padded, 11);
+void BM_OilModeFilter(benchmark::State& state, bool literal, bool noise) {
+  tw::ImageBuffer picture, out;
+  ModePicture(&picture, noise);
   out.Allocate(1920, 1080, 4, nullptr, tw::kFormatBgra8, false);
   for (auto _ : state)
-    benchmark::DoNotOptimize(literal ? tw::OilModeFilterLiteral(&padded, &out, 11, 11, nullptr)
-                                     : tw::OilModeFilter(&padded, &out, 11, 11, nullptr));
+    benchmark::DoNotOptimize(literal ? tw::OilModeFilterLiteral(&picture, &out, 11, 11, nullptr)
+                                     : tw::OilModeFilter(&picture, &out, 11, 11, nullptr));
   state.SetItemsProcessed(state.iterations() * int64_t{1920} * 1080);
 }
-BENCHMARK_CAPTURE(BM_OilModeFilter, literal, true)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK_CAPTURE(BM_OilModeFilter, fast, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_OilModeFilter, literal, true, false)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_CAPTURE(BM_OilModeFilter, fast, false, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_OilModeFilter, fast_noise, false, true)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "effects/engine/routines/blends.h"
 
+#include <emmintrin.h>
+
 #include <algorithm>
 
 #include "effects/engine/routines/image_area.h"
@@ -29,19 +31,39 @@ bool SamePixelSize(const ImageBuffer* a, const ImageBuffer* b, const ImageBuffer
   return a->bytesPerPixel == bytes && b->bytesPerPixel == bytes && c->bytesPerPixel == bytes;
 }
 
+// o = a * wf + b * ws >> 8, 255 once the sum reaches 65536. Each product
+// is at most 255 * 255 and fits 16 bits; a saturating 16-bit add keeps
+// every sum below 65536 and turns the others into 65535, which also gives
+// 255. Weights summing to at most 255 never reach 65536, so one form serves
+// both cases.
+uint8_t Blend8Byte(int32_t a, int32_t b, int32_t wf, int32_t ws) {
+  return static_cast<uint8_t>(std::min(a * wf + b * ws, 65535) >> 8);
+}
+
+void Blend8Row(const uint8_t* a, const uint8_t* b, uint8_t* o, int32_t count, int32_t wf,
+               int32_t ws) {
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i kf = _mm_set1_epi16(static_cast<int16_t>(wf));
+  const __m128i ks = _mm_set1_epi16(static_cast<int16_t>(ws));
+  int32_t i = 0;
+  for (; i + 16 <= count; i += 16) {
+    const __m128i va = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + i));
+    const __m128i vb = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i));
+    const __m128i low = _mm_adds_epu16(_mm_mullo_epi16(_mm_unpacklo_epi8(va, zero), kf),
+                                       _mm_mullo_epi16(_mm_unpacklo_epi8(vb, zero), ks));
+    const __m128i high = _mm_adds_epu16(_mm_mullo_epi16(_mm_unpackhi_epi8(va, zero), kf),
+                                        _mm_mullo_epi16(_mm_unpackhi_epi8(vb, zero), ks));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(o + i),
+                     _mm_packus_epi16(_mm_srli_epi16(low, 8), _mm_srli_epi16(high, 8)));
+  }
+  for (; i < count; ++i) o[i] = Blend8Byte(a[i], b[i], wf, ws);
+}
+
 void Blend8(const ImageBuffer& first, const ImageBuffer& second, ImageBuffer& out, int32_t wf,
             int32_t ws) {
   const prim::ImageSize size = CommonSize(first, second, out);
-  const bool saturate = wf + ws > 255;
-  for (int32_t y = 0; y < size.height; ++y) {
-    const uint8_t* a = RowOf(first, y);
-    const uint8_t* b = RowOf(second, y);
-    uint8_t* o = RowOf(out, y);
-    for (int32_t i = 0; i < size.width * 4; ++i) {
-      const int32_t v = a[i] * wf + b[i] * ws;
-      o[i] = static_cast<uint8_t>(saturate && v >= 65536 ? 255 : v >> 8);
-    }
-  }
+  for (int32_t y = 0; y < size.height; ++y)
+    Blend8Row(RowOf(first, y), RowOf(second, y), RowOf(out, y), size.width * 4, wf, ws);
 }
 
 void BlendFloat(const ImageBuffer& first, const ImageBuffer& second, ImageBuffer& out, double wf,

@@ -1,6 +1,8 @@
 #include "effects/engine/routines/hsv_scaling.h"
 
+#include <algorithm>
 #include <cstddef>
+#include <cstring>
 
 #include "effects/engine/routines/image_area.h"
 #include "primitives/arith/arith.h"
@@ -53,6 +55,9 @@ void WorkPlane16::Release() {
 
 namespace {
 
+// Pixels of one strip of the 8-bit scaling: at most 128 KiB per work plane.
+constexpr int32_t kStripPixels = 16384;
+
 // trunc(factor x 128) as a 16-bit constant: its low 16 bits. NaN and factors
 // beyond the 32-bit range give 0, as the processor's truncating conversion
 // (0x80000000) does.
@@ -78,16 +83,53 @@ bool ScaleHsv16(const ImageBuffer* src, ImageBuffer* dst, float hueFactor, float
                 float valueFactor) {
   if (!HasPixelsOf(src, 4) || !HasPixelsOf(dst, 4)) return false;
   const prim::ImageSize size = CommonSize(*src, *dst);
-
+  // Every step works pixel by pixel, so the picture goes through in strips
+  // of rows, and of each strip only the first pixel of every run of one
+  // colour (painted pictures hold long runs): its colours are lined up in
+  // one row, scaled in work planes that stay in the processor's caches, and
+  // spread back over their runs. Channel 3 is carried through unchanged.
+  const int32_t rows = std::min(size.height, std::max(1, kStripPixels / size.width));
+  const int32_t stripPixels = size.width * rows;
+  ImageBuffer colours;
   WorkPlane16 rgb, hsv;
-  if (!rgb.Allocate(4, src->width, src->height)) return false;
-  if (prim::Convert_8u16s_C4(src->data, src->rowBytes, reinterpret_cast<int16_t*>(rgb.data),
-                             rgb.rowBytes, size) != prim::StatusOk)
+  if (!colours.Allocate(stripPixels, 1, 4, nullptr, kFormatBgra8, false) || !rgb.Allocate(4, stripPixels, 1) ||
+      !hsv.Allocate(4, stripPixels, 1))
     return false;
-  if (!hsv.Allocate(4, rgb.width, rgb.height)) return false;
-  if (!ScaleHsvPlanes16(&rgb, &hsv, size, hueFactor, saturationFactor, valueFactor)) return false;
-  return prim::Convert_16u8u_C4(rgb.data, rgb.rowBytes, dst->data, dst->rowBytes, size) ==
-         prim::StatusOk;
+  uint32_t* lined = reinterpret_cast<uint32_t*>(colours.data);
+  constexpr uint32_t kColour = 0x00FFFFFFu;  // channels 0..2 of a pixel read as one word
+  for (int32_t top = 0; top < size.height; top += rows) {
+    const int32_t bottom = std::min(top + rows, size.height);
+    int32_t count = 0;
+    uint32_t last = 0;
+    for (int32_t y = top; y < bottom; ++y) {
+      const uint8_t* from = RowOf(*src, y);
+      for (int32_t x = 0; x < size.width; ++x) {
+        uint32_t pixel;
+        std::memcpy(&pixel, from + static_cast<ptrdiff_t>(x) * 4, 4);
+        if (count == 0 || ((pixel ^ last) & kColour)) lined[count++] = last = pixel;
+      }
+    }
+    const prim::ImageSize row = {count, 1};
+    if (prim::Convert_8u16s_C4(colours.data, colours.rowBytes, reinterpret_cast<int16_t*>(rgb.data), rgb.rowBytes,
+                               row) != prim::StatusOk ||
+        !ScaleHsvPlanes16(&rgb, &hsv, row, hueFactor, saturationFactor, valueFactor) ||
+        prim::Convert_16u8u_C4(rgb.data, rgb.rowBytes, colours.data, colours.rowBytes, row) != prim::StatusOk)
+      return false;
+    // src may be dst: each pixel is read before it is written.
+    int32_t run = -1;
+    for (int32_t y = top; y < bottom; ++y) {
+      const uint8_t* from = RowOf(*src, y);
+      uint8_t* to = RowOf(*dst, y);
+      for (int32_t x = 0; x < size.width; ++x) {
+        uint32_t pixel;
+        std::memcpy(&pixel, from + static_cast<ptrdiff_t>(x) * 4, 4);
+        if (run < 0 || ((pixel ^ last) & kColour)) ++run, last = pixel;
+        const uint32_t scaled = (lined[run] & kColour) | (pixel & ~kColour);
+        std::memcpy(to + static_cast<ptrdiff_t>(x) * 4, &scaled, 4);
+      }
+    }
+  }
+  return true;
 }
 
 }  // namespace tw

@@ -107,6 +107,69 @@ TEST(RenderFrame, EightBitFramesAreWorkedOnInPlace) {
   EXPECT_EQ(scene.from.Snapshot(), fromBytes);  // the clips are only read
 }
 
+// RenderNegative's pipeline with no plain picture mixed back, worked in
+// place on the work output; the cross-fade made by CrossFadeIntoOut or by
+// CrossFade.
+bool RenderNegativeUnmixed(IVideoHost* host, const FrameDescriptor* from, const FrameDescriptor* to,
+                           FrameDescriptor* out, const TimeRecord* time, bool intoOut) {
+  RenderFrame frame(host, from, to, out, time);
+  if (!frame.Accepted()) return false;
+  if (!(intoOut ? frame.CrossFadeIntoOut(0.8f, 0.3f) : frame.CrossFade(0.8f, 0.3f, WorkFormat::Bytes)))
+    return false;
+  ImageBuffer& work = frame.WorkOut();
+  return InvertImage(&frame.WorkPlain(), &work) && InvertImage(&work, &work) && InvertImage(&work, &work) &&
+         frame.Deliver(0.0f);
+}
+
+TEST(RenderFrame, CrossFadeIntoOutMakesThePlainPictureInTheOutFrameWhereItFits) {
+  struct Shape {
+    int32_t width, height, format;
+    bool upward = false;     // rows stored bottom row first
+    bool bottomUp = false;   // the descriptor's flag
+  };
+  struct Case {
+    const char* what;
+    Shape from, to, out;
+    bool fits;
+  };
+  const bool up = true;
+  const Case cases[] = {
+      {"one size", {9, 6, kFormatBgra8}, {9, 6, kFormatBgra8}, {9, 6, kFormatBgra8}, true},
+      {"an upward out frame", {9, 6, kFormatBgra8}, {9, 6, kFormatBgra8}, {9, 6, kFormatBgra8, up}, true},
+      {"all flagged bottom-up", {9, 6, kFormatBgra8, false, up}, {9, 6, kFormatBgra8, false, up},
+       {9, 6, kFormatBgra8, false, up}, true},
+      {"an out frame flagged bottom-up", {9, 6, kFormatBgra8}, {9, 6, kFormatBgra8}, {9, 6, kFormatBgra8, false, up},
+       false},
+      {"a larger out frame", {7, 5, kFormatBgra8}, {8, 4, kFormatBgra8}, {9, 6, kFormatBgra8}, true},
+      {"a smaller out frame", {9, 6, kFormatBgra8}, {9, 6, kFormatBgra8}, {9, 5, kFormatBgra8}, false},
+      {"a clip of alpha first", {9, 6, kFormatArgb8}, {9, 6, kFormatBgra8}, {9, 6, kFormatBgra8}, false},
+      {"float frames", {9, 6, kFormatBgraFloat}, {9, 6, kFormatBgraFloat}, {9, 6, kFormatBgraFloat}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<uint8_t> outs[2];
+    for (const bool intoOut : {false, true}) {
+      const auto frame = [](const Shape& f) { return TestFrame(f.width, f.height, f.format, 8, f.upward); };
+      TestFrame from = frame(c.from), to = frame(c.to), out = frame(c.out);
+      from.descriptor.bottomUp = c.from.bottomUp, to.descriptor.bottomUp = c.to.bottomUp;
+      out.descriptor.bottomUp = c.out.bottomUp;
+      from.FillPattern(1);
+      to.FillPattern(2);
+      out.FillPattern(3);
+      FakeMemoryAllocator hostAllocator;
+      FakeVideoHost host = HostWith(0, 0, 0);
+      host.allocator = &hostAllocator;
+      const TimeRecord time = TimeAt(0.41);
+      ASSERT_TRUE(RenderNegativeUnmixed(&host, &from.descriptor, &to.descriptor, &out.descriptor, &time, intoOut));
+      outs[intoOut] = out.Snapshot();
+      // The plain picture is allocated unless it was made in the out frame.
+      EXPECT_EQ(hostAllocator.imageRequests.empty(), intoOut && c.fits);
+      EXPECT_EQ(hostAllocator.OutstandingImages(), 0);
+    }
+    EXPECT_EQ(outs[1], outs[0]);
+  }
+}
+
 TEST(RenderFrame, UpwardFramesGiveTheSameRows) {
   Scene down(6, 5, kFormatBgra8, false);
   Scene up(6, 5, kFormatBgra8, true);

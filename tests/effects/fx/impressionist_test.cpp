@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -129,6 +132,63 @@ TEST(Impressionist, StrokesAreThickBresenhamLines) {
   for (const auto& c : cases) {
     EXPECT_EQ(Stroke(6, 4, c.x, c.y, c.x2, c.y2, c.thick), c.rows)
         << c.x << "," << c.y << " -> " << c.x2 << "," << c.y2 << " x" << c.thick;
+  }
+}
+
+// The stroke written out plainly: Bresenham's steps along the major axis
+// from the end with the smaller major coordinate, each painting its run of
+// trunc(thick * major / length) pixels (at least 1) across the line, from
+// half of it before the line, pixel by pixel.
+void ModelStroke(ImageBuffer* image, int32_t x, int32_t y, int32_t x2, int32_t y2, int32_t thick,
+                 const uint8_t* colour) {
+  const int32_t dx = x2 - x, dy = y2 - y;
+  const bool xMajor = std::abs(dx) >= std::abs(dy);
+  const int32_t major = std::abs(xMajor ? dx : dy), minor = std::abs(xMajor ? dy : dx);
+  const float length = NewtonSqrt(static_cast<float>(dx) * dx + static_cast<float>(dy) * dy);
+  const double share = length < 0.001f ? 0.0 : static_cast<float>(major) / length;
+  const int32_t across = std::max(static_cast<int32_t>(std::max(thick * share, 0.0)), 1);
+  const bool forward = (xMajor ? x : y) <= (xMajor ? x2 : y2);
+  int32_t a = forward ? (xMajor ? x : y) : (xMajor ? x2 : y2);
+  int32_t m = forward ? (xMajor ? y : x) : (xMajor ? y2 : x2);
+  const int32_t end = forward ? (xMajor ? y2 : x2) : (xMajor ? y : x);
+  const int32_t minorStep = end >= m ? 1 : -1;
+  int32_t e = 2 * minor - major;
+  for (int32_t i = 0; i <= major; ++i) {
+    for (int32_t j = m - across / 2; j < m - across / 2 + across; ++j) {
+      const int32_t px = xMajor ? a : j, py = xMajor ? j : a;
+      if (px >= 0 && py >= 0 && px < image->width && py < image->height)
+        std::memcpy(PixelAddress(image, px, py, 0), colour, image->bytesPerPixel);
+    }
+    ++a;
+    if (e < 0) {
+      e += 2 * minor;
+    } else {
+      m += minorStep;
+      e += 2 * (minor - major);
+    }
+  }
+}
+
+TEST(Impressionist, StrokesMatchThePlainModelInEveryDirectionAndAtTheEdges) {
+  // Random strokes of every slope, thickness and length over a small
+  // picture and beyond its edges, in both pixel sizes, over earlier strokes.
+  std::mt19937 rng(21);
+  const auto pick = [&](int32_t lo, int32_t hi) { return lo + static_cast<int32_t>(rng() % (hi - lo + 1)); };
+  for (const int32_t bytes : {4, 16}) {
+    ImageBuffer painted, model;
+    ASSERT_TRUE(painted.Allocate(23, 17, bytes, nullptr, bytes == 4 ? kFormatBgra8 : kFormatBgraFloat, false));
+    ASSERT_TRUE(model.Allocate(23, 17, bytes, nullptr, bytes == 4 ? kFormatBgra8 : kFormatBgraFloat, false));
+    for (int32_t i = 0; i < painted.rowBytes * 17; ++i) painted.data[i] = model.data[i] = static_cast<uint8_t>(i);
+    for (int32_t n = 0; n < 3000; ++n) {
+      const int32_t x = pick(-12, 34), y = pick(-12, 28), thick = pick(-3, 40);
+      const int32_t x2 = n % 5 ? pick(-40, 62) : x, y2 = n % 7 ? pick(-40, 56) : y + pick(-2, 2);
+      uint8_t colour[16];
+      for (uint8_t& c : colour) c = static_cast<uint8_t>(rng());
+      PaintStroke(&painted, x, y, x2, y2, thick, colour);
+      ModelStroke(&model, x, y, x2, y2, thick, colour);
+      ASSERT_EQ(std::memcmp(painted.data, model.data, painted.rowBytes * 17), 0)
+          << bytes << "-byte pixels, " << x << "," << y << " -> " << x2 << "," << y2 << " x" << thick;
+    }
   }
 }
 

@@ -10,7 +10,6 @@
 
 #include "effects/engine/effect_factory.h"
 #include "effects/engine/routines/hsv_scaling.h"
-#include "effects/engine/routines/median_sharpen.h"
 #include "tests/effects/engine/engine_testing.h"
 #include "tests/effects/support/effect_tables.h"
 #include "tests/effects/support/effect_testing.h"
@@ -117,54 +116,96 @@ TEST(Oil, ModeOfEqualCountsIsTheOneThatReachedItFirst) {
   };
   for (const auto& form : kForms)
     for (const auto& k : cases) {
-      ImageBuffer padded, out;
-      MakePixels(&padded, 3, 3, k.window);
-      MakePixels(&out, 1, 1, {0});
-      ASSERT_TRUE(form.filter(&padded, &out, 1, 1, nullptr)) << form.name;
+      // The centre pixel's window is the whole picture.
+      ImageBuffer picture, out;
+      MakePixels(&picture, 3, 3, k.window);
+      MakePixels(&out, 3, 3, std::vector<uint32_t>(9, 0));
+      ASSERT_TRUE(form.filter(&picture, &out, 1, 1, nullptr)) << form.name;
       uint32_t got;
-      std::memcpy(&got, out.data, 4);
+      std::memcpy(&got, out.data + out.rowBytes + 4, 4);
       EXPECT_EQ(got, k.expected) << form.name << ": " << k.what;
     }
 }
 
 TEST(Oil, ModeFilterRefusesWhatItCannotFill) {
-  ImageBuffer padded, out, grey;
-  MakePixels(&padded, 3, 3, std::vector<uint32_t>(9, 0));
+  ImageBuffer picture, out, grey;
+  MakePixels(&picture, 3, 3, std::vector<uint32_t>(9, 0));
   MakePixels(&out, 2, 2, {1, 2, 3, 4});
   ASSERT_TRUE(grey.Allocate(2, 2, 1, nullptr, kFormatGray8, false));
   for (const auto& form : kForms) {
-    EXPECT_FALSE(form.filter(&padded, &out, 2, 1, nullptr)) << form.name << ": window wider than the copy";
-    EXPECT_FALSE(form.filter(&padded, &out, -1, 1, nullptr)) << form.name;
-    EXPECT_FALSE(form.filter(&padded, &grey, 1, 1, nullptr)) << form.name;
+    EXPECT_FALSE(form.filter(&picture, &out, -1, 1, nullptr)) << form.name;
+    EXPECT_FALSE(form.filter(&picture, &out, 1, -1, nullptr)) << form.name;
+    EXPECT_FALSE(form.filter(&picture, &grey, 1, 1, nullptr)) << form.name;
+    EXPECT_FALSE(form.filter(&grey, &out, 1, 1, nullptr)) << form.name;
     uint32_t first;
     std::memcpy(&first, out.data, 4);
     EXPECT_EQ(first, 1u) << form.name;
   }
 }
 
-// The fast form against the literal one on random pictures, for every
-// window the effect asks for on them: half-widths from 0 up, half-heights
-// equal (frames) or halved (fields, at least 1).
-TEST(Oil, FastModeFilterMatchesTheLiteralOne) {
-  std::mt19937 rng(7);
-  for (int32_t r = 0; r <= 12; ++r)
-    for (const int32_t v : {std::max(r, 1), std::max(r >> 1, 1)})
-      for (const int levels : {3, 12, 256}) {  // few brightnesses make many ties
-        ImageBuffer picture, padded, literal, fast;
-        std::vector<uint32_t> pixels(17 * 11);
-        for (auto& p : pixels) {
-          const uint32_t grey = static_cast<uint32_t>(rng() % levels) * (255 / std::max(levels - 1, 1));
-          // The low bits of blue and the alpha vary without moving the brightness.
-          p = (rng() & 0xFF000003u) | (grey << 16) | (grey << 8) | (grey & 0xFCu);
-        }
-        MakePixels(&picture, 17, 11, pixels);
-        MakePaddedCopy(&picture, &padded, r, v);
-        MakePixels(&literal, 17, 11, std::vector<uint32_t>(pixels.size(), 0));
-        MakePixels(&fast, 17, 11, std::vector<uint32_t>(pixels.size(), 0));
-        ASSERT_TRUE(OilModeFilterLiteral(&padded, &literal, r, v, nullptr));
-        ASSERT_TRUE(OilModeFilter(&padded, &fast, r, v, nullptr));
-        ASSERT_EQ(testing::Pixels(literal), testing::Pixels(fast)) << "window " << r << " x " << v << ", " << levels;
+// Pictures for the mode filter: noise over every brightness, few
+// brightnesses (ties everywhere), smooth gradients with grain (the leader
+// changes often), stripes, one brightness with a few others, and one colour. Colours of one brightness differ
+// in the low bits of blue and in alpha, so the first pixel of the winner
+// shows in the result.
+enum class ModePicture { Noise, TwoLevels, ThreeLevels, GradientGrain, Stripes, MostlyOne, Uniform };
+
+std::vector<uint32_t> ModePixels(ModePicture kind, int32_t width, int32_t height, std::mt19937& rng) {
+  std::vector<uint32_t> pixels(static_cast<size_t>(width) * height);
+  for (int32_t y = 0; y < height; ++y)
+    for (int32_t x = 0; x < width; ++x) {
+      uint32_t grey = 0;
+      switch (kind) {
+        case ModePicture::Noise: grey = rng() & 0xFF; break;
+        case ModePicture::TwoLevels: grey = rng() % 2 * 255; break;
+        case ModePicture::ThreeLevels: grey = rng() % 3 * 127; break;
+        case ModePicture::GradientGrain: grey = (x / 3 + y / 2 + rng() % 6) & 0xFF; break;
+        case ModePicture::Stripes: grey = (x / 2 + y) % 3 * 90; break;
+        case ModePicture::MostlyOne: grey = (x + 2 * y) % 5 == 1 ? rng() & 0xFF : 77; break;
+        case ModePicture::Uniform: grey = 77; break;
       }
+      pixels[static_cast<size_t>(y) * width + x] = (rng() & 0xFF000003u) | (grey << 16) | (grey << 8) | (grey & 0xFCu);
+    }
+  return pixels;
+}
+
+// The fast form against the literal one: every window the effect asks for on
+// small pictures (half-heights equal for frames, halved for fields), windows
+// whose rows end at every place in the fast form's 16-byte pieces and whose
+// columns end at every place in its groups of 8 rows, widths 1..40 and wide
+// and tall pictures, and a window too large for 16-bit counts.
+TEST(Oil, FastModeFilterMatchesTheLiteralOne) {
+  struct Case {
+    int32_t width, height, halfWidth, halfHeight;
+  };
+  std::vector<Case> cases;
+  for (int32_t r = 0; r <= 12; ++r)
+    for (const int32_t v : {std::max(r, 1), std::max(r >> 1, 1)}) cases.push_back({17, 11, r, v});
+  const Case windows[] = {{0, 0, 7, 3}, {0, 0, 8, 4}, {0, 0, 15, 7}, {0, 0, 16, 8}, {0, 0, 10, 10}, {0, 0, 11, 5}, {0, 0, 23, 2}};
+  for (int32_t width = 1; width <= 40; ++width) {
+    const Case& w = windows[width % 7];
+    cases.push_back({width, 3, w.halfWidth, w.halfHeight});
+  }
+  for (const Case c : {Case{301, 3, 10, 10}, Case{517, 2, 11, 5}, Case{700, 2, 3, 3}, Case{3, 60, 10, 10},
+                       Case{1, 90, 2, 12}, Case{4, 3, 100, 90}})
+    cases.push_back(c);
+
+  std::mt19937 rng(7);
+  for (const Case& c : cases)
+    for (const ModePicture kind : {ModePicture::Noise, ModePicture::TwoLevels, ModePicture::ThreeLevels,
+                                   ModePicture::GradientGrain, ModePicture::Stripes, ModePicture::MostlyOne,
+                                   ModePicture::Uniform}) {
+      ImageBuffer picture, literal, fast;
+      MakePixels(&picture, c.width, c.height, ModePixels(kind, c.width, c.height, rng));
+      const std::vector<uint32_t> zeros(static_cast<size_t>(c.width) * c.height, 0);
+      MakePixels(&literal, c.width, c.height, zeros);
+      MakePixels(&fast, c.width, c.height, zeros);
+      ASSERT_TRUE(OilModeFilterLiteral(&picture, &literal, c.halfWidth, c.halfHeight, nullptr));
+      ASSERT_TRUE(OilModeFilter(&picture, &fast, c.halfWidth, c.halfHeight, nullptr));
+      ASSERT_EQ(testing::Pixels(literal), testing::Pixels(fast))
+          << c.width << " x " << c.height << ", window " << c.halfWidth << " x " << c.halfHeight << ", picture "
+          << static_cast<int>(kind);
+    }
 }
 
 // The default parameters with some sliders changed.
@@ -195,6 +236,31 @@ uint32_t BruteMode(const ImageBuffer& image, int32_t x, int32_t y, int32_t rx, i
       if (counts[b] > highest) highest = counts[b], best = b;
     }
   return firstColour[best];
+}
+
+// Both forms against the plain mode: windows reach past every border of the
+// whole source (replicated there) also where the destination is smaller,
+// and a larger destination keeps what lies outside the source.
+TEST(Oil, ModeFilterReplicatesTheSourceEdges) {
+  std::mt19937 rng(3);
+  ImageBuffer picture;
+  MakePixels(&picture, 9, 7, ModePixels(ModePicture::ThreeLevels, 9, 7, rng));
+  const struct {
+    int32_t width, height, halfWidth, halfHeight;
+  } cases[] = {{5, 4, 2, 3}, {12, 9, 6, 1}, {9, 7, 10, 8}};
+  for (const auto& form : kForms)
+    for (const auto& c : cases) {
+      ImageBuffer out;
+      MakePixels(&out, c.width, c.height, std::vector<uint32_t>(static_cast<size_t>(c.width) * c.height, 0xABCDEF01u));
+      ASSERT_TRUE(form.filter(&picture, &out, c.halfWidth, c.halfHeight, nullptr)) << form.name;
+      for (int32_t y = 0; y < c.height; ++y)
+        for (int32_t x = 0; x < c.width; ++x) {
+          uint32_t got;
+          std::memcpy(&got, out.data + y * out.rowBytes + x * 4, 4);
+          const uint32_t expected = x < 9 && y < 7 ? BruteMode(picture, x, y, c.halfWidth, c.halfHeight) : 0xABCDEF01u;
+          ASSERT_EQ(got, expected) << form.name << " " << c.width << " x " << c.height << " at " << x << "," << y;
+        }
+    }
 }
 
 // The pipeline written out plainly for a format-0 clip shown as both clips

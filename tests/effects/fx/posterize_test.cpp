@@ -275,6 +275,32 @@ TEST(Posterize, FloatPicturesAreQuantisedInSixteenBits) {
   }
 }
 
+// Float pictures go through in strips of a multiple of 4 rows. A picture of
+// several strips (the last one short) must come out as its bands of 4 rows
+// do when each is rendered alone, in one piece, with and without dither.
+TEST(Posterize, FloatStripsGiveWhatTheWholeBandsGive) {
+  const int32_t width = 1000, height = 22;
+  for (const bool dither : {false, true}) {
+    SCOPED_TRACE(dither);
+    Settings s;
+    s.colorShift = 0.7f, s.color = 0.3f, s.brightness = 0.62f, s.levels = 3, s.dither = dither;
+    FakeVideoHost host(s.Entries());
+    const TimeRecord time = TimeAt(0.5);
+    TestFrame clip(width, height, kFormatArgbFloat), out(width, height, kFormatArgbFloat);
+    clip.FillPattern(21);
+    ASSERT_TRUE(Posterize()->Render(&host, &clip.descriptor, &clip.descriptor, &out.descriptor, &time));
+    for (int32_t top = 0; top < height; top += 4) {
+      const int32_t rows = std::min(4, height - top);
+      TestFrame band(width, rows, kFormatArgbFloat), bandOut(width, rows, kFormatArgbFloat);
+      for (int32_t y = 0; y < rows; ++y) std::memcpy(band.Pixel(0, y), clip.Pixel(0, top + y), width * 16);
+      host.paramCalls.clear();
+      ASSERT_TRUE(Posterize()->Render(&host, &band.descriptor, &band.descriptor, &bandOut.descriptor, &time));
+      for (int32_t y = 0; y < rows; ++y)
+        ASSERT_EQ(std::memcmp(bandOut.Pixel(0, y), out.Pixel(0, top + y), width * 16), 0) << "row " << top + y;
+    }
+  }
+}
+
 TEST(Posterize, FieldsAreRenderedAsWholePictures) {
   TestFrame clip(8, 6, kFormatBgra8), frameOut(8, 6, kFormatBgra8), fieldOut(8, 6, kFormatBgra8);
   PaintSweep(clip);
@@ -304,8 +330,9 @@ TEST(Posterize, LevelChoicesOutsideTheTableAreRefused) {
 }
 
 TEST(Posterize, AWorkImageRefusedEndsTheRenderWithFalse) {
-  // Requests: the cross-fade, then the work image of the format's path.
-  for (const int32_t format : {kFormatBgra8, kFormatArgb8, kFormatArgbFloat}) {
+  // Requests: the cross-fade, then the float path's work strip (the 8-bit
+  // paths work in the output image itself).
+  for (const int32_t format : {kFormatArgbFloat}) {
     TestFrame clip(6, 5, format), out(6, 5, format);
     clip.FillPattern(2);
     const std::vector<uint8_t> before = out.Snapshot();

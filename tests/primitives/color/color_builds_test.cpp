@@ -156,6 +156,57 @@ TEST(ColorBuilds, HsvConversionsMatchGenericInEveryColumn) {
       }
 }
 
+// Matrices whose sums land on and next to the half-way points between
+// bytes, where a single rounding more or less decides the byte: weights and
+// offsets of few bits (exact ties), the same a few units in the last place
+// off, the saturation edges, the largest terms and tiny ones.
+std::vector<std::vector<float>> HalfWayMatrices() {
+  std::vector<std::vector<float>> out = {
+      {0.5f, 0, 0, 0, 0, 0.5f, 0, 0.25f, 0.25f, 0.25f, 0.5f, 0.125f},
+      {1, 0, 0, 0.5f, 0, 1, 0, -0.5f, 0, 0, 1, 254.5f},
+      {1, 0, 0, 0.5000001f, 0, 1, 0, -0.4999999f, 0, 0, 1, 255.49998f},
+      {0.50000006f, 0.49999997f, 0, 0, 0.33333334f, 0.33333334f, 0.33333334f, 0, 1.5f, -0.5f, 0, 0.5f},
+      {100, 100, 56, -32640.5f, -100, 100, 56, 0.5f, 2, 2, 2, -764.5f},  // the largest screened terms
+      {100, 100, 57, 0.5f, 1, 1, 1, 0.5f, 1, 1, 1, 0.5f},                 // a row too large for the screen
+      {1e-30f, 1e-38f, 1e-45f, 0.5f, -1e-30f, 1, 0, 0.5f, 0, 0, 1e-40f, 127.5f},
+  };
+  // Short binary fractions nudged by a few units in the last place.
+  std::mt19937 rng(11);
+  for (int i = 0; i < 24; ++i) {
+    std::vector<float> m(12);
+    for (int j = 0; j < 12; ++j) {
+      float v = j % 4 == 3 ? static_cast<float>(static_cast<int>(rng() % 1024) - 512) / 4
+                           : static_cast<float>(static_cast<int>(rng() % 64) - 32) / 16;
+      for (int n = static_cast<int>(rng() % 7) - 3; n != 0; n += n > 0 ? -1 : 1)
+        v = std::nextafter(v, n > 0 ? 1e9f : -1e9f);
+      m[j] = v;
+    }
+    out.push_back(m);
+  }
+  return out;
+}
+
+TEST(ColorBuilds, EightBitColourMatrixNearHalfWayPointsMatchesGeneric) {
+  // Every pair of channels 0 and 1, with channel 2 walking through its
+  // values, in rows of 4096 pixels.
+  std::vector<uint8_t> src(65536 * 4), generic(65536 * 4), chosen(65536 * 4);
+  for (int i = 0; i < 65536; ++i) {
+    src[i * 4] = static_cast<uint8_t>(i), src[i * 4 + 1] = static_cast<uint8_t>(i >> 8);
+    src[i * 4 + 2] = static_cast<uint8_t>(i * 37 + (i >> 8)), src[i * 4 + 3] = static_cast<uint8_t>(i);
+  }
+  for (const std::vector<float>& m : HalfWayMatrices()) {
+    for (const int column : {0, 2}) {
+      ScopedBuildColumn c(column);
+      ASSERT_EQ(ColorMatrix_8u_AC4(src.data(), 4096 * 4, (column ? chosen : generic).data(), 4096 * 4,
+                                   {4096, 16}, m.data()),
+                StatusOk);
+    }
+    for (size_t i = 0; i < generic.size(); ++i)
+      ASSERT_EQ(chosen[i], generic[i]) << "pixel " << i / 4 << " channel " << i % 4 << ", matrix from "
+                                       << m[0] << " " << m[1] << " " << m[2] << " " << m[3];
+  }
+}
+
 TEST(ColorBuilds, HsvEveryEightBitColourMatchesGeneric) {
   // All 2^24 colours, one row of 4096 pixels per call, in the SSE2 column.
   std::vector<uint8_t> src(4096 * 4), generic(4096 * 4), chosen(4096 * 4);

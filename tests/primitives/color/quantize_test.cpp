@@ -210,6 +210,22 @@ TEST(Quantize, EightBitMatchesReference) {
       }
 }
 
+// Every 8-bit value in every cell of the Bayer matrix, for the level counts
+// Posterize uses and a spread of others, nearest and ordered without noise:
+// the forms that answer from tables.
+TEST(Quantize, EightBitEveryValueInEveryBayerCell) {
+  Image in{1024, 4, std::vector<int>(1024 * 4 * 4)};
+  for (int y = 0; y < 4; ++y)
+    for (int x = 0; x < 1024; ++x)
+      for (int c = 0; c < 4; ++c) in.at(x, y, c) = (x / 4 + 85 * c) % 256;
+  for (const uint32_t type : {0u, 4u})
+    for (const int levels : {2, 3, 4, 5, 6, 7, 8, 9, 10, 13, 16, 17, 31, 64, 100, 127, 128, 129, 200, 254, 255, 256}) {
+      SCOPED_TRACE(::testing::Message() << "type " << type << " levels " << levels);
+      Reference reference(8, levels, static_cast<int>(type), 0);
+      ASSERT_EQ(RunPrimitive<uint8_t>(in, 0, type, levels).v, reference.Run(in).v);
+    }
+}
+
 TEST(Quantize, SixteenBitMatchesReference) {
   const Image in = RandomImage(11, 5, 65535, 2);
   for (uint32_t type = 0; type <= 4; ++type)

@@ -27,24 +27,32 @@ uint8_t ReferenceSharpen(const Image& src, int x, int y, int c) {
 }
 
 TEST(FilterSharpen, MatchesTheDefinitionOnRandomImages) {
-  const ImageSize sizes[] = {{1, 1}, {1, 6}, {7, 1}, {13, 9}};
+  // Every width up to ten vector steps and a wide one, some rows; random
+  // bytes, then only the extremes 0 and 255.
+  std::vector<ImageSize> sizes = {{1, 6}, {13, 9}, {301, 2}};
+  for (int32_t width = 1; width <= 40; ++width) sizes.push_back({width, width % 3 + 1});
   uint32_t seed = 40;
-  for (ImageSize size : sizes) {
-    Image src(size.width, size.height, 4, 1, 4, 1);
-    src.FillRandomBytes(++seed);
-    for (int column : kAllColumns) {
-      ScopedBuildColumn scope(column);
-      Image dst(size.width, size.height, 4, 2, 0, 3);
-      dst.FillRandomBytes(seed + 1);
-      const Image before = dst;
-      ASSERT_EQ(FilterSharpen_8u_AC4(src.data(), src.step(), dst.data(), dst.step(), size), StatusOk);
-      for (int y = -2; y < size.height + 2; ++y)
-        for (int x = -2; x < size.width + 2; ++x)
-          for (int c = 0; c < 4; ++c) {
-            const bool inside = x >= 0 && y >= 0 && x < size.width && y < size.height && c < 3;
-            ASSERT_EQ(dst(x, y, c), inside ? ReferenceSharpen(src, x, y, c) : before(x, y, c))
-                << size.width << "x" << size.height << " (" << x << "," << y << ") channel " << c;
-          }
+  for (const bool extremes : {false, true}) {
+    for (ImageSize size : sizes) {
+      Image src(size.width, size.height, 4, 1, 4, 1);
+      if (extremes)
+        src.FillElements(++seed, [](std::mt19937& rng) { return static_cast<uint8_t>(rng() & 1 ? 255 : 0); });
+      else
+        src.FillRandomBytes(++seed);
+      for (int column : kAllColumns) {
+        ScopedBuildColumn scope(column);
+        Image dst(size.width, size.height, 4, 2, 0, 3);
+        dst.FillRandomBytes(seed + 1);
+        const Image before = dst;
+        ASSERT_EQ(FilterSharpen_8u_AC4(src.data(), src.step(), dst.data(), dst.step(), size), StatusOk);
+        for (int y = -2; y < size.height + 2; ++y)
+          for (int x = -2; x < size.width + 2; ++x)
+            for (int c = 0; c < 4; ++c) {
+              const bool inside = x >= 0 && y >= 0 && x < size.width && y < size.height && c < 3;
+              ASSERT_EQ(dst(x, y, c), inside ? ReferenceSharpen(src, x, y, c) : before(x, y, c))
+                  << size.width << "x" << size.height << " (" << x << "," << y << ") channel " << c;
+            }
+      }
     }
   }
 }
@@ -94,14 +102,12 @@ TEST(FilterSharpen, ArgumentChecksInOrder) {
   EXPECT_EQ(FilterSharpen_8u_AC4(src.data(), 0, dst.data(), dst.step(), {3, 3}), StatusStepError);
   EXPECT_EQ(FilterSharpen_8u_AC4(src.data(), src.step(), dst.data(), -4, {3, 3}), StatusStepError);
 
+  // The sharpen takes no memory of its own.
   const MemoryHookTable saved = MemoryHooks;
   MemoryHooks.allocate = [](size_t) -> void* { return nullptr; };
-  dst.FillRandomBytes(9);
-  const Image before = dst;
   const Status status = FilterSharpen_8u_AC4(src.data(), src.step(), dst.data(), dst.step(), {3, 3});
   MemoryHooks = saved;
-  EXPECT_EQ(status, StatusNoMemory);
-  EXPECT_EQ(dst.bytes(), before.bytes());
+  EXPECT_EQ(status, StatusOk);
 }
 
 // The mean of an n x n window rounded to nearest (no ties: n x n is odd).

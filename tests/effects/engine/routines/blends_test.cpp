@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
+#include <vector>
 
 #include "tests/effects/engine/engine_testing.h"
 
@@ -70,6 +72,52 @@ TEST(WeightedBlend, EightBitPicturesAgainstTheRule) {
           ASSERT_EQ(*Byte(out, x, y, k), expected) << x << "," << y;
         }
   }
+}
+
+// A float weight whose byte weight trunc(255 w) is exactly k.
+float ByteWeightOf(int k) { return static_cast<float>((k + 0.5) / 255); }
+
+TEST(WeightedBlend, EveryBytePairUnderCrossFadeAndSaturatingWeights) {
+  // Byte i of row r holds i in first and r in second: every pair once.
+  ImageBuffer first, second, out;
+  MakeImage(&first, 64, 256, 4, kFormatBgra8);
+  MakeImage(&second, 64, 256, 4, kFormatBgra8);
+  MakeImage(&out, 64, 256, 4, kFormatBgra8);
+  for (int32_t r = 0; r < 256; ++r)
+    for (int32_t i = 0; i < 256; ++i) *Byte(first, 0, r, i) = uint8_t(i), *Byte(second, 0, r, i) = uint8_t(r);
+  // Weights summing to 255 (the cross-fade), to 256 (the first that
+  // saturates), both full, and a few between.
+  std::vector<std::pair<int, int>> pairs = {{255, 255}, {200, 180}, {128, 128}, {0, 0}};
+  for (int k = 0; k < 256; ++k) pairs.push_back({k, 255 - k});
+  for (int k = 1; k < 256; ++k) pairs.push_back({k, 256 - k});
+  for (const auto& [kf, ks] : pairs) {
+    const float wf = ByteWeightOf(kf), ws = ByteWeightOf(ks);
+    ASSERT_TRUE(WeightedBlend(&first, &second, &out, wf, ws));
+    for (int32_t r = 0; r < 256; ++r)
+      for (int32_t i = 0; i < 256; ++i)
+        if (*Byte(out, 0, r, i) != ReferenceBlend8(i, r, wf, ws))
+          FAIL() << i << " " << r << " weights " << kf << " " << ks;
+  }
+}
+
+TEST(WeightedBlend, EveryWidthAndBothChannelOrdersInPlace) {
+  // Widths around the vector steps, with the output on either input.
+  for (int32_t width = 1; width <= 40; ++width)
+    for (int32_t format : {kFormatBgra8, kFormatArgb8}) {
+      ImageBuffer first, second, copy;
+      MakeImage(&first, width, 3, 4, format, width);
+      MakeImage(&second, width, 3, 4, format, width + 100);
+      MakeImage(&copy, width, 3, 4, format, width + 100);
+      const std::vector<uint8_t> padding = Bytes(second);
+      ASSERT_TRUE(WeightedBlend(&first, &second, &second, 0.61f, 0.52f));
+      for (int32_t y = 0; y < 3; ++y) {
+        for (int32_t i = 0; i < width * 4; ++i)
+          ASSERT_EQ(*Byte(second, 0, y, i), ReferenceBlend8(*Byte(first, 0, y, i), *Byte(copy, 0, y, i), 0.61, 0.52))
+              << width << " " << i;
+        for (int32_t i = width * 4; i < second.rowBytes; ++i)
+          ASSERT_EQ(*Byte(second, 0, y, i), padding[y * second.rowBytes + i]) << "padding, width " << width;
+      }
+    }
 }
 
 TEST(WeightedBlend, OutMayBeEitherInput) {

@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <cstdlib>
 #include <limits>
+#include <random>
 
+#include "primitives/copy/copy.h"
 #include "tests/effects/engine/engine_testing.h"
 
 namespace tw {
@@ -120,6 +122,69 @@ TEST(ScaleHsv16, InPlaceAndOverTheCommonRectangle) {
       }
     }
   }
+}
+
+// The scaling over whole-picture work planes, step by step.
+void ScaleHsvWhole(const ImageBuffer& src, ImageBuffer* dst, float hue, float saturation, float value) {
+  const prim::ImageSize size = {std::min(src.width, dst->width), std::min(src.height, dst->height)};
+  WorkPlane16 rgb, hsv;
+  ASSERT_TRUE(rgb.Allocate(4, size.width, size.height) && hsv.Allocate(4, size.width, size.height));
+  ASSERT_EQ(prim::Convert_8u16s_C4(src.data, src.rowBytes, reinterpret_cast<int16_t*>(rgb.data), rgb.rowBytes, size),
+            prim::StatusOk);
+  ASSERT_TRUE(ScaleHsvPlanes16(&rgb, &hsv, size, hue, saturation, value));
+  ASSERT_EQ(prim::Convert_16u8u_C4(rgb.data, rgb.rowBytes, dst->data, dst->rowBytes, size), prim::StatusOk);
+}
+
+// The routine goes through the picture in strips of rows and scales each
+// run of one colour once; each pixel must come out as the whole-picture
+// steps give it: narrow and wide pictures, pictures of one strip, of several
+// and of a part strip, single rows, greys, saturated colours, black and
+// white, runs across row and strip ends whose alpha varies, factors that
+// wrap.
+TEST(ScaleHsv16, StripsGiveTheWholePictureResult) {
+  const struct {
+    int32_t width, height;
+  } sizes[] = {{1, 1}, {7, 3}, {40, 2}, {33, 500}, {700, 50}, {701, 47}, {2000, 9}, {16384, 2}, {16385, 3}, {20000, 1}};
+  const float factors[][3] = {{1.1f, 1.4f, 0.9f}, {0.5f, 1.5f, 1.5f}, {600.0f, 0.0f, 1.0f}};
+  std::mt19937 rng(9);
+  for (const auto& size : sizes)
+    for (const bool runs : {false, true}) {
+      ImageBuffer src;
+      MakePicture(&src, size.width, size.height);
+      // Some greys, blacks and whites among the random colours.
+      for (int32_t y = 0; y < size.height; ++y)
+        for (int32_t x = y % 5; x < size.width; x += 5) {
+          const uint8_t level = static_cast<uint8_t>(x % 3 == 0 ? 0 : x % 3 == 1 ? 255 : *Byte(src, x, y, 0));
+          std::fill(Byte(src, x, y, 0), Byte(src, x, y, 3), level);
+        }
+      if (runs) {
+        // Runs of 1..40 pixels that repeat the colour of the first one.
+        int32_t left = 0;
+        const uint8_t* first = nullptr;
+        for (int32_t y = 0; y < size.height; ++y)
+          for (int32_t x = 0; x < size.width; ++x) {
+            if (left-- > 0) {
+              std::copy(first, first + 3, Byte(src, x, y, 0));
+            } else {
+              left = static_cast<int32_t>(rng() % 40);
+              first = Byte(src, x, y, 0);
+            }
+          }
+      }
+      for (const auto& f : factors) {
+        ImageBuffer strips, whole, inPlace;
+        MakeImage(&strips, size.width, size.height, 4, kFormatBgra8, 5);
+        MakeImage(&whole, size.width, size.height, 4, kFormatBgra8, 5);
+        MakePicture(&inPlace, size.width, size.height);
+        std::copy(src.data, src.data + src.rowBytes * size.height, inPlace.data);
+        ASSERT_TRUE(ScaleHsv16(&src, &strips, f[0], f[1], f[2]));
+        ASSERT_TRUE(ScaleHsv16(&inPlace, &inPlace, f[0], f[1], f[2]));
+        ScaleHsvWhole(src, &whole, f[0], f[1], f[2]);
+        ASSERT_EQ(Bytes(strips), Bytes(whole)) << size.width << " x " << size.height << ", factor " << f[0] << ", runs "
+                                               << runs;
+        ASSERT_EQ(testing::Pixels(inPlace), testing::Pixels(whole)) << size.width << " x " << size.height;
+      }
+    }
 }
 
 TEST(ScaleHsv16, RefusesOtherPixelSizesLeavingTheDestination) {

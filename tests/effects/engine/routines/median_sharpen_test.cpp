@@ -70,19 +70,36 @@ TEST(MedianAndSharpen, RefuseImagesThatAreNotFourBytePicturesAndWriteNothing) {
   EXPECT_FALSE(MedianFilter(&quad, &quad, -1, 1));
 }
 
-TEST(Sharpen3x3, MatchesTheReplicatedBorderSharpenAndKeepsAlpha) {
-  ImageBuffer src;
-  MakeImage(&src, 10, 7, 4, kFormatBgra8, 3);
-  ImageBuffer dst;
-  MakeImage(&dst, 10, 7, 4, kFormatBgra8, 4);
-  ImageBuffer before;
-  MakeImage(&before, 10, 7, 4, kFormatBgra8, 4);
-  ASSERT_TRUE(Sharpen3x3(&src, &dst));
-  for (int32_t y = 0; y < 7; ++y)
-    for (int32_t x = 0; x < 10; ++x) {
-      for (int k = 0; k < 3; ++k) ASSERT_EQ(dst.data[y * dst.rowBytes + x * 4 + k], BruteSharpen(src, x, y, k));
-      ASSERT_EQ(dst.data[y * dst.rowBytes + x * 4 + 3], before.data[y * before.rowBytes + x * 4 + 3]);
-    }
+TEST(Sharpen3x3, MatchesTheReplicatedBorderSharpenInPlaceAndApartAndKeepsAlpha) {
+  // Heights around the bands the rows pass through, widths around the
+  // vector steps, and destinations smaller and larger than the source (the
+  // source's own pixels, not replicas, lie beyond a smaller destination).
+  const struct { int32_t w, h, dw, dh; } cases[] = {
+      {10, 7, 10, 7}, {1, 1, 1, 1}, {3, 40, 3, 40}, {17, 15, 17, 15}, {9, 16, 9, 16}, {4, 17, 4, 17},
+      {23, 18, 23, 18}, {31, 33, 31, 33}, {12, 20, 7, 16}, {8, 5, 11, 9}, {300, 3, 300, 3}};
+  for (const auto& c : cases) {
+    ImageBuffer src, apart, before, inPlace;
+    MakeImage(&src, c.w, c.h, 4, kFormatBgra8, 3u * c.w + c.h);
+    MakeImage(&apart, c.dw, c.dh, 4, kFormatBgra8, 4);
+    MakeImage(&before, c.dw, c.dh, 4, kFormatBgra8, 4);
+    MakeImage(&inPlace, c.w, c.h, 4, kFormatBgra8, 3u * c.w + c.h);
+    ASSERT_TRUE(Sharpen3x3(&src, &apart));
+    ASSERT_TRUE(Sharpen3x3(&inPlace, &inPlace));
+    for (int32_t y = 0; y < c.dh; ++y)
+      for (int32_t x = 0; x < c.dw; ++x) {
+        const bool common = x < c.w && y < c.h;
+        for (int k = 0; k < 4; ++k) {
+          const uint8_t expected = common && k < 3 ? BruteSharpen(src, x, y, k) : before.data[y * before.rowBytes + x * 4 + k];
+          ASSERT_EQ(apart.data[y * apart.rowBytes + x * 4 + k], expected) << c.w << "x" << c.h << " at " << x << "," << y;
+        }
+      }
+    for (int32_t y = 0; y < c.h; ++y)
+      for (int32_t x = 0; x < c.w; ++x)
+        for (int k = 0; k < 4; ++k) {
+          const uint8_t expected = k < 3 ? BruteSharpen(src, x, y, k) : src.data[y * src.rowBytes + x * 4 + k];
+          ASSERT_EQ(inPlace.data[y * inPlace.rowBytes + x * 4 + k], expected) << "in place " << c.w << "x" << c.h;
+        }
+  }
 }
 
 TEST(MakePaddedCopy, ReplicatesEdgesIntoAnImageOfItsOwn) {

@@ -1,0 +1,44 @@
+// The per-frame blends of a 1080p picture: the cross-fade of the two clips
+// into a third picture, and the mix-back of the plain cross-fade into the
+// work output in place followed by the opaque alpha, as a render delivers
+// it. 8-bit and float pictures.
+#include <benchmark/benchmark.h>
+
+#include "bench/effects/engine/routines/frame_images.h"
+#include "effects/engine/pixel_formats.h"
+#include "effects/engine/routines/blends.h"
+#include "effects/engine/routines/pixel_fills.h"
+
+namespace {
+
+using namespace tw;
+
+void BM_CrossFade(benchmark::State& state) {
+  const int32_t format = static_cast<int32_t>(state.range(0));
+  ImageBuffer from, to, out;
+  bench::MakeFrameImage(&from, format);
+  bench::MakeFrameImage(&to, format);
+  bench::MakeFrameImage(&out, format);
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(WeightedBlend(&from, &to, &out, 1.0f - 0.45f, 0.45f));
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * bench::kFrameWidth * bench::kFrameHeight);
+}
+BENCHMARK(BM_CrossFade)->Arg(kFormatBgra8)->Arg(kFormatBgraFloat)->Unit(benchmark::kMillisecond);
+
+void BM_MixBack(benchmark::State& state) {
+  const int32_t format = static_cast<int32_t>(state.range(0));
+  ImageBuffer plain, out;
+  bench::MakeFrameImage(&plain, format);
+  bench::MakeFrameImage(&out, format);
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(WeightedBlend(&plain, &out, &out, 0.3f, 1.0f - 0.3f) &&
+                             SetChannel(&out, 255, AlphaChannelOf(format)));
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * bench::kFrameWidth * bench::kFrameHeight);
+}
+BENCHMARK(BM_MixBack)->Arg(kFormatBgra8)->Arg(kFormatBgraFloat)->Unit(benchmark::kMillisecond);
+
+}  // namespace
