@@ -12,49 +12,18 @@
 #include <emmintrin.h>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstddef>
 
 #include "primitives/core/memory.h"
+#include "primitives/filter/int_division.h"
 
 namespace prim {
 namespace {
 
-// Nearest integer with ties to even, for 8-bit results from a double value:
-// 255 at or above 255, 0 at or below 0.5 (and for NaN).
-uint8_t RoundToByte(double v) {
-  if (v >= 255.0) return 255;
-  if (!(v > 0.5)) return 0;
-  int32_t n = TruncToInt(v + 0.5);
-  if (n - v == 0.5 && (n & 1)) --n;
-  return static_cast<uint8_t>(n);
-}
-
-// How an integer filter turns a sum into a byte, decided once per call.
-class IntDivision {
- public:
-  explicit IntDivision(int32_t divisor) : divisor_(divisor) {
-    if (divisor >= 2 && (divisor & (divisor - 1)) == 0)
-      while ((int32_t{1} << shift_) != divisor) ++shift_;
-    reciprocal_ = 1.0 / divisor;
-  }
-
-  uint8_t operator()(int32_t s) const {
-    if (divisor_ == 1) return static_cast<uint8_t>(s < 0 ? 0 : s > 255 ? 255 : s);
-    if (shift_ > 0) {
-      if (s <= 0) return 0;
-      const int32_t q = s >> shift_, r = s & (divisor_ - 1);
-      const int32_t n = q + ((r + divisor_ / 2 - 1 + (q & 1)) >> shift_);
-      return static_cast<uint8_t>(n > 255 ? 255 : n);
-    }
-    return RoundToByte(s * reciprocal_);
-  }
-
- private:
-  int32_t divisor_;
-  int shift_ = 0;  // k for a divisor 2^k, else 0
-  double reciprocal_;
-};
+using filter_detail::IntDivision;
+using filter_detail::RoundToByte;
 
 // Shape of one convolution. Steps are in elements; the source origin is the
 // top-left sample of the first destination sample's window.
@@ -189,6 +158,113 @@ void ConvolveScreened(const uint8_t* origin, uint8_t* dst, const Geometry& g, co
   });
 }
 
+// Float kernels on 8-bit sources whose cells take few distinct values (the
+// radial and separable kernels the effects build) are summed value by value.
+// The tap-by-tap double sum is exact whenever it can be: every product of a
+// float cell and a byte is exact in double, every cell is a whole multiple
+// of 2^L (L the lowest cell's last mantissa bit), so every partial sum is
+// too, and while 255 x (sum of |cells|) stays below 2^(53 + L) each one is
+// representable and no addition rounds. The total is then the same in any
+// order, so adding the bytes under equal cells first (integers) and
+// multiplying once per distinct value gives the same double, bit for bit.
+class ValueGroups {
+ public:
+  static constexpr int kMaxTaps = 1024, kMaxGroups = 64;
+  // Bytes under one value add up in 16 bits: at most 257 cells each.
+  static constexpr int kMaxCells = 257;
+
+  // False where the grouping would not be exact or would not pay.
+  bool Build(const float* kernel, const Geometry& g) {
+    const int taps = g.kernelWidth * g.kernelHeight;
+    if (taps > kMaxTaps) return false;
+    double magnitude = 0;
+    int lowest = INT32_MAX;
+    count_ = 0;
+    int cells[kMaxGroups] = {};
+    int of[kMaxTaps];
+    for (int j = 0; j < taps; ++j) {
+      const float k = kernel[j];
+      of[j] = -1;
+      if (!std::isfinite(k)) return false;
+      if (k == 0) continue;
+      int exponent;
+      std::frexp(k, &exponent);
+      lowest = std::min(lowest, exponent - 24);
+      magnitude += std::fabs(static_cast<double>(k));
+      int group = 0;
+      while (group < count_ && value_[group] != static_cast<double>(k)) ++group;
+      if (group == count_) {
+        if (count_ == kMaxGroups || 4 * (count_ + 1) > taps) return false;
+        value_[count_++] = k;
+      }
+      if (++cells[group] > kMaxCells) return false;
+      of[j] = group;
+    }
+    // Half of 2^53 leaves room for the rounding of `magnitude` itself.
+    if (count_ == 0 || std::ldexp(255.0 * magnitude, -lowest) > 4503599627370496.0) return false;
+    // The cell applied to the window's tap (r, q) is kernel[taps - 1 - (r w + q)].
+    start_[0] = 0;
+    for (int group = 0; group < count_; ++group) start_[group + 1] = start_[group] + cells[group];
+    int filled[kMaxGroups] = {};
+    for (int j = 0; j < taps; ++j) {
+      if (of[j] < 0) continue;
+      const int tap = taps - 1 - j, r = tap / g.kernelWidth, q = tap % g.kernelWidth;
+      offset_[start_[of[j]] + filled[of[j]]++] = r * g.srcStep + static_cast<ptrdiff_t>(q) * g.pixelElems;
+    }
+    return true;
+  }
+
+  // Sixteen lanes at a time, their sums kept in registers across a value's
+  // cells and across the values; the lanes past the last sixteen one by one.
+  void Convolve(const uint8_t* origin, uint8_t* dst, const Geometry& g) const {
+    const int64_t lanes = static_cast<int64_t>(g.roi.width) * g.pixelElems;
+    const __m128i zero = _mm_setzero_si128();
+    for (int32_t y = 0; y < g.roi.height; ++y) {
+      uint8_t* out = dst + y * g.dstStep;
+      const uint8_t* window = origin + y * g.srcStep;
+      int64_t i = 0;
+      for (; i + 16 <= lanes; i += 16) {
+        __m128d acc[8];
+        for (__m128d& a : acc) a = _mm_setzero_pd();
+        for (int group = 0; group < count_; ++group) {
+          __m128i low = zero, high = zero;
+          for (int c = start_[group]; c < start_[group + 1]; ++c) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(window + offset_[c] + i));
+            low = _mm_add_epi16(low, _mm_unpacklo_epi8(v, zero));
+            high = _mm_add_epi16(high, _mm_unpackhi_epi8(v, zero));
+          }
+          const __m128i words[4] = {_mm_unpacklo_epi16(low, zero), _mm_unpackhi_epi16(low, zero),
+                                    _mm_unpacklo_epi16(high, zero), _mm_unpackhi_epi16(high, zero)};
+          const __m128d value = _mm_set1_pd(value_[group]);
+          for (int k = 0; k < 4; ++k) {
+            acc[2 * k] = _mm_add_pd(acc[2 * k], _mm_mul_pd(value, _mm_cvtepi32_pd(words[k])));
+            acc[2 * k + 1] = _mm_add_pd(acc[2 * k + 1],
+                                        _mm_mul_pd(value, _mm_cvtepi32_pd(_mm_shuffle_epi32(words[k], 0xEE))));
+          }
+        }
+        double sums[16];
+        for (int k = 0; k < 8; ++k) _mm_storeu_pd(sums + 2 * k, acc[k]);
+        for (int k = 0; k < 16; ++k) out[i + k] = RoundToByte(sums[k]);
+      }
+      for (; i < lanes; ++i) {
+        double acc = 0;
+        for (int group = 0; group < count_; ++group) {
+          int32_t bytes = 0;
+          for (int c = start_[group]; c < start_[group + 1]; ++c) bytes += window[offset_[c] + i];
+          acc += value_[group] * bytes;
+        }
+        out[i] = RoundToByte(acc);
+      }
+    }
+  }
+
+ private:
+  int count_ = 0;
+  double value_[kMaxGroups];
+  int start_[kMaxGroups + 1];
+  ptrdiff_t offset_[kMaxTaps];
+};
+
 // Checks of the two-dimensional filters; bytes per pixel of the image.
 Status CheckFloatKernel2D(const void* src, int32_t srcStep, const void* dst, int32_t dstStep,
                           ImageSize roi, const float* kernel, ImageSize kernelSize, int64_t pixelBytes) {
@@ -219,8 +295,11 @@ Status Float8u(const uint8_t* src, int32_t srcStep, uint8_t* dst, int32_t dstSte
   const Status status = CheckFloatKernel2D(src, srcStep, dst, dstStep, roi, kernel, kernelSize, channels);
   if (status != StatusOk) return status;
   const Geometry g{srcStep, dstStep, roi, channels, false, kernelSize.width, kernelSize.height};
+  ValueGroups groups;
   const float bound = ScreenBound(kernel, int64_t{kernelSize.width} * kernelSize.height);
-  if (bound > 0)
+  if (groups.Build(kernel, g))
+    groups.Convolve(WindowOrigin(src, g, anchor), dst, g);
+  else if (bound > 0)
     ConvolveScreened(WindowOrigin(src, g, anchor), dst, g, kernel, bound);
   else
     Convolve<double>(WindowOrigin(src, g, anchor), dst, g, kernel, RoundToByte);

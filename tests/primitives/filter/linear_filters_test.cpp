@@ -193,6 +193,94 @@ TEST(FilterFloat, EightBitSumsEqualTheDoubleSums) {
         }
 }
 
+// Kernels whose cells take few values are summed value by value, which is
+// exact wherever the tap-by-tap sum is: the radial kernel of the ink lines,
+// a binomial, a box, a sharpen with negative cells, one with zeros, and one
+// whose cells span too many binary orders to be summed exactly (it keeps the
+// tap-by-tap order). Every width to 40 and a long row, random, bright and
+// striped pictures, one to four channels.
+TEST(FilterFloat, KernelsOfFewValuesMatchTheTapByTapSum) {
+  struct Case {
+    int size;
+    std::vector<float> kernel;
+  };
+  std::vector<Case> cases;
+  std::vector<float> radial(17 * 17);
+  float total = 0;
+  for (int i = 0; i < 17 * 17; ++i) {
+    const int dx = i % 17 - 8, dy = i / 17 - 8;
+    const float q = std::sqrt(std::sqrt(static_cast<float>(dx * dx + dy * dy)));
+    radial[i] = q < 0.00001f ? 1.0f : static_cast<float>(0.48 / q);
+    total += radial[i];
+  }
+  for (float& v : radial) v /= total;
+  cases.push_back({17, radial});
+  const float taps[7] = {1, 6, 15, 20, 15, 6, 1};
+  std::vector<float> binomial(49), box(25, 1.0f / 25), sharpen(9, -1.0f / 8), holes(25), spread(25);
+  for (int i = 0; i < 49; ++i) binomial[i] = taps[i / 7] * taps[i % 7] / 4096.0f;
+  sharpen[4] = 2.0f;
+  for (int i = 0; i < 25; ++i) holes[i] = i % 3 == 1 ? 0.0f : 0.125f;
+  for (int i = 0; i < 25; ++i) spread[i] = i % 2 ? 1.0f : 1e-30f;  // too wide in range: tap by tap
+  cases.push_back({7, binomial});
+  cases.push_back({5, box});
+  cases.push_back({3, sharpen});
+  cases.push_back({5, holes});
+  cases.push_back({5, spread});
+  const std::function<uint8_t(std::mt19937&, int, int)> paints[] = {
+      [](std::mt19937& g, int, int) { return static_cast<uint8_t>(g()); },
+      [](std::mt19937&, int, int) { return uint8_t{255}; },
+      [](std::mt19937&, int x, int y) { return static_cast<uint8_t>((x + y) % 2 ? 255 : 0); },
+  };
+  std::vector<int> widths = {301};
+  for (int w = 1; w <= 40; ++w) widths.push_back(w);
+  uint32_t seed = 90;
+  for (const Case& c : cases)
+    for (int channels : {1, 3, 4})
+      for (const auto& paint : paints)
+        for (int width : widths) {
+          if (c.size == 17 && width % 3 != 0 && width != 1 && width != 301) continue;
+          const int height = 2, r = c.size / 2;
+          const ImageSize ks{c.size, c.size};
+          Image<uint8_t> src(width, height, channels, r);
+          std::mt19937 rng(++seed);
+          for (int y = -r; y < height + r; ++y)
+            for (int x = -r; x < width + r; ++x)
+              for (int ch = 0; ch < channels; ++ch) src(x, y, ch) = paint(rng, x, y);
+          Image<uint8_t> dst(width, height, channels);
+          const auto run = [&](const auto& filter) {
+            return filter(src.data(), src.step(), dst.data(), dst.step(), src.size(), c.kernel.data(), ks,
+                          ImagePoint{r, r});
+          };
+          ASSERT_EQ(channels == 1   ? run(FilterFloat_8u_C1)
+                    : channels == 3 ? run(FilterFloat_8u_C3)
+                                    : run(FilterFloat_8u_C4),
+                    StatusOk);
+          for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+              for (int ch = 0; ch < channels; ++ch)
+                ASSERT_EQ(dst(x, y, ch), Reference2D(src, x, y, ch, c.kernel, ks, {r, r}))
+                    << c.size << "x" << c.size << " kernel, " << channels << " channels, width " << width
+                    << " at " << x << "," << y;
+        }
+}
+
+// Where the sum cannot be exact the taps keep their order: 5 x 0.5, summed
+// first, is a tie that goes to 2, and each 255 x 2^-61 after it is lost;
+// summed together first they would lift the tie to 3.
+TEST(FilterFloat, SumsThatCannotBeExactKeepTheTapOrder) {
+  std::vector<float> kernel(25, std::ldexp(1.0f, -61));
+  kernel[24] = 0.5f;  // applied to the window's first tap
+  Image<uint8_t> src(1, 1, 1, 2), dst(1, 1, 1);
+  for (int y = -2; y <= 2; ++y)
+    for (int x = -2; x <= 2; ++x) src(x, y, 0) = 255;
+  src(-2, -2, 0) = 5;
+  ASSERT_EQ(FilterFloat_8u_C1(src.data(), src.step(), dst.data(), dst.step(), {1, 1}, kernel.data(), {5, 5},
+                              {2, 2}),
+            StatusOk);
+  EXPECT_EQ(dst(0, 0, 0), 2);
+  EXPECT_EQ(Reference2D(src, 0, 0, 0, kernel, {5, 5}, {2, 2}), 2);
+}
+
 TEST(FilterFloat, HalfKernelRoundsTiesToEven) {
   Image<uint8_t> src(5, 1, 1, 0), dst(5, 1, 1, 0);
   const uint8_t values[] = {1, 3, 5, 7, 255}, want[] = {0, 2, 2, 4, 128};
