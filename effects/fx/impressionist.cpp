@@ -219,10 +219,11 @@ void SetBit(ImageBuffer* map, int32_t x, int32_t y) { RowOf<uint32_t>(*map, y)[x
 
 // Paints the strokes last first, each pixel only by the first stroke to
 // reach it: the last of the sequence to cover it, whose colour painting in
-// order would leave. Stroke n takes pixel n of `colours`. `covered` (a bit map of the output, all clear) marks
-// the pixels taken and `left` counts each row's untaken pixels, so that the
-// many strokes crossing finished rows cost next to nothing; once every
-// pixel is taken the earlier strokes would paint nothing.
+// order would leave. Stroke n takes pixel n of `colours`. `covered` (a bit
+// map of the output, all clear) marks the pixels taken and `left` counts
+// each row's untaken pixels, so that the many strokes crossing finished
+// rows cost next to nothing; once every pixel is taken the earlier strokes
+// would paint nothing.
 template <int32_t kBytes>
 void PaintLastFirst(ImageBuffer* output, const ImageBuffer& colours, const ImageBuffer& records,
                     int32_t count, ImageBuffer* covered, int32_t* left) {
