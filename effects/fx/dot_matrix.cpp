@@ -220,6 +220,8 @@ bool CDithering::Render(IVideoHost* host, const FrameDescriptor* from, const Fra
   SetChannel(&canvas, transparent ? 0 : 255, 3);
   padded.Release();
 
+  // Equal cells draw equal circles: the last one's coverage is reused.
+  CircleCache circles;
   for (int64_t j = 0; j < grid.rows; ++j) {
     const float y0 = grid.Top(j);
     const float yc = F((y0 + F(y0 + static_cast<double>(grid.cellHeight))) / 2.0);
@@ -242,7 +244,7 @@ bool CDithering::Render(IVideoHost* host, const FrameDescriptor* from, const Fra
           DrawSquare(&canvas, colour, transparent, left, top, right, bottom);
           break;
         case kCircle:
-          DrawCircle(&canvas, left, top, right, bottom, colour, transparent);
+          DrawCircle(&canvas, left, top, right, bottom, colour, transparent, &circles);
           break;
         case kHeart:
           DrawMaskShape(&canvas, colour, transparent, kHeartMask, kDotMaskSide, -1, left, top, right, bottom);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "effects/engine/routines/image_area.h"
 #include "effects/engine/routines/table_math.h"
@@ -103,8 +104,48 @@ void DrawSquare(ImageBuffer* image, uint32_t colour, bool transparent, float lef
   }
 }
 
+namespace {
+
+// What a circle does to one pixel, from its distance d past the rim.
+constexpr int16_t kOutside = -1, kInside = 256;
+int16_t CoverageCode(float d) {
+  if (!(d < 1.0f)) return kOutside;  // outside, or too far to measure (past float's range)
+  if (d <= 0.0f) return kInside;
+  return static_cast<int16_t>(255 - static_cast<int32_t>(255.0f * d));
+}
+
+// The codes of one row of a circle: its squared row distance dy2 against the
+// columns' squared distances dx2.
+void CodeRow(const float* dx2, int32_t count, float dy2, float radius, int16_t* codes) {
+  constexpr int32_t kBatch = 64;
+  float sums[kBatch], roots[kBatch];
+  for (int32_t first = 0; first < count; first += kBatch) {
+    const int32_t n = std::min(kBatch, count - first);
+    for (int32_t i = 0; i < n; ++i) sums[i] = dx2[first + i] + dy2;
+    NewtonSqrtRow(sums, roots, n);
+    for (int32_t i = 0; i < n; ++i) codes[first + i] = CoverageCode(10.0f * roots[i] - radius);
+  }
+}
+
+void PaintCode(uint8_t* pixel, int16_t code, uint32_t colour, bool transparent) {
+  if (code == kOutside) return;
+  if (code == kInside) {
+    PutColour(pixel, colour);
+    pixel[3] = 255;
+    return;
+  }
+  if (transparent) {
+    PutColour(pixel, colour);
+  } else {
+    BlendColour(pixel, colour, code);
+  }
+  CoverAlpha(pixel, code);
+}
+
+}  // namespace
+
 void DrawCircle(ImageBuffer* image, float left, float top, float right, float bottom,
-                uint32_t colour, bool transparent) {
+                uint32_t colour, bool transparent, CircleCache* cache) {
   if (!HasPixelsOf(image, 4) || !(left <= right && top <= bottom)) return;
   const float xm = (left + right) / 2;
   const float ym = (top + bottom) / 2;
@@ -115,28 +156,60 @@ void DrawCircle(ImageBuffer* image, float left, float top, float right, float bo
   const float lastRow = std::min(maxY, bottom + 1);
   const float lastColumn = std::min(maxX, right + 1);
   const int32_t firstColumn = static_cast<int32_t>(std::max(0.0f, std::min(left - 1, maxX)));
+  const int32_t firstRow = static_cast<int32_t>(std::max(0.0f, std::min(top - 1, maxY)));
+  int32_t columns = 0, rows = 0;
+  while (static_cast<float>(firstColumn + columns) <= lastColumn) ++columns;
+  while (static_cast<float>(firstRow + rows) <= lastRow) ++rows;
+  if (columns == 0 || rows == 0) return;
 
-  for (int32_t y = static_cast<int32_t>(std::max(0.0f, std::min(top - 1, maxY)));
-       static_cast<float>(y) <= lastRow; ++y) {
-    const float dy = 0.1f * (static_cast<float>(y) - ym) * aspect;
-    for (int32_t x = firstColumn; static_cast<float>(x) <= lastColumn; ++x) {
-      const float dx = 0.1f * (static_cast<float>(x) - xm);
-      const float d = 10.0f * NewtonSqrt(dx * dx + dy * dy) - radius;
-      // Outside, or too far to measure (a distance past float's range).
-      if (!(d < 1.0f)) continue;
-      uint8_t* pixel = PixelAt(*image, x, y);
-      if (d <= 0.0f) {
-        PutColour(pixel, colour);
-        pixel[3] = 255;
-        continue;
-      }
-      const int32_t uncovered = static_cast<int32_t>(255.0f * d);
-      if (transparent) {
-        PutColour(pixel, colour);
-      } else {
-        BlendColour(pixel, colour, 255 - uncovered);
-      }
-      CoverAlpha(pixel, 255 - uncovered);
+  // A pixel's distance from the centre follows from its column's and its
+  // row's alone: 10 NewtonSqrt(dx^2 + dy^2) - radius, in tenths.
+  auto dxSquared = [&](int32_t i) {
+    const float dx = 0.1f * (static_cast<float>(firstColumn + i) - xm);
+    return dx * dx;
+  };
+  auto dySquared = [&](int32_t j) {
+    const float dy = 0.1f * (static_cast<float>(firstRow + j) - ym) * aspect;
+    return dy * dy;
+  };
+  auto paintRow = [&](int32_t j, const int16_t* codes) {
+    uint8_t* pixel = PixelAt(*image, firstColumn, firstRow + j);
+    for (int32_t i = 0; i < columns; ++i, pixel += 4) PaintCode(pixel, codes[i], colour, transparent);
+  };
+
+  if (cache && columns <= CircleCache::kSide && rows <= CircleCache::kSide) {
+    // A circle whose rows and columns lie at the distances of the last one
+    // cached has its codes already.
+    float dx2[CircleCache::kSide], dy2[CircleCache::kSide];
+    for (int32_t i = 0; i < columns; ++i) dx2[i] = dxSquared(i);
+    for (int32_t j = 0; j < rows; ++j) dy2[j] = dySquared(j);
+    const bool same = cache->columns == columns && cache->rows == rows &&
+                      std::memcmp(&cache->radius, &radius, sizeof radius) == 0 &&
+                      std::memcmp(cache->dx2, dx2, sizeof(float) * columns) == 0 &&
+                      std::memcmp(cache->dy2, dy2, sizeof(float) * rows) == 0;
+    if (!same) {
+      cache->columns = columns;
+      cache->rows = rows;
+      cache->radius = radius;
+      std::memcpy(cache->dx2, dx2, sizeof(float) * columns);
+      std::memcpy(cache->dy2, dy2, sizeof(float) * rows);
+      for (int32_t j = 0; j < rows; ++j) CodeRow(dx2, columns, dy2[j], radius, cache->codes[j]);
+    }
+    for (int32_t j = 0; j < rows; ++j) paintRow(j, cache->codes[j]);
+    return;
+  }
+
+  // Larger circles row by row, the columns' distances in batches.
+  constexpr int32_t kBatch = 256;
+  float dx2[kBatch];
+  int16_t codes[kBatch];
+  for (int32_t first = 0; first < columns; first += kBatch) {
+    const int32_t n = std::min(kBatch, columns - first);
+    for (int32_t i = 0; i < n; ++i) dx2[i] = dxSquared(first + i);
+    for (int32_t j = 0; j < rows; ++j) {
+      CodeRow(dx2, n, dySquared(j), radius, codes);
+      uint8_t* pixel = PixelAt(*image, firstColumn + first, firstRow + j);
+      for (int32_t i = 0; i < n; ++i, pixel += 4) PaintCode(pixel, codes[i], colour, transparent);
     }
   }
 }

@@ -21,11 +21,22 @@ uint8_t* CellAverage(const ImageBuffer* image, int32_t x, int32_t y, int32_t wid
 void DrawSquare(ImageBuffer* image, uint32_t colour, bool transparent, float left, float top,
                 float right, float bottom);
 
+// What the last small circle drawn with it measured: the next circle whose
+// rows and columns lie at the same distances from its centre (a screen of
+// equal cells) paints the same coverage without measuring again.
+struct CircleCache {
+  static constexpr int32_t kSide = 32;  // circles up to this many pixels across
+  int32_t columns = 0, rows = 0;
+  float radius = 0;
+  float dx2[kSide], dy2[kSide];  // squared column and row distances, in tenths
+  int16_t codes[kSide][kSide];
+};
+
 // The ellipse fitted to the rectangle. Its distances come from the five-step
 // Newton root, which runs long for large radii: large dots come out smaller
 // than their rectangle.
 void DrawCircle(ImageBuffer* image, float left, float top, float right, float bottom,
-                uint32_t colour, bool transparent);
+                uint32_t colour, bool transparent, CircleCache* cache = nullptr);
 
 // The mask stretched over the rectangle, bilinearly sampled. With
 // `glyphCount` above 0 the mask is a strip of that many glyphs side by side

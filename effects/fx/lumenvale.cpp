@@ -82,15 +82,17 @@ bool Glow(const ImageBuffer& plain, ImageBuffer* out, int32_t w, int32_t h, int3
   if (!g1.Allocate(w + side, h + side, plain.bytesPerPixel, allocator, plain.format, false) ||
       !g2.Allocate(w + side, h + side, plain.bytesPerPixel, allocator, plain.format, false))
     return false;
-  // Only the picture is adjusted: the border is rebuilt from it next.
+  // Only the picture is adjusted: the border is rebuilt from it next, in
+  // place. The edge image lands on the padded picture, whose outermost ring
+  // the convolution leaves as it was.
   ImageBuffer inner;
   inner.SubRect(g1, g, g, w, h);
   return CopyRect(&plain, &g1, 0, 0, g, g, w, h) &&
          ColorAdjust(&inner, &inner, contrast, brightness, color, 0.5f, allocator) &&
-         ReplicateBorder(&g1, &g2, g + 2, g + 2) &&
-         DilateEllipse(&g2, &g1, g, std::max(1, g / (1 + field))) &&
-         Convolve(&g2, &g1, kEdgeKernel, 3, false) && WeightedSum(&g1, &g2, 255 - edgeWeight, edgeWeight) &&
-         Convolve(&g1, &g2, kSoftKernel, 3, false) && CopyRect(&g1, out, g, g, 0, 0, w, h);
+         ReplicateBorder(&g1, &g1, g + 2, g + 2) &&
+         DilateEllipse(&g1, &g2, g, std::max(1, g / (1 + field))) &&
+         Convolve(&g1, &g2, kEdgeKernel, 3, false) && WeightedSum(&g2, &g1, 255 - edgeWeight, edgeWeight) &&
+         Convolve(&g2, &g1, kSoftKernel, 3, false) && CopyRect(&g2, out, g, g, 0, 0, w, h);
 }
 
 }  // namespace

@@ -104,16 +104,26 @@ void BuildCollageLevels(float balance, int32_t levelCount, uint8_t levels[kColla
   for (int32_t k = m; k < 256; ++k) map[k] = bands[255 - 127 * (255 - k) / (255 - m)];
 }
 
-bool SmoothMask3x3(ImageBuffer* mask, MemoryAllocator* allocator) {
-  if (!HasPixelsOf(mask, 1)) return false;
+namespace {
+
+// SmoothMask3x3 with its temporary copy given: `padded` is a one-byte image
+// 4 pixels wider and higher than the mask, so the layering can keep one for
+// every shadow.
+bool SmoothMaskWith(ImageBuffer* mask, ImageBuffer* padded) {
   // The border is the mask's own edge repeated, so the mean along the edge
   // is the same on every render.
-  ImageBuffer padded;
-  if (!padded.Allocate(mask->width + 4, mask->height + 4, 1, allocator, kFormatGray8, false) ||
-      !ReplicateBorder(mask, &padded, 2, 2))
-    return false;
-  return prim::FilterLowpass_8u_C1(PixelAddress(&padded, 2, 2, 0), padded.rowBytes, mask->data, mask->rowBytes,
+  return ReplicateBorder(mask, padded, 2, 2) &&
+         prim::FilterLowpass_8u_C1(PixelAddress(padded, 2, 2, 0), padded->rowBytes, mask->data, mask->rowBytes,
                                    WholeSize(*mask), prim::kLowpassMask3x3) == prim::StatusOk;
+}
+
+}  // namespace
+
+bool SmoothMask3x3(ImageBuffer* mask, MemoryAllocator* allocator) {
+  if (!HasPixelsOf(mask, 1)) return false;
+  ImageBuffer padded;
+  return padded.Allocate(mask->width + 4, mask->height + 4, 1, allocator, kFormatGray8, false) &&
+         SmoothMaskWith(mask, &padded);
 }
 
 bool ComposeCollageLayers(const ImageBuffer* picture, ImageBuffer* grey, const CollageLayout& layout,
@@ -125,39 +135,53 @@ bool ComposeCollageLayers(const ImageBuffer* picture, ImageBuffer* grey, const C
   const prim::ImageSize size = CommonSize(*picture, *grey);
   const int32_t W = size.width, H = size.height;
 
-  // Mask i covers the pixels of level i and above; each level sums the
-  // picture's colours of its own pixels.
-  std::array<ImageBuffer, kCollageMaxLevels> masks;
-  for (int32_t i = 0; i < n; ++i)
-    if (!masks[i].Allocate(W, H, 1, allocator, kFormatGray8, false) || !FillImage(&masks[i], 0)) return false;
+  // Every pixel's level; each level sums the picture's colours of its own
+  // pixels. The map gives nothing but levels, which are distinct.
+  ImageBuffer levelOf;
+  if (!levelOf.Allocate(W, H, 1, allocator, kFormatGray8, false)) return false;
+  int32_t indexOf[256] = {};
+  for (int32_t i = 0; i < n; ++i) indexOf[levels[i]] = i;
   uint32_t sums[kCollageMaxLevels][3] = {}, counts[kCollageMaxLevels] = {};
   for (int32_t y = 0; y < H; ++y) {
     const uint8_t* g = RowOf(*grey, y);
     const uint8_t* p = RowOf(*picture, y);
+    uint8_t* q = RowOf(levelOf, y);
     for (int32_t x = 0; x < W; ++x) {
-      const uint8_t q = map[g[4 * x + 2]];
-      for (int32_t i = 0; i < n; ++i) {
-        if (q >= levels[i]) RowOf(masks[i], y)[x] = 255;
-        if (q == levels[i]) {
-          for (int32_t c = 0; c < 3; ++c) sums[i][c] += p[4 * x + c];
-          ++counts[i];
-        }
-      }
+      q[x] = map[g[4 * x + 2]];
+      const int32_t i = indexOf[q[x]];
+      for (int32_t c = 0; c < 3; ++c) sums[i][c] += p[4 * x + c];
+      ++counts[i];
     }
   }
 
+  // One work mask around the picture, wide enough for every shadow's
+  // offset: mask i (255 over the pixels of level i and above) is cut into
+  // it moved for the shadow, softened, then cut again in the sheet's own
+  // place over the picture, where the sheet takes its alpha from it.
   const int32_t o = layout.shadowOffset;
   const int32_t f = layout.field ? 2 : 1;
   const int32_t pad = n * f * o;
-  ImageBuffer canvas, layer, work;
   const int32_t cw = W + 2 * pad, ch = H + 2 * pad;
-  if (!canvas.Allocate(cw, ch, 4, allocator, kFormatBgra8, false) ||
-      !layer.Allocate(cw, ch, 4, allocator, kFormatBgra8, false) ||
-      !work.Allocate(cw, ch, 1, allocator, kFormatGray8, false))
+  ImageBuffer work, padded, sheetMask;
+  if (!work.Allocate(cw, ch, 1, allocator, kFormatGray8, false) ||
+      (o != 0 && !padded.Allocate(cw + 4, ch + 4, 1, allocator, kFormatGray8, false)))
     return false;
   // Cleared: the first shadow leaves the work mask's outer strips as they
   // were, and the smoothing reads them.
-  if (!FillImage(&work, 0) || !FillImage(&canvas, static_cast<uint32_t>(layout.background) | 0xFF000000u))
+  if (o != 0 && !FillImage(&work, 0)) return false;
+  sheetMask.SubRect(work, pad, pad, W, H);
+  const auto cut = [&](uint8_t level, int32_t x0, int32_t y0) {
+    for (int32_t y = 0; y < H; ++y) {
+      const uint8_t* q = RowOf(levelOf, y);
+      uint8_t* m = PixelAddress(&work, x0, y0 + y, 0);
+      for (int32_t x = 0; x < W; ++x) m[x] = q[x] >= level ? 255 : 0;
+    }
+  };
+  // The stack is built in place over the grey picture, whose levels are
+  // all taken now.
+  ImageBuffer canvas;
+  if (!canvas.WrapPixels(grey->data, W, H, grey->rowBytes, 4, kFormatBgra8, false) ||
+      !FillImage(&canvas, static_cast<uint32_t>(layout.background) | 0xFF000000u))
     return false;
 
   const int32_t beta = TruncWithin(255.0 * layout.blendColors, 0, 255);
@@ -179,21 +203,18 @@ bool ComposeCollageLayers(const ImageBuffer* picture, ImageBuffer* grey, const C
       colour[c] = static_cast<uint8_t>((d * (255 - beta) + average * beta) >> 8);
       shadow[c] = static_cast<uint8_t>((colour[c] * alpha + shadow[c] * (255 - alpha)) >> 8);
     }
-    bool done = true;
     if (o != 0) {
       // The shadow's value carries red and blue exchanged against the
       // sheet's own, as the look has always had it.
       const uint32_t shadowValue = (uint32_t{shadow[0]} << 16) | (uint32_t{shadow[1]} << 8) | shadow[2];
-      done = FillImage(&layer, shadowValue) && CopyRect(&masks[i], &work, 0, 0, pad + dx, pad + dy, W, H) &&
-             SmoothMask3x3(&work, allocator) && CopyChannel(&work, &layer, 0, 3) &&
-             CompositeImages(&canvas, &layer, &canvas, false);
+      cut(levels[i], pad + dx, pad + dy);
+      if (!SmoothMaskWith(&work, &padded) || !CompositeColourOver(&canvas, shadowValue, &sheetMask)) return false;
     }
     const uint32_t layerValue = (uint32_t{colour[2]} << 16) | (uint32_t{colour[1]} << 8) | colour[0];
-    done = done && FillImage(&layer, layerValue) && CopyRect(&masks[i], &work, 0, 0, pad, pad, W, H) &&
-           CopyChannel(&work, &layer, 0, 3) && CompositeImages(&canvas, &layer, &canvas, false);
-    if (!done) return false;
+    cut(levels[i], pad, pad);
+    if (!CompositeColourOver(&canvas, layerValue, &sheetMask)) return false;
   }
-  return CopyRect(&canvas, grey, pad, pad, 0, 0, W, H);
+  return true;
 }
 
 class CEmbossedPaper final : public TableEffect<CEmbossedPaper, kTables> {

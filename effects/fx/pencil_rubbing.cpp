@@ -14,7 +14,6 @@
 #include "effects/engine/render_frame.h"
 #include "effects/engine/routines/border_convolve_dilate.h"
 #include "effects/engine/routines/color_adjust.h"
-#include "effects/engine/routines/pixel_copies.h"
 
 namespace tw {
 
@@ -106,14 +105,8 @@ bool CPencilRubbing::Render(IVideoHost* host, const FrameDescriptor* from, const
   for (int32_t i = 0; i < 9; ++i) kernel[i] = kReliefKernel[i];
   RotateKernelRing(kernel, angle);
 
-  // The picture with a one-pixel margin of its own edge pixels, so the
-  // kernel reads the edge again rather than outside the picture.
-  ImageBuffer padded;
-  if (!padded.Allocate(plain.width + 2, plain.height + 2, plain.bytesPerPixel, frame.Allocator(),
-                       plain.format, plain.bottomUp) ||
-      !CopyRect(&plain, &padded, 0, 0, 1, 1, plain.width, plain.height) ||
-      !ReplicateBorder(&padded, &padded, 1, 1) || !Convolve(&work, &padded, kernel, 3, true))
-    return false;
+  // Past the picture's edge the kernel reads the edge pixels again.
+  if (!ConvolveReplicated(&work, &plain, kernel, 3, frame.Allocator())) return false;
   // The colour matrix is linear: float sums beyond 0..1 would carry their
   // excess through it.
   if (IsQuadFloat(work.format) && !ClampFloatRect(&work)) return false;

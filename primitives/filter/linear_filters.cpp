@@ -9,48 +9,21 @@
 // compiler spreads neighbouring samples over vector lanes.
 #include "primitives/filter/linear_filters.h"
 
+#include <emmintrin.h>
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
 #include <cstddef>
 
 #include "primitives/core/memory.h"
+#include "primitives/filter/int_division.h"
 
 namespace prim {
 namespace {
 
-// Nearest integer with ties to even, for 8-bit results from a double value:
-// 255 at or above 255, 0 at or below 0.5 (and for NaN).
-uint8_t RoundToByte(double v) {
-  if (v >= 255.0) return 255;
-  if (!(v > 0.5)) return 0;
-  int32_t n = TruncToInt(v + 0.5);
-  if (n - v == 0.5 && (n & 1)) --n;
-  return static_cast<uint8_t>(n);
-}
-
-// How an integer filter turns a sum into a byte, decided once per call.
-class IntDivision {
- public:
-  explicit IntDivision(int32_t divisor) : divisor_(divisor) {
-    if (divisor >= 2 && (divisor & (divisor - 1)) == 0)
-      while ((int32_t{1} << shift_) != divisor) ++shift_;
-    reciprocal_ = 1.0 / divisor;
-  }
-
-  uint8_t operator()(int32_t s) const {
-    if (divisor_ == 1) return static_cast<uint8_t>(s < 0 ? 0 : s > 255 ? 255 : s);
-    if (shift_ > 0) {
-      if (s <= 0) return 0;
-      const int32_t q = s >> shift_, r = s & (divisor_ - 1);
-      const int32_t n = q + ((r + divisor_ / 2 - 1 + (q & 1)) >> shift_);
-      return static_cast<uint8_t>(n > 255 ? 255 : n);
-    }
-    return RoundToByte(s * reciprocal_);
-  }
-
- private:
-  int32_t divisor_;
-  int shift_ = 0;  // k for a divisor 2^k, else 0
-  double reciprocal_;
-};
+using filter_detail::IntDivision;
+using filter_detail::RoundToByte;
 
 // Shape of one convolution. Steps are in elements; the source origin is the
 // top-left sample of the first destination sample's window.
@@ -68,17 +41,16 @@ const Src* WindowOrigin(const Src* src, const Geometry& g, ImagePoint anchor) {
          (static_cast<ptrdiff_t>(anchor.x) - (g.kernelWidth - 1)) * g.pixelElems;
 }
 
-// Acc is double (float kernels) or uint32_t (integer kernels, whose 32-bit sums
-// wrap as the caller's overflow would); `finish` turns an accumulator into a
-// destination element.
-template <class Acc, class Src, class Dst, class Kernel, class Finish>
-void Convolve(const Src* origin, Dst* dst, const Geometry& g, const Kernel* kernel, Finish finish) {
-  constexpr int kChunk = 256;
+// Every destination sample of a chunk of up to kChunk neighbours along a row
+// gets its sum in an Acc, fed tap by tap; `finish(acc, n, y, first)` then
+// turns the n sums of row y from lane `first` into destination elements.
+constexpr int kChunk = 256;
+template <class Acc, class Src, class Kernel, class FinishChunk>
+void SumChunks(const Src* origin, const Geometry& g, const Kernel* kernel, FinishChunk finish) {
   const int64_t lanes = static_cast<int64_t>(g.roi.width) * g.pixelElems;
   const int taps = g.kernelWidth * g.kernelHeight;
   Acc acc[kChunk];
   for (int32_t y = 0; y < g.roi.height; ++y) {
-    Dst* out = dst + y * g.dstStep;
     for (int64_t first = 0; first < lanes; first += kChunk) {
       const int n = static_cast<int>(lanes - first < kChunk ? lanes - first : kChunk);
       for (int i = 0; i < n; ++i) acc[i] = 0;
@@ -90,15 +62,208 @@ void Convolve(const Src* origin, Dst* dst, const Geometry& g, const Kernel* kern
           for (int i = 0; i < n; ++i) acc[i] = acc[i] + static_cast<Acc>(s[i]) * k;
         }
       }
-      if (g.colourOnly) {
-        for (int i = 0; i < n; ++i)
-          if (((first + i) & 3) != 3) out[first + i] = finish(acc[i]);
-      } else {
-        for (int i = 0; i < n; ++i) out[first + i] = finish(acc[i]);
-      }
+      finish(acc, n, y, first);
     }
   }
 }
+
+// Acc is double (float kernels) or uint32_t (integer kernels, whose 32-bit sums
+// wrap as the caller's overflow would); `finish` turns an accumulator into a
+// destination element.
+template <class Acc, class Src, class Dst, class Kernel, class Finish>
+void Convolve(const Src* origin, Dst* dst, const Geometry& g, const Kernel* kernel, Finish finish) {
+  SumChunks<Acc>(origin, g, kernel, [&](const Acc* acc, int n, int32_t y, int64_t first) {
+    Dst* out = dst + y * g.dstStep;
+    if (g.colourOnly) {
+      for (int i = 0; i < n; ++i)
+        if (((first + i) & 3) != 3) out[first + i] = finish(acc[i]);
+    } else {
+      for (int i = 0; i < n; ++i) out[first + i] = finish(acc[i]);
+    }
+  });
+}
+
+// The double sum of one destination sample, in the order Convolve<double> keeps.
+double ExactSum(const uint8_t* window, const Geometry& g, const float* kernel) {
+  const int taps = g.kernelWidth * g.kernelHeight;
+  double acc = 0;
+  for (int r = 0; r < g.kernelHeight; ++r)
+    for (int q = 0; q < g.kernelWidth; ++q)
+      acc = acc + static_cast<double>(window[r * g.srcStep + static_cast<ptrdiff_t>(q) * g.pixelElems]) *
+                      static_cast<double>(kernel[taps - 1 - (r * g.kernelWidth + q)]);
+  return acc;
+}
+
+// How far a single-precision sum of a float kernel over 8-bit samples may lie
+// from the double sum: both lie within gamma(n) * sum |k x| of the true value
+// (dot products of n terms, gamma(n) = n u / (1 - n u)), plus what the
+// rounding test itself may lose. 0 where the screen would not pay: a long or
+// non-finite kernel, or one whose sums could leave the float range.
+float ScreenBound(const float* kernel, int64_t taps) {
+  if (taps > 4096) return 0;
+  double weight = 0;
+  for (int64_t i = 0; i < taps; ++i) weight += std::fabs(static_cast<double>(kernel[i]));
+  const double n = static_cast<double>(taps);
+  if (!(weight < 1e30)) return 0;
+  const double single = n * 0x1p-24 / (1 - n * 0x1p-24), twin = n * 0x1p-53 / (1 - n * 0x1p-53);
+  // Products that underflow lose at most 2^-150 each; the test's own float
+  // subtractions at most half a unit in the last place of 256.
+  const double bound = 1.01 * (single + twin) * 255 * weight + n * 0x1p-149 + 0x1p-15;
+  return bound < 0.05 ? static_cast<float>(bound * 1.01) : 0.0f;
+}
+
+// Float kernels on 8-bit samples, screened: every sample is summed in single
+// precision four lanes at a time, and where that sum lies more than `bound`
+// from each rounding boundary (the halves, 0.5 and 254.5 at the ends) the
+// double sum lies on the same side of them, so its byte is the float sum's
+// nearest integer. The rare samples closer to a boundary are summed again in
+// double in the usual order; the bytes are those of Convolve<double>.
+void ConvolveScreened(const uint8_t* origin, uint8_t* dst, const Geometry& g, const float* kernel, float bound) {
+  SumChunks<float>(origin, g, kernel, [&](const float* acc, int n, int32_t y, int64_t first) {
+    uint8_t* out = dst + y * g.dstStep;
+    const uint8_t* top = origin + static_cast<ptrdiff_t>(y) * g.srcStep;
+    const __m128 lowest = _mm_set1_ps(0.0f), highest = _mm_set1_ps(255.0f), half = _mm_set1_ps(0.5f),
+                 margin = _mm_set1_ps(bound);
+    const __m128i zero = _mm_setzero_si128(), top255 = _mm_set1_epi32(255);
+    int i = 0;
+    for (; i + 16 <= n; i += 16) {
+      __m128i m[4];
+      int unsure = 0;
+      for (int j = 0; j < 4; ++j) {
+        const __m128 v = _mm_loadu_ps(acc + i + 4 * j);
+        m[j] = _mm_cvttps_epi32(_mm_add_ps(_mm_min_ps(_mm_max_ps(v, lowest), highest), half));
+        const __m128 rounded = _mm_cvtepi32_ps(m[j]);
+        const __m128 above = _mm_or_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(m[j], zero)),
+                                       _mm_cmpgt_ps(_mm_sub_ps(v, _mm_sub_ps(rounded, half)), margin));
+        const __m128 below = _mm_or_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(m[j], top255)),
+                                       _mm_cmpgt_ps(_mm_sub_ps(_mm_add_ps(rounded, half), v), margin));
+        unsure |= (_mm_movemask_ps(_mm_and_ps(above, below)) ^ 15) << (4 * j);
+      }
+      const __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(m[0], m[1]), _mm_packs_epi32(m[2], m[3]));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + first + i), bytes);
+      for (; unsure; unsure &= unsure - 1) {
+        const int lane = i + __builtin_ctz(static_cast<unsigned>(unsure));
+        out[first + lane] = RoundToByte(ExactSum(top + first + lane, g, kernel));
+      }
+    }
+    for (; i < n; ++i) {
+      const float v = acc[i];
+      const int32_t m = static_cast<int32_t>(std::min(std::max(v, 0.0f), 255.0f) + 0.5f);
+      const float rounded = static_cast<float>(m);
+      const bool above = m == 0 || v - (rounded - 0.5f) > bound;
+      const bool below = m == 255 || (rounded + 0.5f) - v > bound;
+      out[first + i] = above && below ? static_cast<uint8_t>(m)
+                                      : RoundToByte(ExactSum(top + first + i, g, kernel));
+    }
+  });
+}
+
+// Float kernels on 8-bit sources whose cells take few distinct values (the
+// radial and separable kernels the effects build) are summed value by value.
+// The tap-by-tap double sum is exact whenever it can be: every product of a
+// float cell and a byte is exact in double, every cell is a whole multiple
+// of 2^L (L the lowest cell's last mantissa bit), so every partial sum is
+// too, and while 255 x (sum of |cells|) stays below 2^(53 + L) each one is
+// representable and no addition rounds. The total is then the same in any
+// order, so adding the bytes under equal cells first (integers) and
+// multiplying once per distinct value gives the same double, bit for bit.
+class ValueGroups {
+ public:
+  static constexpr int kMaxTaps = 1024, kMaxGroups = 64;
+  // Bytes under one value add up in 16 bits: at most 257 cells each.
+  static constexpr int kMaxCells = 257;
+
+  // False where the grouping would not be exact or would not pay.
+  bool Build(const float* kernel, const Geometry& g) {
+    const int taps = g.kernelWidth * g.kernelHeight;
+    if (taps > kMaxTaps) return false;
+    double magnitude = 0;
+    int lowest = INT32_MAX;
+    count_ = 0;
+    int cells[kMaxGroups] = {};
+    int of[kMaxTaps];
+    for (int j = 0; j < taps; ++j) {
+      const float k = kernel[j];
+      of[j] = -1;
+      if (!std::isfinite(k)) return false;
+      if (k == 0) continue;
+      int exponent;
+      std::frexp(k, &exponent);
+      lowest = std::min(lowest, exponent - 24);
+      magnitude += std::fabs(static_cast<double>(k));
+      int group = 0;
+      while (group < count_ && value_[group] != static_cast<double>(k)) ++group;
+      if (group == count_) {
+        if (count_ == kMaxGroups || 4 * (count_ + 1) > taps) return false;
+        value_[count_++] = k;
+      }
+      if (++cells[group] > kMaxCells) return false;
+      of[j] = group;
+    }
+    // Half of 2^53 leaves room for the rounding of `magnitude` itself.
+    if (count_ == 0 || std::ldexp(255.0 * magnitude, -lowest) > 4503599627370496.0) return false;
+    // The cell applied to the window's tap (r, q) is kernel[taps - 1 - (r w + q)].
+    start_[0] = 0;
+    for (int group = 0; group < count_; ++group) start_[group + 1] = start_[group] + cells[group];
+    int filled[kMaxGroups] = {};
+    for (int j = 0; j < taps; ++j) {
+      if (of[j] < 0) continue;
+      const int tap = taps - 1 - j, r = tap / g.kernelWidth, q = tap % g.kernelWidth;
+      offset_[start_[of[j]] + filled[of[j]]++] = r * g.srcStep + static_cast<ptrdiff_t>(q) * g.pixelElems;
+    }
+    return true;
+  }
+
+  // Sixteen lanes at a time, their sums kept in registers across a value's
+  // cells and across the values; the lanes past the last sixteen one by one.
+  void Convolve(const uint8_t* origin, uint8_t* dst, const Geometry& g) const {
+    const int64_t lanes = static_cast<int64_t>(g.roi.width) * g.pixelElems;
+    const __m128i zero = _mm_setzero_si128();
+    for (int32_t y = 0; y < g.roi.height; ++y) {
+      uint8_t* out = dst + y * g.dstStep;
+      const uint8_t* window = origin + y * g.srcStep;
+      int64_t i = 0;
+      for (; i + 16 <= lanes; i += 16) {
+        __m128d acc[8];
+        for (__m128d& a : acc) a = _mm_setzero_pd();
+        for (int group = 0; group < count_; ++group) {
+          __m128i low = zero, high = zero;
+          for (int c = start_[group]; c < start_[group + 1]; ++c) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(window + offset_[c] + i));
+            low = _mm_add_epi16(low, _mm_unpacklo_epi8(v, zero));
+            high = _mm_add_epi16(high, _mm_unpackhi_epi8(v, zero));
+          }
+          const __m128i words[4] = {_mm_unpacklo_epi16(low, zero), _mm_unpackhi_epi16(low, zero),
+                                    _mm_unpacklo_epi16(high, zero), _mm_unpackhi_epi16(high, zero)};
+          const __m128d value = _mm_set1_pd(value_[group]);
+          for (int k = 0; k < 4; ++k) {
+            acc[2 * k] = _mm_add_pd(acc[2 * k], _mm_mul_pd(value, _mm_cvtepi32_pd(words[k])));
+            acc[2 * k + 1] = _mm_add_pd(acc[2 * k + 1],
+                                        _mm_mul_pd(value, _mm_cvtepi32_pd(_mm_shuffle_epi32(words[k], 0xEE))));
+          }
+        }
+        double sums[16];
+        for (int k = 0; k < 8; ++k) _mm_storeu_pd(sums + 2 * k, acc[k]);
+        for (int k = 0; k < 16; ++k) out[i + k] = RoundToByte(sums[k]);
+      }
+      for (; i < lanes; ++i) {
+        double acc = 0;
+        for (int group = 0; group < count_; ++group) {
+          int32_t bytes = 0;
+          for (int c = start_[group]; c < start_[group + 1]; ++c) bytes += window[offset_[c] + i];
+          acc += value_[group] * bytes;
+        }
+        out[i] = RoundToByte(acc);
+      }
+    }
+  }
+
+ private:
+  int count_ = 0;
+  double value_[kMaxGroups];
+  int start_[kMaxGroups + 1];
+  ptrdiff_t offset_[kMaxTaps];
+};
 
 // Checks of the two-dimensional filters; bytes per pixel of the image.
 Status CheckFloatKernel2D(const void* src, int32_t srcStep, const void* dst, int32_t dstStep,
@@ -130,7 +295,14 @@ Status Float8u(const uint8_t* src, int32_t srcStep, uint8_t* dst, int32_t dstSte
   const Status status = CheckFloatKernel2D(src, srcStep, dst, dstStep, roi, kernel, kernelSize, channels);
   if (status != StatusOk) return status;
   const Geometry g{srcStep, dstStep, roi, channels, false, kernelSize.width, kernelSize.height};
-  Convolve<double>(WindowOrigin(src, g, anchor), dst, g, kernel, RoundToByte);
+  ValueGroups groups;
+  const float bound = ScreenBound(kernel, int64_t{kernelSize.width} * kernelSize.height);
+  if (groups.Build(kernel, g))
+    groups.Convolve(WindowOrigin(src, g, anchor), dst, g);
+  else if (bound > 0)
+    ConvolveScreened(WindowOrigin(src, g, anchor), dst, g, kernel, bound);
+  else
+    Convolve<double>(WindowOrigin(src, g, anchor), dst, g, kernel, RoundToByte);
   return StatusOk;
 }
 

@@ -5,130 +5,320 @@
 // leaves and adding the one that enters. The window's histogram is the sum of
 // mask-width column histograms; moving right adds one column and subtracts
 // another. Histograms have two levels: 16 coarse bins (the high nibble) kept
-// current for every pixel, and 256 fine bins of which the window copy brings a
-// block of 16 up to date only when the median falls into it. So the work per
-// pixel does not grow with the mask.
+// current for every pixel, and 256 fine bins in blocks of 16, of which the
+// window's copy brings a block up to date only when the median falls into it.
+// So the work per pixel does not grow with the mask.
+//
+// Bins are kept as running totals (coarse bin i counts the values whose high
+// nibble is at most i; fine bin i of a block those of the block whose low
+// nibble is at most i): sums of histograms stay sums, and the bin that holds
+// the median is the number of totals below its rank, found without a search.
+// A block of 16 counts lives in two (16-bit counts) or four (32-bit counts)
+// SSE2 registers. The three channels share one pass over the source, and the
+// region is filtered in vertical strips so that the strip's column histograms
+// stay in the second-level cache.
 #include "primitives/filter/median_histogram.h"
 
+#include <emmintrin.h>
+
+#include <algorithm>
 #include <cstring>
+#include <type_traits>
 
 #include "primitives/core/memory.h"
 
 namespace prim::filter_detail {
 namespace {
 
-constexpr int kCoarse = 16;
-constexpr int kFine = 256;
+constexpr int kBins = 16;                     // coarse bins, and fine bins per block
+constexpr int kColumnCounts = kBins + 256;    // one channel of one column: coarse bins, then fine
+constexpr int32_t kStripWidth = 256;          // destination columns per strip
 
-// Count holds at most mask width x mask height: 16 bits where that fits.
+// Sixteen counts in SSE2 registers.
 template <class Count>
-class ColumnMedian {
+struct Bins16 {
+  static constexpr int kLanes = 16 / sizeof(Count);  // counts per register
+  static constexpr int kRegisters = kBins / kLanes;
+  __m128i r[kRegisters];
+};
+
+template <class Count>
+inline __m128i AddLanes(__m128i a, __m128i b) {
+  if constexpr (sizeof(Count) == 2) return _mm_add_epi16(a, b);
+  else return _mm_add_epi32(a, b);
+}
+
+template <class Count>
+inline __m128i SubtractLanes(__m128i a, __m128i b) {
+  if constexpr (sizeof(Count) == 2) return _mm_sub_epi16(a, b);
+  else return _mm_sub_epi32(a, b);
+}
+
+template <class Count>
+inline __m128i Broadcast(uint32_t value) {
+  if constexpr (sizeof(Count) == 2) return _mm_set1_epi16(static_cast<int16_t>(value));
+  else return _mm_set1_epi32(static_cast<int32_t>(value));
+}
+
+// Bins start on 16-byte boundaries: column histograms and window copies alike.
+template <class Count>
+inline Bins16<Count> Load(const Count* p) {
+  Bins16<Count> b;
+  for (int i = 0; i < Bins16<Count>::kRegisters; ++i)
+    b.r[i] = _mm_load_si128(reinterpret_cast<const __m128i*>(p) + i);
+  return b;
+}
+
+template <class Count>
+inline void Store(Count* p, const Bins16<Count>& b) {
+  for (int i = 0; i < Bins16<Count>::kRegisters; ++i)
+    _mm_store_si128(reinterpret_cast<__m128i*>(p) + i, b.r[i]);
+}
+
+template <class Count>
+inline void Add(Bins16<Count>& to, const Count* from) {
+  for (int i = 0; i < Bins16<Count>::kRegisters; ++i)
+    to.r[i] = AddLanes<Count>(to.r[i], _mm_load_si128(reinterpret_cast<const __m128i*>(from) + i));
+}
+
+template <class Count>
+inline void Subtract(Bins16<Count>& from, const Count* bins) {
+  for (int i = 0; i < Bins16<Count>::kRegisters; ++i)
+    from.r[i] = SubtractLanes<Count>(from.r[i], _mm_load_si128(reinterpret_cast<const __m128i*>(bins) + i));
+}
+
+template <class Count>
+inline void Move(Bins16<Count>& to, const Count* entering, const Count* leaving) {
+  for (int i = 0; i < Bins16<Count>::kRegisters; ++i)
+    to.r[i] = SubtractLanes<Count>(
+        AddLanes<Count>(to.r[i], _mm_load_si128(reinterpret_cast<const __m128i*>(entering) + i)),
+        _mm_load_si128(reinterpret_cast<const __m128i*>(leaving) + i));
+}
+
+// Row i counts 1 in bins i..15: the running totals of a single value i.
+template <class Count>
+struct UnitTotals {
+  alignas(16) Count from[kBins][kBins];
+};
+
+template <class Count>
+constexpr UnitTotals<Count> MakeUnitTotals() {
+  UnitTotals<Count> t{};
+  for (int i = 0; i < kBins; ++i)
+    for (int j = i; j < kBins; ++j) t.from[i][j] = 1;
+  return t;
+}
+
+template <class Count>
+inline constexpr UnitTotals<Count> kUnitTotals = MakeUnitTotals<Count>();
+
+// Top bit of a count: unsigned counts are compared as signed numbers with it
+// flipped; signed ones (used while every total stays below 2^15) as they are.
+template <class Count>
+constexpr uint32_t kFlip = std::is_signed_v<Count> ? 0u : sizeof(Count) == 2 ? 0x8000u : 0x80000000u;
+
+// The rank as FirstReaching compares it, in every lane.
+template <class Count>
+inline __m128i RankLanes(uint32_t rank) {
+  return Broadcast<Count>((rank - 1) ^ kFlip<Count>);
+}
+
+// The number of running totals below the rank (1 <= rank <= the last total):
+// the index of the bin holding the value of that rank.
+template <class Count>
+inline int FirstReaching(const Bins16<Count>& totals, __m128i rankLanes) {
+  __m128i reached[Bins16<Count>::kRegisters];
+  for (int i = 0; i < Bins16<Count>::kRegisters; ++i) {
+    __m128i v = totals.r[i];
+    if constexpr (kFlip<Count> != 0) v = _mm_xor_si128(v, Broadcast<Count>(kFlip<Count>));
+    if constexpr (sizeof(Count) == 2) reached[i] = _mm_cmpgt_epi16(v, rankLanes);
+    else reached[i] = _mm_cmpgt_epi32(v, rankLanes);
+  }
+  // One byte per bin, all ones from the median's bin on.
+  __m128i bytes;
+  if constexpr (sizeof(Count) == 2) {
+    bytes = _mm_packs_epi16(reached[0], reached[1]);
+  } else {
+    bytes = _mm_packs_epi16(_mm_packs_epi32(reached[0], reached[1]), _mm_packs_epi32(reached[2], reached[3]));
+  }
+  return __builtin_ctz(static_cast<uint32_t>(_mm_movemask_epi8(bytes)));
+}
+
+// Filters the channels of one strip. kChannels is 3 (channels 0..2 in one pass)
+// or 1 (the caller passes each channel's first byte in turn).
+template <class Count, int kChannels>
+class StripMedian {
  public:
-  ColumnMedian(Count* memory, int64_t columns, ImageSize mask)
-      : fine_(memory),
-        coarse_(memory + columns * kFine),
-        columns_(columns),
+  StripMedian(Count* memory, ImageSize mask)
+      : columns_(memory),
         maskWidth_(mask.width),
         maskHeight_(mask.height),
-        threshold_(static_cast<uint32_t>(static_cast<int64_t>(mask.width) * mask.height / 2 + 1)) {}
+        rank_(static_cast<uint32_t>(static_cast<int64_t>(mask.width) * mask.height / 2 + 1)) {}
 
-  // Filters one channel; `origin` and `dst` already point at that channel.
-  void Run(const uint8_t* origin, ptrdiff_t srcStep, uint8_t* dst, ptrdiff_t dstStep,
-           int32_t width, int32_t height) {
-    std::memset(fine_, 0, static_cast<size_t>(columns_) * (kFine + kCoarse) * sizeof(Count));
+  // `origin` addresses the strip's first window's top-left pixel; `width` is
+  // at most the strip width the memory was sized for.
+  void Run(const uint8_t* origin, ptrdiff_t srcStep, uint8_t* dst, ptrdiff_t dstStep, int32_t width,
+           int32_t height) {
+    const int64_t columns = static_cast<int64_t>(width) + maskWidth_ - 1;
+    std::memset(columns_, 0, static_cast<size_t>(columns) * kChannels * kColumnCounts * sizeof(Count));
     for (int32_t r = 0; r < maskHeight_; ++r) {
       const uint8_t* row = origin + r * srcStep;
-      for (int64_t j = 0; j < columns_; ++j) Add(j, row[j * 4]);
+      for (int64_t j = 0; j < columns; ++j)
+#pragma GCC unroll 3
+        for (int c = 0; c < kChannels; ++c) Enter(Column(j, c), row[j * 4 + c]);
     }
     for (int32_t y = 0; y < height; ++y) {
       if (y > 0) {
         const uint8_t* leaving = origin + (y - 1) * srcStep;
         const uint8_t* entering = origin + (y - 1 + static_cast<ptrdiff_t>(maskHeight_)) * srcStep;
-        for (int64_t j = 0; j < columns_; ++j) {
-          Remove(j, leaving[j * 4]);
-          Add(j, entering[j * 4]);
-        }
+        for (int64_t j = 0; j < columns; ++j)
+#pragma GCC unroll 3
+          for (int c = 0; c < kChannels; ++c) Replace(Column(j, c), leaving[j * 4 + c], entering[j * 4 + c]);
       }
       FilterRow(dst + y * dstStep, width);
     }
   }
 
  private:
-  void Add(int64_t column, uint8_t v) {
-    ++fine_[column * kFine + v];
-    ++coarse_[column * kCoarse + (v >> 4)];
+  Count* Column(int64_t j, int c) const { return columns_ + (j * kChannels + c) * kColumnCounts; }
+
+  static void Enter(Count* h, uint8_t v) {
+    const auto& unit = kUnitTotals<Count>.from;
+    Bins16<Count> coarse = Load(h), fine = Load(h + kBins + (v & 0xF0));
+    Add(coarse, unit[v >> 4]);
+    Add(fine, unit[v & 15]);
+    Store(h, coarse);
+    Store(h + kBins + (v & 0xF0), fine);
   }
-  void Remove(int64_t column, uint8_t v) {
-    --fine_[column * kFine + v];
-    --coarse_[column * kCoarse + (v >> 4)];
+
+  static void Replace(Count* h, uint8_t leaving, uint8_t entering) {
+    const auto& unit = kUnitTotals<Count>.from;
+    Bins16<Count> coarse = Load(h);
+    Move(coarse, unit[entering >> 4], unit[leaving >> 4]);
+    Store(h, coarse);
+    Count* out = h + kBins + (leaving & 0xF0);
+    Bins16<Count> fine = Load(out);
+    Subtract(fine, unit[leaving & 15]);
+    Store(out, fine);
+    Count* in = h + kBins + (entering & 0xF0);
+    fine = Load(in);
+    Add(fine, unit[entering & 15]);
+    Store(in, fine);
   }
 
   void FilterRow(uint8_t* out, int32_t width) {
-    Count coarse[kCoarse] = {};
-    Count fine[kFine];
-    // Window position at which each fine block was last brought up to date.
-    int64_t current[kCoarse];
-    for (int k = 0; k < kCoarse; ++k) current[k] = -static_cast<int64_t>(maskWidth_) - 1;
-    for (int64_t j = 0; j < maskWidth_; ++j) AddBins(coarse, coarse_ + j * kCoarse, kCoarse);
+    const int64_t maskWidth = maskWidth_;
+    const int64_t stride = kChannels * kColumnCounts;  // from one column to the next
+    const uint32_t rank = rank_;
+    // The window's coarse totals after a zero (the total below bin 0).
+    alignas(16) Count coarse[kChannels][2 * kBins];
+    // The window's fine blocks and the position at which each was last brought
+    // up to date (a whole mask width back: never). The block the median was in
+    // at the previous position is held in registers instead (`held`).
+    alignas(16) Count fine[kChannels][256];
+    int64_t current[kChannels][kBins];
+    Bins16<Count> block[kChannels] = {};
+    int held[kChannels];
+    for (int c = 0; c < kChannels; ++c) {
+      Bins16<Count> sum = Load(Column(0, c));
+      for (int64_t j = 1; j < maskWidth; ++j) Add(sum, Column(j, c));
+      coarse[c][kBins - 1] = 0;
+      Store(coarse[c] + kBins, sum);
+      for (int k = 0; k < kBins; ++k) current[c][k] = -maskWidth;
+      held[c] = -1;
+    }
+    const __m128i rankLanes = RankLanes<Count>(rank);
 
-    for (int64_t x = 0; x < width; ++x) {
-      if (x > 0)
-        MoveBins(coarse, coarse_ + (x - 1 + maskWidth_) * kCoarse, coarse_ + (x - 1) * kCoarse,
-                 kCoarse);
-      uint32_t below = 0;
-      int k = 0;
-      while (below + coarse[k] < threshold_) below += coarse[k++];
-
-      Count* block = fine + k * kCoarse;
-      if (x - current[k] >= maskWidth_) {
-        std::memset(block, 0, kCoarse * sizeof(Count));
-        for (int64_t j = x; j < x + maskWidth_; ++j) AddBins(block, fine_ + j * kFine + k * kCoarse, kCoarse);
+    // Fine block k of the window at x, from its last state or from the columns.
+    auto bringUp = [&](int c, int k, int64_t x) {
+      const Count* column = Column(0, c) + kBins + k * kBins;
+      const int64_t last = current[c][k];
+      Bins16<Count> b;
+      if (x - last >= maskWidth) {
+        b = Load(column + x * stride);
+        for (int64_t j = x + 1; j < x + maskWidth; ++j) Add(b, column + j * stride);
       } else {
-        for (int64_t p = current[k]; p < x; ++p)
-          MoveBins(block, fine_ + (p + maskWidth_) * kFine + k * kCoarse, fine_ + p * kFine + k * kCoarse,
-                   kCoarse);
+        b = Load(fine[c] + k * kBins);
+        for (int64_t p = last; p < x; ++p) Move(b, column + (p + maskWidth) * stride, column + p * stride);
       }
-      current[k] = x;
-      int b = 0;
-      while (below + block[b] < threshold_) below += block[b++];
-      out[x * 4] = static_cast<uint8_t>(k * kCoarse + b);
+      return b;
+    };
+
+    const Count* leaving = Column(0, 0);              // column x - 1, once x > 0
+    const Count* entering = Column(maskWidth, 0);     // column x - 1 + mask width
+    for (int64_t x = 0; x < width; ++x) {
+#pragma GCC unroll 3
+      for (int c = 0; c < kChannels; ++c) {
+        const Count* in = entering + c * kColumnCounts;
+        const Count* gone = leaving + c * kColumnCounts;
+        Bins16<Count> totals = Load(coarse[c] + kBins);
+        if (x > 0) {
+          Move(totals, in, gone);
+          Store(coarse[c] + kBins, totals);
+        }
+        const int k = FirstReaching(totals, rankLanes);
+        const uint32_t before = coarse[c][kBins - 1 + k];
+        if (k == held[c]) {
+          Move(block[c], in + kBins + k * kBins, gone + kBins + k * kBins);
+        } else {
+          if (held[c] >= 0) {
+            Store(fine[c] + held[c] * kBins, block[c]);
+            current[c][held[c]] = x - 1;
+          }
+          block[c] = bringUp(c, k, x);
+          held[c] = k;
+        }
+        out[x * 4 + c] = static_cast<uint8_t>(k * kBins + FirstReaching(block[c], RankLanes<Count>(rank - before)));
+      }
+      if (x > 0) {
+        entering += stride;
+        leaving += stride;
+      }
     }
   }
 
-  static void AddBins(Count* to, const Count* from, int n) {
-    for (int i = 0; i < n; ++i) to[i] = static_cast<Count>(to[i] + from[i]);
-  }
-  static void MoveBins(Count* to, const Count* entering, const Count* leaving, int n) {
-    for (int i = 0; i < n; ++i) to[i] = static_cast<Count>(to[i] + entering[i] - leaving[i]);
-  }
-
-  Count* fine_;
-  Count* coarse_;
-  int64_t columns_;
+  Count* columns_;
   int32_t maskWidth_, maskHeight_;
-  uint32_t threshold_;
+  uint32_t rank_;
 };
+
+template <class Count, int kChannels>
+Status FilterStrips(const uint8_t* origin, ptrdiff_t srcStep, uint8_t* dst, ptrdiff_t dstStep,
+                    ImageSize roi, ImageSize mask, int64_t bytes) {
+  Count* memory = static_cast<Count*>(AlignedMalloc(static_cast<int32_t>(bytes)));
+  if (!memory) return StatusNoMemory;
+  StripMedian<Count, kChannels> median(memory, mask);
+  for (int32_t x = 0; x < roi.width; x += kStripWidth) {
+    const int32_t width = std::min(kStripWidth, roi.width - x);
+    for (int c = 0; c < 3; c += kChannels)
+      median.Run(origin + x * 4 + c, srcStep, dst + x * 4 + c, dstStep, width, roi.height);
+  }
+  AlignedFree(memory);
+  return StatusOk;
+}
 
 template <class Count>
 Status Filter(const uint8_t* origin, ptrdiff_t srcStep, uint8_t* dst, ptrdiff_t dstStep,
               ImageSize roi, ImageSize mask) {
-  const int64_t columns = static_cast<int64_t>(roi.width) + mask.width - 1;
-  const int64_t bytes = columns * (kFine + kCoarse) * static_cast<int64_t>(sizeof(Count));
-  if (bytes > kMaxAllocationBytes) return StatusNoMemory;
-  Count* memory = static_cast<Count*>(AlignedMalloc(static_cast<int32_t>(bytes)));
-  if (!memory) return StatusNoMemory;
-  ColumnMedian<Count> median(memory, columns, mask);
-  for (int c = 0; c < 3; ++c) median.Run(origin + c, srcStep, dst + c, dstStep, roi.width, roi.height);
-  AlignedFree(memory);
-  return StatusOk;
+  const int64_t columns = static_cast<int64_t>(std::min(roi.width, kStripWidth)) + mask.width - 1;
+  const int64_t bytes = columns * kColumnCounts * static_cast<int64_t>(sizeof(Count));
+  // Masks so wide that three channels' histograms cannot be held take one
+  // channel at a time.
+  if (3 * bytes <= kMaxAllocationBytes)
+    return FilterStrips<Count, 3>(origin, srcStep, dst, dstStep, roi, mask, 3 * bytes);
+  if (bytes <= kMaxAllocationBytes)
+    return FilterStrips<Count, 1>(origin, srcStep, dst, dstStep, roi, mask, bytes);
+  return StatusNoMemory;
 }
 
 }  // namespace
 
 Status MedianByHistogram(const uint8_t* origin, ptrdiff_t srcStep, uint8_t* dst,
                          ptrdiff_t dstStep, ImageSize roi, ImageSize mask) {
-  if (static_cast<int64_t>(mask.width) * mask.height <= 0xFFFF)
-    return Filter<uint16_t>(origin, srcStep, dst, dstStep, roi, mask);
+  // The narrowest count that holds the mask's area.
+  const int64_t area = static_cast<int64_t>(mask.width) * mask.height;
+  if (area <= 0x7FFF) return Filter<int16_t>(origin, srcStep, dst, dstStep, roi, mask);
+  if (area <= 0xFFFF) return Filter<uint16_t>(origin, srcStep, dst, dstStep, roi, mask);
   return Filter<uint32_t>(origin, srcStep, dst, dstStep, roi, mask);
 }
 

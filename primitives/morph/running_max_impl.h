@@ -420,6 +420,52 @@ void RunMaxColumnsPairs(const T* src, int32_t srcStep, T* dst, int32_t dstStep, 
 }
 
 // ---------------------------------------------------------------------------
+// The row of a run from the row of a shorter run it contains, at least half as
+// long: dst[x] = max(shorter[x + s1], shorter[x + s2]) with s1 = shorter
+// anchor - anchor <= 0 and s2 = s1 + length - shorter length >= 0, the two
+// windows overlapping or touching. An index beyond the row is clamped: the
+// window it stands for then holds more pixels, all of them inside the longer
+// window, and the two still cover it. The maxima are taken in another order
+// than a kernel takes them, so only for values whose maximum does not depend
+// on it (see OrderFree).
+inline bool NestsWithin(int32_t length, int32_t anchor, int32_t shorter, int32_t shorterAnchor) {
+  return anchor >= shorterAnchor && length - anchor >= shorter - shorterAnchor && 2 * shorter >= length;
+}
+
+template <class T>
+void RunMaxRowFromShorter(const T* shorter, T* dst, int32_t width, int32_t s1, int32_t s2) {
+  auto edge = [&](int32_t x) {
+    const int32_t a = std::max(x + s1, 0), b = std::min(x + s2, width - 1);
+    KeepMaxPixelOf(shorter + kPixel * a, shorter + kPixel * b, dst + kPixel * x);
+  };
+  const int32_t lo = std::min(-s1, width), hi = std::max(lo, width - s2);
+  for (int32_t x = 0; x < lo; ++x) edge(x);
+  const T* left = shorter + kPixel * s1;
+  const T* right = shorter + kPixel * s2;
+  for (int32_t i = kPixel * lo; i < kPixel * hi; ++i) dst[i] = KeepMax(left[i], right[i]);
+  for (int32_t x = hi; x < width; ++x) edge(x);
+}
+
+// Whether the maximum of any values of the region is one value whatever order
+// it is taken in: always for bytes; for floats when the region holds neither
+// NaN (unordered) nor -0 (equal to +0 with other bits).
+inline bool OrderFree(const uint8_t*, int32_t, int32_t, int32_t) { return true; }
+inline bool OrderFree(const float* src, int32_t srcStep, int32_t width, int32_t height) {
+  const int64_t count = int64_t{kPixel} * width;
+  for (int32_t y = 0; y < height; ++y) {
+    const float* row = RowAt(src, srcStep, y);
+    uint32_t odd = 0;
+    for (int64_t i = 0; i < count; ++i) {
+      uint32_t bits;
+      std::memcpy(&bits, row + i, sizeof bits);
+      odd |= static_cast<uint32_t>(bits == 0x80000000u) | static_cast<uint32_t>((bits & 0x7FFFFFFFu) > 0x7F800000u);
+    }
+    if (odd) return false;
+  }
+  return true;
+}
+
+// ---------------------------------------------------------------------------
 // Row-runs combiner. The ring has 3B - 1 entries: 0 .. B - 2 name slot 0 (rows
 // above the region read the region's top row), B - 1 + i and 2B - 1 + i name
 // slot i. Position q starts at B - 1, takes the next row's results and moves
@@ -444,9 +490,20 @@ void RowRunsCombine(const T* src, int32_t srcStep, T* dst, int32_t dstStep, int3
   auto advance = [&] {
     if (++q == ringEnd) q -= B;
   };
+  // Shortest run first: a run built from the next shorter one where that one
+  // nests in it (an ellipse's rows), every other through its kernel.
+  const bool fromShorter = OrderFree(src, srcStep, width, height);
   auto computeRow = [&](int32_t row) {
     const T* s = RowAt(src, srcStep, row);
-    for (int32_t k = 0; k < n; ++k) kernels[k](s, buffer(q, k), width, lengths[k], offsets[k]);
+    for (int32_t k = n - 1; k >= 0; --k) {
+      const int32_t j = k + 1;
+      if (fromShorter && j < n && NestsWithin(lengths[k], offsets[k], lengths[j], offsets[j])) {
+        const int32_t s1 = offsets[j] - offsets[k];
+        RunMaxRowFromShorter(buffer(q, j), buffer(q, k), width, s1, s1 + lengths[k] - lengths[j]);
+      } else {
+        kernels[k](s, buffer(q, k), width, lengths[k], offsets[k]);
+      }
+    }
     advance();
   };
   auto combine = [&](int32_t j) {

@@ -1,5 +1,6 @@
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <random>
 #include <vector>
 
@@ -28,5 +29,33 @@ void BM_FilterFloat_8u_C4_7x7(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kWidth * kHeight);
 }
 BENCHMARK(BM_FilterFloat_8u_C4_7x7)->Unit(benchmark::kMillisecond);
+
+// The 17 x 17 radial kernel "Inkbright Plus" draws its ink lines with, on a
+// one-channel frame with a border of 8: cells fall with the fourth root of
+// the distance and add up to 1.
+void BM_FilterFloat_8u_C1_17x17(benchmark::State& state) {
+  constexpr int kBorder = 8, kSize = 2 * kBorder + 1;
+  const int32_t step = kWidth + 2 * kBorder;
+  std::vector<uint8_t> src(static_cast<size_t>(step) * (kHeight + 2 * kBorder));
+  std::mt19937 rng(1);
+  for (auto& b : src) b = static_cast<uint8_t>(rng());
+  std::vector<uint8_t> dst(static_cast<size_t>(kWidth) * kHeight);
+  float kernel[kSize * kSize];
+  float sum = 0;
+  for (int i = 0; i < kSize * kSize; ++i) {
+    const int dx = i % kSize - kBorder, dy = i / kSize - kBorder;
+    const float q = std::sqrt(std::sqrt(static_cast<float>(dx * dx + dy * dy)));
+    kernel[i] = q < 0.00001f ? 1.0f : 0.48f / q;
+    sum += kernel[i];
+  }
+  for (float& k : kernel) k /= sum;
+  for (auto _ : state) {
+    prim::FilterFloat_8u_C1(src.data() + kBorder * step + kBorder, step, dst.data(), kWidth, {kWidth, kHeight},
+                            kernel, {kSize, kSize}, {kBorder, kBorder});
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * kWidth * kHeight);
+}
+BENCHMARK(BM_FilterFloat_8u_C1_17x17)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -9,15 +9,19 @@ namespace {
 
 constexpr int kWidth = 1920, kHeight = 1080;
 
-// A four-channel frame with a border wide enough for the mask, filled with a
-// gradient and noise like a photograph's neighbourhoods.
+enum class Picture { Natural, Noise };
+
+// A four-channel frame with a border wide enough for the mask. Natural: a
+// gradient with a little noise, like a photograph's neighbourhoods (the median
+// stays in one coarse bin for long runs). Noise: every byte random.
 struct Frame {
-  explicit Frame(int border)
+  Frame(int border, Picture picture = Picture::Natural)
       : border(border), step((kWidth + 2 * border) * 4), bytes(static_cast<size_t>(step) * (kHeight + 2 * border)) {
     std::mt19937 rng(1);
     for (int y = 0; y < kHeight + 2 * border; ++y)
       for (int i = 0; i < step; ++i)
-        bytes[static_cast<size_t>(y) * step + i] = static_cast<uint8_t>((i / 16 + y) / 4 + rng() % 24);
+        bytes[static_cast<size_t>(y) * step + i] =
+            static_cast<uint8_t>(picture == Picture::Noise ? rng() : (i / 16 + y) / 4 + rng() % 24);
   }
   const uint8_t* region() const { return bytes.data() + static_cast<size_t>(border) * step + border * 4; }
   int border;
@@ -25,9 +29,9 @@ struct Frame {
   std::vector<uint8_t> bytes;
 };
 
-void BM_FilterMedian_8u_C4(benchmark::State& state) {
+void BM_FilterMedian_8u_C4(benchmark::State& state, Picture picture) {
   const int mask = static_cast<int>(state.range(0));
-  const Frame src(mask / 2);
+  const Frame src(mask / 2, picture);
   std::vector<uint8_t> dst(static_cast<size_t>(kWidth) * kHeight * 4);
   for (auto _ : state) {
     prim::FilterMedian_8u_C4(src.region(), src.step, dst.data(), kWidth * 4, {kWidth, kHeight},
@@ -36,7 +40,10 @@ void BM_FilterMedian_8u_C4(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * kWidth * kHeight);
 }
-BENCHMARK(BM_FilterMedian_8u_C4)->Arg(3)->Arg(5)->Arg(15)->Arg(29)->Arg(55)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_FilterMedian_8u_C4, natural, Picture::Natural)
+    ->Arg(3)->Arg(5)->Arg(15)->Arg(29)->Arg(37)->Arg(55)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_FilterMedian_8u_C4, noise, Picture::Noise)
+    ->Arg(15)->Arg(37)->Arg(55)->Unit(benchmark::kMillisecond);
 
 void BM_FilterSharpen_8u_AC4(benchmark::State& state) {
   const Frame src(1);

@@ -1,6 +1,7 @@
 #include "effects/engine/routines/border_convolve_dilate.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 
 #include "effects/engine/memory_allocator.h"
@@ -124,6 +125,48 @@ bool Convolve(ImageBuffer* dst, const ImageBuffer* src, const float* kernel, int
     return false;
   }
   return status == prim::StatusOk;
+}
+
+bool ConvolveReplicated(ImageBuffer* dst, const ImageBuffer* src, const float* kernel, int32_t n,
+                        MemoryAllocator* allocator) {
+  if (!HasPixels(src) || !HasPixels(dst) || !kernel || n < 1) return false;
+  const int32_t r = n / 2, w = src->width, h = src->height;
+  if (w + 2 * static_cast<int64_t>(r) > INT32_MAX || h + 2 * static_cast<int64_t>(r) > INT32_MAX) return false;
+  // Src's rectangle at (x, y) laid at (left, top) into a padded strip, whose
+  // convolution lands at dst's (outX, outY).
+  struct Strip {
+    int32_t x, y, width, height, left, top, stripWidth, stripHeight, outX, outY;
+  };
+  // Every output pixel reads no further than r from its place: the interior
+  // reads src alone, each margin a strip of the 2r edge rows or columns with
+  // the pad beside them. A picture hardly wider or higher than the window, or
+  // a destination that cuts it, is padded whole.
+  const bool whole = w <= 4 * static_cast<int64_t>(r) || h <= 4 * static_cast<int64_t>(r) || dst->width < w ||
+                     dst->height < h;
+  Strip strips[4] = {{0, 0, w, 2 * r, r, r, w + 2 * r, 3 * r, 0, 0},
+                     {0, h - 2 * r, w, 2 * r, r, 0, w + 2 * r, 3 * r, 0, h - r},
+                     {0, 0, 2 * r, h, r, 0, 3 * r, h, 0, r},
+                     {w - 2 * r, 0, 2 * r, h, 0, 0, 3 * r, h, w - r, r}};
+  if (whole) strips[0] = {0, 0, w, h, r, r, w + 2 * r, h + 2 * r, 0, 0};
+  ImageBuffer images[4];
+  const int32_t count = whole ? 1 : r == 0 ? 0 : 4;
+  // Every strip is had and padded before dst is touched: a refusal leaves it
+  // as it was.
+  for (int32_t i = 0; i < count; ++i) {
+    const Strip& s = strips[i];
+    ImageBuffer picture;
+    picture.SubRect(*src, s.x, s.y, s.width, s.height);
+    if (!images[i].Allocate(s.stripWidth, s.stripHeight, src->bytesPerPixel, allocator, src->format, src->bottomUp) ||
+        !ReplicateBorder(&picture, &images[i], s.left, s.top))
+      return false;
+  }
+  if (!whole && !Convolve(dst, src, kernel, n, false)) return false;
+  for (int32_t i = 0; i < count; ++i) {
+    ImageBuffer out;
+    out.SubRect(*dst, strips[i].outX, strips[i].outY, dst->width - strips[i].outX, dst->height - strips[i].outY);
+    if (!Convolve(&out, &images[i], kernel, n, true)) return false;
+  }
+  return true;
 }
 
 bool DilateEllipse(const ImageBuffer* src, ImageBuffer* dst, int32_t maskWidth, int32_t maskHeight) {

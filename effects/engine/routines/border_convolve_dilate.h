@@ -28,6 +28,13 @@ bool ReplicateBorder(const ImageBuffer* src, ImageBuffer* dst, int32_t left, int
 bool Convolve(ImageBuffer* dst, const ImageBuffer* src, const float* kernel, int32_t n,
               bool dstIsInner);
 
+// Convolve of src padded by n / 2 of its own edge pixels on every side (as
+// ReplicateBorder lays it out), landing in dst at (0, 0), without the padded
+// copy: the interior comes straight from src, the margins through narrow
+// padded strips from `allocator`. The same bytes and the same refusals.
+bool ConvolveReplicated(ImageBuffer* dst, const ImageBuffer* src, const float* kernel, int32_t n,
+                        MemoryAllocator* allocator);
+
 // Every pixel of the common rectangle takes the channel-wise maximum over the
 // ellipse inscribed in a maskWidth x maskHeight window centred on it, src's
 // edges replicated. A window 1 wide or high holds no element and copies.

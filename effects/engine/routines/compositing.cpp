@@ -1,9 +1,13 @@
 #include "effects/engine/routines/compositing.h"
 
+#include <emmintrin.h>
+
 #include <algorithm>
 
+#include "effects/engine/pixel_formats.h"
 #include "effects/engine/routines/image_area.h"
 #include "primitives/arith/arith.h"
+#include "primitives/arith/div255.h"
 
 namespace tw {
 
@@ -97,6 +101,56 @@ bool CompositeImages(ImageBuffer* dst, const ImageBuffer* top, const ImageBuffer
       // One-channel pictures have no alpha to lay over anything.
       return false;
   }
+}
+
+bool CompositeColourOver(ImageBuffer* dst, uint32_t colour, const ImageBuffer* alpha) {
+  if (!HasPixelsOf(dst, 4) || dst->format != kFormatBgra8 || !HasPixelsOf(alpha, 1)) return false;
+  // The compositing primitive's straight "over", with t the sheet's colour
+  // and a its alpha, b the bottom's colour and e its alpha:
+  //   colour = D(t a) + D(D(b e) (255 - a)), alpha = a + D(e (255 - a)),
+  // D the division by 255 of prim::Div255. The sheet's own terms come from
+  // a table by a; the rest runs in 16-bit lanes, two pixels to a vector,
+  // where every product of bytes and every D fits without loss, and no
+  // result passes 255.
+  uint32_t sheet[256];
+  for (uint32_t a = 0; a < 256; ++a) {
+    sheet[a] = a << 24;
+    for (int32_t c = 0; c < 3; ++c) sheet[a] |= prim::Div255(((colour >> (8 * c)) & 0xFF) * a) << (8 * c);
+  }
+  const __m128i zero = _mm_setzero_si128(), one = _mm_set1_epi16(1), full = _mm_set1_epi16(255);
+  const __m128i alphaLanes = _mm_setr_epi16(0, 0, 0, -1, 0, 0, 0, -1);
+  const auto divide = [&](__m128i v) { return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(v, _mm_srli_epi16(v, 8)), one), 8); };
+  const auto alphaOf = [](__m128i v) { return _mm_shufflehi_epi16(_mm_shufflelo_epi16(v, 0xFF), 0xFF); };
+  const auto over = [&](__m128i top, __m128i bottom) {
+    const __m128i e = alphaOf(bottom);
+    // Lane 3 carries e itself, so the sum there is a + D(e (255 - a)).
+    const __m128i b = _mm_or_si128(_mm_andnot_si128(alphaLanes, divide(_mm_mullo_epi16(bottom, e))),
+                                   _mm_and_si128(alphaLanes, e));
+    return _mm_add_epi16(top, divide(_mm_mullo_epi16(b, _mm_sub_epi16(full, alphaOf(top)))));
+  };
+  const prim::ImageSize size = CommonSize(*dst, *alpha);
+  for (int32_t y = 0; y < size.height; ++y) {
+    const uint8_t* a = RowOf(*alpha, y);
+    uint8_t* d = RowOf(*dst, y);
+    int32_t x = 0;
+    for (; x + 4 <= size.width; x += 4) {
+      __m128i* at = reinterpret_cast<__m128i*>(d + 4 * x);
+      const __m128i top = _mm_setr_epi32(static_cast<int32_t>(sheet[a[x]]), static_cast<int32_t>(sheet[a[x + 1]]),
+                                         static_cast<int32_t>(sheet[a[x + 2]]), static_cast<int32_t>(sheet[a[x + 3]]));
+      const __m128i bottom = _mm_loadu_si128(at);
+      const __m128i low = over(_mm_unpacklo_epi8(top, zero), _mm_unpacklo_epi8(bottom, zero));
+      const __m128i high = over(_mm_unpackhi_epi8(top, zero), _mm_unpackhi_epi8(bottom, zero));
+      _mm_storeu_si128(at, _mm_packus_epi16(low, high));
+    }
+    for (; x < size.width; ++x) {
+      uint8_t* p = d + 4 * x;
+      const uint32_t t = sheet[a[x]], e = p[3], rest = 255 - (t >> 24);
+      for (int32_t c = 0; c < 3; ++c)
+        p[c] = static_cast<uint8_t>(((t >> (8 * c)) & 0xFF) + prim::Div255(prim::Div255(p[c] * e) * rest));
+      p[3] = static_cast<uint8_t>((t >> 24) + prim::Div255(e * rest));
+    }
+  }
+  return true;
 }
 
 }  // namespace tw

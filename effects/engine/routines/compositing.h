@@ -16,4 +16,11 @@ namespace tw {
 bool CompositeImages(ImageBuffer* dst, const ImageBuffer* top, const ImageBuffer* bottom,
                      bool premultiplied);
 
+// A sheet of one colour laid over dst (8-bit, blue first) with straight
+// alpha, on their common top-left rectangle: the same bytes as filling an
+// image with `colour` (FillImage's 0x00RRGGBB order), copying `alpha` (one
+// byte per pixel) into its channel 3 and compositing it over dst (straight
+// alpha), without the image. False for other pixel sizes or formats.
+bool CompositeColourOver(ImageBuffer* dst, uint32_t colour, const ImageBuffer* alpha);
+
 }  // namespace tw

@@ -15,4 +15,8 @@ float TableCosine(float x);
 // off for large x (10000 gives 177.018), which the callers' output relies on.
 float NewtonSqrt(float x);
 
+// NewtonSqrt of count values, out[i] = NewtonSqrt(x[i]) bit for bit, two
+// lanes of the same double steps at a time.
+void NewtonSqrtRow(const float* x, float* out, int count);
+
 }  // namespace tw

@@ -1,13 +1,18 @@
 #include "effects/engine/routines/tent_blur.h"
 
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <type_traits>
 
 #include "effects/engine/memory_allocator.h"
 #include "effects/engine/routines/border_convolve_dilate.h"
 #include "effects/engine/routines/format_conversions.h"
 #include "effects/engine/routines/image_area.h"
 #include "effects/engine/routines/pixel_copies.h"
+#include "primitives/filter/int_division.h"
 #include "primitives/filter/linear_filters.h"
 
 namespace tw {
@@ -138,6 +143,246 @@ bool FloatPass(Direction direction, ImageBuffer* dst, const ImageBuffer* src, co
          prim::StatusOk;
 }
 
+// The 8-bit tents as running sums. Moving a tent of K taps (1, 2, .., m, ..,
+// 2, 1, m = (K + 1) / 2) one sample on takes one off every weight up to the
+// peak and adds one to every weight past it:
+//   T(i + 1) = T(i) - B(i) + B(i + lead),
+// B(j) being the sum of the m samples from j, lead = m for odd K and m + 1
+// for even K (the doubled peak keeps its weight); B runs the same way. The
+// sums are of bytes in 32-bit integers (at most 255 x 50 x 51), so they
+// equal the tap-by-tap sums exactly.
+struct Tent {
+  explicit Tent(int32_t K) : K(K), m((K + 1) / 2), lead(K & 1 ? m : m + 1) {}
+  int32_t Weight(int32_t t) const { return std::min(t, K - 1 - t) + 1; }
+  int32_t K, m, lead;
+};
+
+// The four channels of a pixel as int32 lanes of one vector.
+struct Quad {
+  __m128i v;
+};
+Quad operator+(Quad a, Quad b) { return {_mm_add_epi32(a.v, b.v)}; }
+Quad operator-(Quad a, Quad b) { return {_mm_sub_epi32(a.v, b.v)}; }
+
+Quad Widen4(const uint8_t* p) {
+  int32_t v;
+  std::memcpy(&v, p, 4);
+  return {_mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(v), _mm_setzero_si128()), _mm_setzero_si128())};
+}
+
+// Tent sums along one row of P-byte pixels: sums[x * P + c] for the window
+// of pixels x .. x + K - 1 from `row`, for `width` windows.
+template <int P>
+void RowTentSums(const uint8_t* row, int32_t width, const Tent& tent, int32_t* sums) {
+  using Lanes = std::conditional_t<P == 4, Quad, int32_t>;
+  const auto at = [&](int64_t x) -> Lanes {
+    if constexpr (P == 4) return Widen4(row + 4 * x);
+    else return row[x];
+  };
+  Lanes total{}, trail{}, lead{};
+  for (int32_t t = 0; t < tent.K; ++t)
+    for (int32_t w = tent.Weight(t); w > 0; --w) total = total + at(t);
+  for (int32_t t = 0; t < tent.m; ++t) trail = trail + at(t);
+  // The leading box reaches one pixel past the first window: only read
+  // when a second window follows.
+  if (width > 1)
+    for (int32_t t = tent.lead; t < tent.lead + tent.m; ++t) lead = lead + at(t);
+  for (int32_t x = 0;; ++x) {
+    if constexpr (P == 4) _mm_storeu_si128(reinterpret_cast<__m128i*>(sums + 4 * x), total.v);
+    else sums[x] = total;
+    if (x + 1 == width) break;
+    total = total + (lead - trail);
+    if (x + 2 == width) continue;
+    trail = trail + (at(x + tent.m) - at(x));
+    lead = lead + (at(x + tent.lead + tent.m) - at(x + tent.lead));
+  }
+}
+
+// One step of the column sums over n lanes: the tent moves down a row (the
+// boxes as they stood), then each box drops row a (c) and takes row b (d).
+void AdvanceColumns(int32_t* sums, int32_t* trail, int32_t* lead, const uint8_t* a, const uint8_t* b,
+                    const uint8_t* c, const uint8_t* d, int32_t n) {
+  int32_t i = 0;
+  const __m128i zero = _mm_setzero_si128();
+  const auto load = [](const uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); };
+  const auto step = [&](int32_t* at, __m128i delta) {
+    __m128i* p = reinterpret_cast<__m128i*>(at);
+    _mm_storeu_si128(p, _mm_add_epi32(_mm_loadu_si128(p), delta));
+  };
+  for (; i + 16 <= n; i += 16) {
+    // Differences of bytes, as 16-bit lanes, then widened with their sign.
+    const __m128i va = load(a + i), vb = load(b + i), vc = load(c + i), vd = load(d + i);
+    const __m128i trailLo = _mm_sub_epi16(_mm_unpacklo_epi8(vb, zero), _mm_unpacklo_epi8(va, zero));
+    const __m128i trailHi = _mm_sub_epi16(_mm_unpackhi_epi8(vb, zero), _mm_unpackhi_epi8(va, zero));
+    const __m128i leadLo = _mm_sub_epi16(_mm_unpacklo_epi8(vd, zero), _mm_unpacklo_epi8(vc, zero));
+    const __m128i leadHi = _mm_sub_epi16(_mm_unpackhi_epi8(vd, zero), _mm_unpackhi_epi8(vc, zero));
+    const __m128i trails[4] = {_mm_srai_epi32(_mm_unpacklo_epi16(zero, trailLo), 16),
+                               _mm_srai_epi32(_mm_unpackhi_epi16(zero, trailLo), 16),
+                               _mm_srai_epi32(_mm_unpacklo_epi16(zero, trailHi), 16),
+                               _mm_srai_epi32(_mm_unpackhi_epi16(zero, trailHi), 16)};
+    const __m128i leads[4] = {_mm_srai_epi32(_mm_unpacklo_epi16(zero, leadLo), 16),
+                              _mm_srai_epi32(_mm_unpackhi_epi16(zero, leadLo), 16),
+                              _mm_srai_epi32(_mm_unpacklo_epi16(zero, leadHi), 16),
+                              _mm_srai_epi32(_mm_unpackhi_epi16(zero, leadHi), 16)};
+    for (int k = 0; k < 4; ++k) {
+      const int32_t j = i + 4 * k;
+      const __m128i l = _mm_loadu_si128(reinterpret_cast<const __m128i*>(lead + j));
+      const __m128i t = _mm_loadu_si128(reinterpret_cast<const __m128i*>(trail + j));
+      step(sums + j, _mm_sub_epi32(l, t));
+      step(trail + j, trails[k]);
+      step(lead + j, leads[k]);
+    }
+  }
+  for (; i < n; ++i) {
+    sums[i] += lead[i] - trail[i];
+    trail[i] += b[i] - a[i];
+    lead[i] += d[i] - c[i];
+  }
+}
+
+// floor(s / d) for s >= 0, d >= 1: the double quotient is correctly rounded
+// and stays nearer to s / d than 1 / d, so it never crosses an integer.
+int32_t Quotient(int32_t s, int32_t d) { return static_cast<int32_t>(s / static_cast<double>(d)); }
+
+// Whether the bytes from the first pixel to the last of a and b meet.
+bool Overlap(const ImageBuffer& a, const ImageBuffer& b) {
+  const auto end = [](const ImageBuffer& image) {
+    return image.data + static_cast<ptrdiff_t>(image.rowBytes) * (image.height - 1) +
+           static_cast<ptrdiff_t>(image.width) * image.bytesPerPixel;
+  };
+  return a.data < end(b) && b.data < end(a);
+}
+
+// The 8-bit blur, streamed: the column sums run down the picture once, and
+// each column-filtered row goes straight through the row pass, reading the
+// picture and its margins as the padded work images would hold them. Rows
+// and columns outside lo .. n - 1 - lo take the nearest one inside (lo = 2,
+// or 0 under 5 pixels). Blue-first and one-byte pictures round, alpha-first
+// ones truncate and carry channel 0 from the centre tap; channel 3 of a
+// blue-first destination keeps its value. When dst is src, finished rows
+// wait in a ring until no later window reads their source row.
+template <int P>
+bool BlurBytes(const ImageBuffer& src, ImageBuffer* dst, prim::ImageSize size, int32_t kx, int32_t ky,
+               MemoryAllocator* allocator) {
+  if (P == 4 && !IsQuad8(dst->format)) return false;
+  const bool alphaFirst = P == 4 && dst->format == kFormatArgb8;
+  const bool reverse = P == 4 && src.format == kFormatArgb8 && dst->format == kFormatBgra8;
+  const int32_t W = size.width, H = size.height, gx = kx / 2, gy = ky / 2;
+  const int32_t loX = W < 5 ? 0 : 2, loY = H < 5 ? 0 : 2;
+  // An odd tent's column pass leaves the last row to the margins.
+  const int32_t columnRows = H - (ky & 1);
+  if (columnRows < 1) return false;
+  const int32_t beforeY = ky - 1 - gy, beforeX = kx - 1 - gx;
+  const int32_t lanes = W * P, lineLanes = (W + 2 * gx) * P;
+  // Views of one image at different places read what the blur has written:
+  // the picture is blurred from a copy then.
+  const bool inPlace = src.data == dst->data && src.rowBytes == dst->rowBytes;
+  if (!inPlace && Overlap(src, *dst)) {
+    ImageBuffer copy;
+    return copy.Allocate(W, H, P, allocator, src.format, false) && CopyRect(&src, &copy, 0, 0, 0, 0, W, H) &&
+           BlurBytes<P>(copy, dst, size, kx, ky, allocator);
+  }
+  const int32_t delay = inPlace ? beforeY + loY + 2 : 0;
+
+  ImageBuffer state, line, ring;
+  if (!state.Allocate(lanes, 4, 4, allocator, kFormatBgra8, false) ||
+      !line.Allocate(lineLanes, 1, 1, allocator, kFormatGray8, false) ||
+      !ring.Allocate(lanes, delay + 1, 1, allocator, kFormatGray8, false))
+    return false;
+  int32_t* sums = RowOf<int32_t>(state, 0);
+  int32_t* trail = RowOf<int32_t>(state, 1);
+  int32_t* lead = RowOf<int32_t>(state, 2);
+  int32_t* rowSums = RowOf<int32_t>(state, 3);
+  uint8_t* padded = line.data;
+  uint8_t* inner = padded + gx * P;
+
+  const Tent column(ky), row(kx);
+  int32_t weightsX[kMaxTentSize], weightsY[kMaxTentSize];
+  const int32_t sumY = TentWeightsInt(weightsY, ky), sumX = TentWeightsInt(weightsX, kx);
+  const prim::filter_detail::WeightedMeanDivision divideY(sumY), divideX(sumX);
+  const auto source = [&](int32_t j) { return RowOf(src, std::clamp(j, loY, H - 1 - loY)); };
+
+  // The column window of row c starts at picture row c - beforeY.
+  for (int32_t i = 0; i < lanes; ++i) sums[i] = trail[i] = lead[i] = 0;
+  for (int32_t t = 0; t < ky; ++t) {
+    const uint8_t* s = source(t - beforeY);
+    const int32_t w = column.Weight(t);
+    for (int32_t i = 0; i < lanes; ++i) sums[i] += w * s[i];
+    if (t < column.m)
+      for (int32_t i = 0; i < lanes; ++i) trail[i] += s[i];
+  }
+  for (int32_t t = column.lead; t < column.lead + column.m; ++t) {
+    const uint8_t* s = source(t - beforeY);
+    for (int32_t i = 0; i < lanes; ++i) lead[i] += s[i];
+  }
+  int32_t current = 0;  // the column row the sums hold
+  const auto advance = [&] {
+    const int32_t i0 = current - beforeY;
+    AdvanceColumns(sums, trail, lead, source(i0), source(i0 + column.m), source(i0 + column.lead),
+                   source(i0 + column.lead + column.m), lanes);
+    ++current;
+  };
+
+  // Column row c, finished and padded into the line, then the row pass.
+  const auto filterRow = [&](int32_t c, uint8_t* out) {
+    while (current < c) advance();
+    if (alphaFirst) {
+      const uint8_t* centre = source(c);
+      for (int32_t i = 0; i < lanes; ++i)
+        inner[i] = (i & 3) == 0 ? centre[i] : static_cast<uint8_t>(std::min(Quotient(sums[i], sumY), 255));
+    } else {
+      divideY(sums, inner, lanes);
+      // Sums of each lane stand for its reversed channel alike.
+      if (reverse)
+        for (int32_t x = 0; x < W; ++x) {
+          std::swap(inner[4 * x], inner[4 * x + 3]);
+          std::swap(inner[4 * x + 1], inner[4 * x + 2]);
+        }
+    }
+    for (int32_t j = -gx; j < W + gx; ++j)
+      if (j < loX || j > W - 1 - loX)
+        std::memcpy(inner + j * P, inner + std::clamp(j, loX, W - 1 - loX) * P, P);
+    RowTentSums<P>(inner - beforeX * P, W, row, rowSums);
+    if (alphaFirst) {
+      for (int32_t i = 0; i < lanes; ++i)
+        out[i] = (i & 3) == 0 ? inner[i] : static_cast<uint8_t>(std::min(Quotient(rowSums[i], sumX), 255));
+    } else {
+      divideX(rowSums, out, lanes);
+    }
+  };
+  // Blue-first destinations keep channel 3.
+  const auto store = [&](int32_t y, const uint8_t* out) {
+    uint8_t* d = RowOf(*dst, y);
+    if (P == 4 && !alphaFirst) {
+      for (int32_t x = 0; x < W; ++x, d += 4, out += 4) {
+        d[0] = out[0];
+        d[1] = out[1];
+        d[2] = out[2];
+      }
+    } else {
+      std::memcpy(d, out, lanes);
+    }
+  };
+
+  int32_t filtered = -1;
+  uint8_t* previous = nullptr;
+  for (int32_t y = 0; y < H; ++y) {
+    const int32_t c = std::min(std::clamp(y, loY, H - 1 - loY), columnRows - 1);
+    uint8_t* slot = RowOf(ring, delay ? y % (delay + 1) : 0);
+    if (delay && y > delay) store(y - delay - 1, slot);
+    if (c != filtered) {
+      filterRow(c, slot);
+      filtered = c;
+    } else if (slot != previous) {
+      std::memcpy(slot, previous, lanes);
+    }
+    previous = slot;
+    if (!delay) store(y, slot);
+  }
+  for (int32_t y = std::max(0, H - delay - 1); delay && y < H; ++y) store(y, RowOf(ring, y % (delay + 1)));
+  return true;
+}
+
 // trunc(size) within 0..kMaxTentSize; NaN gives 0.
 int32_t TentSize(float size) {
   if (!(size >= 1.0f)) return 0;
@@ -199,6 +444,14 @@ bool TentBlur(const ImageBuffer* src, ImageBuffer* dst, float sizeX, float sizeY
   if (!floats && !bytes) return false;
 
   const prim::ImageSize size = CommonSize(*src, *dst);
+  if (bytes) {
+    if (size.width > INT32_MAX / 4 - 2 * kMaxTentSize) return false;
+    return src->bytesPerPixel == 4 ? BlurBytes<4>(*src, dst, size, kx, ky, allocator)
+                                   : BlurBytes<1>(*src, dst, size, kx, ky, allocator);
+  }
+
+  // Floats: the column pass from an edge-padded copy into a second padded
+  // image, then the row pass.
   const int32_t gx = kx / 2, gy = ky / 2;
   if (size.width > INT32_MAX - 2 * gx || size.height > INT32_MAX - 2 * gy) return false;
   ImageBuffer q, r;
@@ -206,9 +459,7 @@ bool TentBlur(const ImageBuffer* src, ImageBuffer* dst, float sizeX, float sizeY
       !r.Allocate(size.width + 2 * gx, size.height + 2 * gy, src->bytesPerPixel, allocator, dst->format, false))
     return false;
   CopyRect(src, &q, 0, 0, gx, gy, size.width, size.height);
-  if ((src->format == kFormatArgb8 && dst->format == kFormatBgra8) ||
-      (src->format == kFormatArgbFloat && dst->format == kFormatBgraFloat))
-    ReverseChannels(&q, &q);
+  if (src->format == kFormatArgbFloat && dst->format == kFormatBgraFloat) ReverseChannels(&q, &q);
 
   // The margins repeat the pixels two inside the picture's edge; a picture
   // under 5 pixels has nothing two inside on both sides, and repeats its
@@ -224,17 +475,10 @@ bool TentBlur(const ImageBuffer* src, ImageBuffer* dst, float sizeX, float sizeY
     ReplicateBorder(&r, &r, insetX, insetY);
     return true;
   };
-  if (floats) {
-    float horizontal[kMaxTentSize], vertical[kMaxTentSize];
-    TentWeightsFloat(kx, horizontal);
-    TentWeightsFloat(ky, vertical);
-    return FilterColumns(&r, ky, &q, vertical, gx, gy) && refill() &&
-           FilterRows(dst, &r, horizontal, kx, gx, gy);
-  }
-  int32_t horizontal[kMaxTentSize], vertical[kMaxTentSize];
-  const int32_t sumX = TentWeightsInt(horizontal, kx), sumY = TentWeightsInt(vertical, ky);
-  return FilterColumns(&r, ky, &q, vertical, gx, gy, sumY) && refill() &&
-         FilterRows(dst, &r, horizontal, kx, gx, gy, sumX);
+  float horizontal[kMaxTentSize], vertical[kMaxTentSize];
+  TentWeightsFloat(kx, horizontal);
+  TentWeightsFloat(ky, vertical);
+  return FilterColumns(&r, ky, &q, vertical, gx, gy) && refill() && FilterRows(dst, &r, horizontal, kx, gx, gy);
 }
 
 }  // namespace tw

@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
+#include <random>
 #include <vector>
 
+#include "effects/engine/routines/table_math.h"
 #include "effects/fx/dot_masks.h"
 
 namespace tw {
@@ -124,6 +127,74 @@ TEST(DotShapes, LargeCirclesComeOutSmallerThanTheirRectangle) {
   EXPECT_EQ(c.At(0, 100)[3], 255);
   EXPECT_EQ(c.At(0, 20)[3], 0);
   EXPECT_EQ(c.At(0, 980)[3], 0);
+}
+
+// The circle drawn plainly, pixel by pixel, each with its own root.
+void ModelCircle(ImageBuffer* image, float left, float top, float right, float bottom, uint32_t colour,
+                 bool transparent) {
+  if (!(left <= right && top <= bottom)) return;
+  const float xm = (left + right) / 2, ym = (top + bottom) / 2;
+  const float radius = std::max(ym - top, xm - left);
+  const float aspect = std::max(1.0f, right - left) / std::max(1.0f, bottom - top);
+  const float maxX = static_cast<float>(image->width - 1), maxY = static_cast<float>(image->height - 1);
+  const float lastRow = std::min(maxY, bottom + 1), lastColumn = std::min(maxX, right + 1);
+  const int32_t firstColumn = static_cast<int32_t>(std::max(0.0f, std::min(left - 1, maxX)));
+  for (int32_t y = static_cast<int32_t>(std::max(0.0f, std::min(top - 1, maxY))); static_cast<float>(y) <= lastRow;
+       ++y) {
+    const float dy = 0.1f * (static_cast<float>(y) - ym) * aspect;
+    for (int32_t x = firstColumn; static_cast<float>(x) <= lastColumn; ++x) {
+      const float dx = 0.1f * (static_cast<float>(x) - xm);
+      const float d = 10.0f * NewtonSqrt(dx * dx + dy * dy) - radius;
+      if (!(d < 1.0f)) continue;
+      uint8_t* p = image->data + y * image->rowBytes + x * 4;
+      const int32_t weight = d <= 0.0f ? 256 : 255 - static_cast<int32_t>(255.0f * d);
+      for (int k = 0; k < 3; ++k) {
+        const int32_t c = (colour >> (8 * k)) & 0xFF;
+        p[k] = static_cast<uint8_t>(weight == 256 || transparent ? c : (c * weight + p[k] * (255 - weight)) >> 8);
+      }
+      p[3] = static_cast<uint8_t>(weight == 256 ? 255 : (weight * 255 + (255 - weight) * p[3]) >> 8);
+    }
+  }
+}
+
+bool SamePixels(Canvas& a, Canvas& b) {
+  for (int32_t y = 0; y < a.image.height; ++y)
+    if (std::memcmp(a.At(0, y), b.At(0, y), 4 * static_cast<size_t>(a.image.width)) != 0) return false;
+  return true;
+}
+
+// Circles of every size the screen draws, cut by the edges, in runs of equal
+// cells (where the cache serves) broken by other sizes, over a busy canvas:
+// every byte as the plain drawing gives it.
+TEST(DotShapes, CirclesMatchThePlainDrawing) {
+  std::mt19937 rng(3);
+  std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+  for (const bool transparent : {false, true}) {
+    Canvas fast(300, 70), model(300, 70);
+    for (int32_t y = 0; y < 70; ++y)
+      for (int32_t x = 0; x < 300; ++x)
+        for (int k = 0; k < 4; ++k) fast.At(x, y)[k] = model.At(x, y)[k] = static_cast<uint8_t>(rng());
+    CircleCache cache;
+    const float sides[] = {0.0f, 0.5f, 1.0f, 2.0f, 2.7f, 7.3f, 29.0f, 31.5f, 33.0f, 60.5f, 290.0f};
+    for (int32_t shape = 0; shape < 300; ++shape) {
+      const float side = sides[shape / 6 % 11], tall = shape % 5 ? side : side * 0.5f + 1.0f;
+      // Six cells in a row on a grid of fractional origin, then a new size.
+      const float left = -3.25f + 1.5f * (shape % 6) * (side + 1) + (shape / 66) * unit(rng);
+      const float top = -2.5f + static_cast<float>(shape % 13) * 6.0f + (shape % 3 == 2 ? 0.25f : 0.0f);
+      const uint32_t colour = rng() & 0xFFFFFF;
+      DrawCircle(&fast.image, left, top, left + side, top + tall, colour, transparent, &cache);
+      ModelCircle(&model.image, left, top, left + side, top + tall, colour, transparent);
+      ASSERT_TRUE(SamePixels(fast, model)) << "shape " << shape << " side " << side
+                                           << (transparent ? " transparent" : "");
+    }
+    // Without a cache, and shapes no cell gives: empty, inverted, far outside.
+    for (const auto& r : {std::array<float, 4>{5, 5, 5, 5}, {9, 3, 2, 8}, {-90, -90, -40, -40},
+                          {250, 60, 400, 90}, {-1e30f, -1e30f, 1e30f, 1e30f}}) {
+      DrawCircle(&fast.image, r[0], r[1], r[2], r[3], 0x123456, transparent);
+      ModelCircle(&model.image, r[0], r[1], r[2], r[3], 0x123456, transparent);
+      ASSERT_TRUE(SamePixels(fast, model)) << r[0];
+    }
+  }
 }
 
 // The row in which a mask shape drawn over the whole canvas is widest.

@@ -341,7 +341,9 @@ TEST(PaperCollage, RenderFadesTheLookInByTheMiddleOfTheFade) {
   // Progress 0.125 (amount 0.25): half of each.
   const std::vector<uint8_t> eighth = RenderPixels(params, 0.125, &from, &to);
   for (size_t i = 0; i < eighth.size(); ++i)
-    if (i % 4 != 3) EXPECT_NEAR(eighth[i], (start[i] + middle[i]) / 2.0, 3) << i;
+    if (i % 4 != 3) {
+      EXPECT_NEAR(eighth[i], (start[i] + middle[i]) / 2.0, 3) << i;
+    }
 }
 
 TEST(PaperCollage, RenderDerivesBlurShadowAndLevelsFromTheHeight) {

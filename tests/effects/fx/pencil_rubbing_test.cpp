@@ -247,29 +247,36 @@ TEST(PencilRubbing, ReversedOrderGivesTheSamePicture) {
       for (int k = 0; k < 4; ++k) EXPECT_EQ(reversedOut.Pixel(x, y)[k], out.Pixel(x, y)[3 - k]) << x << "," << y;
 }
 
-TEST(PencilRubbing, EndsWithFalseWhenThePaddedCopyCannotBeHad) {
-  TestFrame clip(6, 5, kFormatBgra8), out(6, 5, kFormatBgra8);
-  clip.FillPattern(5);
-  FakeVideoHost host(Sliders().Entries());
-  const TimeRecord time = TimeAt(0.5);
-  FakeMemoryAllocator allocator;
-  host.allocator = &allocator;
-  ASSERT_TRUE(Rubbing()->Render(&host, &clip.descriptor, &clip.descriptor, &out.descriptor, &time));
-  ASSERT_EQ(allocator.imageRequests.size(), 2u);  // the cross-fade, then the padded copy
-  EXPECT_EQ(allocator.imageRequests[1].width, 8);
-  EXPECT_EQ(allocator.imageRequests[1].height, 7);
-  testing::ExpectAllGivenBack(allocator);
+// The cross-fade's image, then the padded strips along the four edges (a
+// picture this small is padded whole): any of them refused ends the render
+// with false and the out frame as it was.
+TEST(PencilRubbing, EndsWithFalseWhenAWorkImageCannotBeHad) {
+  const struct {
+    int32_t w, h;
+    size_t requests;
+  } sizes[] = {{6, 5, 5}, {4, 5, 2}};
+  for (const auto& size : sizes) {
+    TestFrame clip(size.w, size.h, kFormatBgra8), out(size.w, size.h, kFormatBgra8);
+    clip.FillPattern(5);
+    FakeVideoHost host(Sliders().Entries());
+    const TimeRecord time = TimeAt(0.5);
+    FakeMemoryAllocator allocator;
+    host.allocator = &allocator;
+    ASSERT_TRUE(Rubbing()->Render(&host, &clip.descriptor, &clip.descriptor, &out.descriptor, &time));
+    ASSERT_EQ(allocator.imageRequests.size(), size.requests);
+    testing::ExpectAllGivenBack(allocator);
 
-  for (int32_t refused = 0; refused < 2; ++refused) {
-    FakeMemoryAllocator refusing;
-    refusing.refusedRequest = refused;
-    host.allocator = &refusing;
-    TestFrame untouched(6, 5, kFormatBgra8);
-    untouched.FillPattern(9);
-    const std::vector<uint8_t> before = untouched.Snapshot();
-    EXPECT_FALSE(Rubbing()->Render(&host, &clip.descriptor, &clip.descriptor, &untouched.descriptor, &time)) << refused;
-    EXPECT_EQ(untouched.Snapshot(), before) << refused;
-    testing::ExpectAllGivenBack(refusing, "refusing request " + std::to_string(refused) + ":");
+    for (int32_t refused = 0; refused < static_cast<int32_t>(size.requests); ++refused) {
+      FakeMemoryAllocator refusing;
+      refusing.refusedRequest = refused;
+      host.allocator = &refusing;
+      TestFrame untouched(size.w, size.h, kFormatBgra8);
+      untouched.FillPattern(9);
+      const std::vector<uint8_t> before = untouched.Snapshot();
+      EXPECT_FALSE(Rubbing()->Render(&host, &clip.descriptor, &clip.descriptor, &untouched.descriptor, &time)) << refused;
+      EXPECT_EQ(untouched.Snapshot(), before) << refused;
+      testing::ExpectAllGivenBack(refusing, "refusing request " + std::to_string(refused) + ":");
+    }
   }
 }
 

@@ -120,6 +120,167 @@ TEST(FilterFloat, LongRowsAndLargeKernels) {
         ASSERT_EQ(dst(x, y, c), Reference2D(src, x, y, c, kernel, {7, 7}, {3, 3})) << x << "," << y;
 }
 
+// The 8-bit filters sum in single precision and redo in double only the
+// samples that lie near a rounding boundary: every byte must still be the
+// double sum's. Kernels as the effects build them and hostile ones (sums on
+// exact halves, weights too large or too small for the quick sum), over
+// pictures that put many sums on boundaries, at widths that end the quick
+// sum's blocks anywhere and rows longer than one chunk.
+TEST(FilterFloat, EightBitSumsEqualTheDoubleSums) {
+  const float a = 0.055555556f, c = 0.5555556f;
+  const auto turned = [](float t) {  // a relief ring turned part of the way
+    const float ring[8] = {-4, -2, 4, -2, -4, 2, 4, 2};
+    std::vector<float> k(9);
+    const int at[8] = {0, 1, 2, 5, 8, 7, 6, 3};
+    for (int i = 0; i < 8; ++i)
+      k[at[i]] = static_cast<float>(t * ring[(i + 1) % 8] + (1.0 - t) * ring[i]);
+    k[4] = 10;
+    return k;
+  };
+  const struct {
+    const char* what;
+    std::vector<float> kernel;
+    ImageSize size;
+  } kernels[] = {
+      {"edge", {1, 1, 1, 1, -7, 1, 1, 1, 1}, {3, 3}},
+      {"soft", {a, a, a, a, c, a, a, a, a}, {3, 3}},
+      {"relief a third turned", turned(0.3167f), {3, 3}},
+      {"relief half turned", turned(0.5f), {3, 3}},
+      {"box", std::vector<float>(9, 1.0f / 9), {3, 3}},
+      {"halves", {0.5f, 0.5f}, {2, 1}},
+      {"quarters", {0.25f, 0.25f, 0.25f, 0.25f}, {2, 2}},
+      {"sharpen", {-0.1f, -0.2f, -0.1f, -0.2f, 2.2f, -0.2f, -0.1f, -0.2f, -0.1f}, {3, 3}},
+      {"huge", {1e20f, -1e20f, 3}, {3, 1}},
+      {"subnormal", {1e-40f, 0.5f, 1e-42f}, {1, 3}},
+      {"wide 5x5", std::vector<float>(25, 0.04f), {5, 5}},
+  };
+  const struct {
+    const char* what;
+    std::function<uint8_t(int, int, int, std::mt19937&)> value;
+  } pictures[] = {
+      {"random", [](int, int, int, std::mt19937& g) { return static_cast<uint8_t>(g()); }},
+      {"odd and even", [](int x, int y, int ch, std::mt19937&) { return static_cast<uint8_t>(x + 3 * y + ch); }},
+      {"extremes", [](int x, int y, int, std::mt19937&) { return static_cast<uint8_t>((x + y) % 2 ? 255 : 0); }},
+      {"flat", [](int, int, int ch, std::mt19937&) { return static_cast<uint8_t>(ch * 85); }},
+  };
+  std::vector<int> widths;
+  for (int w = 1; w <= 40; ++w) widths.push_back(w);
+  for (int w : {64, 65, 300, 517}) widths.push_back(w);
+  for (const auto& k : kernels)
+    for (const auto& picture : pictures)
+      for (int channels : {1, 4})
+        for (int width : widths) {
+          const int height = 2;
+          const ImagePoint anchor{k.size.width / 2, k.size.height / 2};
+          Image<uint8_t> src(width, height, channels, 3, 4, 1);
+          std::mt19937 rng(width);
+          for (int y = -3; y < height + 3; ++y)
+            for (int x = -3; x < width + 3; ++x)
+              for (int ch = 0; ch < channels; ++ch) src(x, y, ch) = picture.value(x, y, ch, rng);
+          Image<uint8_t> dst(width, height, channels, 0, 0, 0);
+          const Status status =
+              channels == 1 ? FilterFloat_8u_C1(src.data(), src.step(), dst.data(), dst.step(), src.size(),
+                                                k.kernel.data(), k.size, anchor)
+                            : FilterFloat_8u_C4(src.data(), src.step(), dst.data(), dst.step(), src.size(),
+                                                k.kernel.data(), k.size, anchor);
+          ASSERT_EQ(status, StatusOk);
+          for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+              for (int ch = 0; ch < channels; ++ch)
+                ASSERT_EQ(dst(x, y, ch), Reference2D(src, x, y, ch, k.kernel, k.size, anchor))
+                    << k.what << " on " << picture.what << ", " << channels << " channels, width " << width
+                    << " at " << x << "," << y << "," << ch;
+        }
+}
+
+// Kernels whose cells take few values are summed value by value, which is
+// exact wherever the tap-by-tap sum is: the radial kernel of the ink lines,
+// a binomial, a box, a sharpen with negative cells, one with zeros, and one
+// whose cells span too many binary orders to be summed exactly (it keeps the
+// tap-by-tap order). Every width to 40 and a long row, random, bright and
+// striped pictures, one to four channels.
+TEST(FilterFloat, KernelsOfFewValuesMatchTheTapByTapSum) {
+  struct Case {
+    int size;
+    std::vector<float> kernel;
+  };
+  std::vector<Case> cases;
+  std::vector<float> radial(17 * 17);
+  float total = 0;
+  for (int i = 0; i < 17 * 17; ++i) {
+    const int dx = i % 17 - 8, dy = i / 17 - 8;
+    const float q = std::sqrt(std::sqrt(static_cast<float>(dx * dx + dy * dy)));
+    radial[i] = q < 0.00001f ? 1.0f : static_cast<float>(0.48 / q);
+    total += radial[i];
+  }
+  for (float& v : radial) v /= total;
+  cases.push_back({17, radial});
+  const float taps[7] = {1, 6, 15, 20, 15, 6, 1};
+  std::vector<float> binomial(49), box(25, 1.0f / 25), sharpen(9, -1.0f / 8), holes(25), spread(25);
+  for (int i = 0; i < 49; ++i) binomial[i] = taps[i / 7] * taps[i % 7] / 4096.0f;
+  sharpen[4] = 2.0f;
+  for (int i = 0; i < 25; ++i) holes[i] = i % 3 == 1 ? 0.0f : 0.125f;
+  for (int i = 0; i < 25; ++i) spread[i] = i % 2 ? 1.0f : 1e-30f;  // too wide in range: tap by tap
+  cases.push_back({7, binomial});
+  cases.push_back({5, box});
+  cases.push_back({3, sharpen});
+  cases.push_back({5, holes});
+  cases.push_back({5, spread});
+  const std::function<uint8_t(std::mt19937&, int, int)> paints[] = {
+      [](std::mt19937& g, int, int) { return static_cast<uint8_t>(g()); },
+      [](std::mt19937&, int, int) { return uint8_t{255}; },
+      [](std::mt19937&, int x, int y) { return static_cast<uint8_t>((x + y) % 2 ? 255 : 0); },
+  };
+  std::vector<int> widths = {301};
+  for (int w = 1; w <= 40; ++w) widths.push_back(w);
+  uint32_t seed = 90;
+  for (const Case& c : cases)
+    for (int channels : {1, 3, 4})
+      for (const auto& paint : paints)
+        for (int width : widths) {
+          if (c.size == 17 && width % 3 != 0 && width != 1 && width != 301) continue;
+          const int height = 2, r = c.size / 2;
+          const ImageSize ks{c.size, c.size};
+          Image<uint8_t> src(width, height, channels, r);
+          std::mt19937 rng(++seed);
+          for (int y = -r; y < height + r; ++y)
+            for (int x = -r; x < width + r; ++x)
+              for (int ch = 0; ch < channels; ++ch) src(x, y, ch) = paint(rng, x, y);
+          Image<uint8_t> dst(width, height, channels);
+          const auto run = [&](const auto& filter) {
+            return filter(src.data(), src.step(), dst.data(), dst.step(), src.size(), c.kernel.data(), ks,
+                          ImagePoint{r, r});
+          };
+          ASSERT_EQ(channels == 1   ? run(FilterFloat_8u_C1)
+                    : channels == 3 ? run(FilterFloat_8u_C3)
+                                    : run(FilterFloat_8u_C4),
+                    StatusOk);
+          for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+              for (int ch = 0; ch < channels; ++ch)
+                ASSERT_EQ(dst(x, y, ch), Reference2D(src, x, y, ch, c.kernel, ks, {r, r}))
+                    << c.size << "x" << c.size << " kernel, " << channels << " channels, width " << width
+                    << " at " << x << "," << y;
+        }
+}
+
+// Where the sum cannot be exact the taps keep their order: 5 x 0.5, summed
+// first, is a tie that goes to 2, and each 255 x 2^-61 after it is lost;
+// summed together first they would lift the tie to 3.
+TEST(FilterFloat, SumsThatCannotBeExactKeepTheTapOrder) {
+  std::vector<float> kernel(25, std::ldexp(1.0f, -61));
+  kernel[24] = 0.5f;  // applied to the window's first tap
+  Image<uint8_t> src(1, 1, 1, 2), dst(1, 1, 1);
+  for (int y = -2; y <= 2; ++y)
+    for (int x = -2; x <= 2; ++x) src(x, y, 0) = 255;
+  src(-2, -2, 0) = 5;
+  ASSERT_EQ(FilterFloat_8u_C1(src.data(), src.step(), dst.data(), dst.step(), {1, 1}, kernel.data(), {5, 5},
+                              {2, 2}),
+            StatusOk);
+  EXPECT_EQ(dst(0, 0, 0), 2);
+  EXPECT_EQ(Reference2D(src, 0, 0, 0, kernel, {5, 5}, {2, 2}), 2);
+}
+
 TEST(FilterFloat, HalfKernelRoundsTiesToEven) {
   Image<uint8_t> src(5, 1, 1, 0), dst(5, 1, 1, 0);
   const uint8_t values[] = {1, 3, 5, 7, 255}, want[] = {0, 2, 2, 4, 128};

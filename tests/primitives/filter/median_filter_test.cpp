@@ -26,7 +26,7 @@ uint8_t ReferenceMedian(const Image& src, int x, int y, int c, ImageSize mask, I
   return values[values.size() / 2];
 }
 
-enum class Content { Noise, FewValues, Gradient };
+enum class Content { Noise, FewValues, Gradient, Extremes, Constant, Bands };
 
 void Fill(Image& image, int margin, Content content, uint32_t seed) {
   switch (content) {
@@ -35,6 +35,20 @@ void Fill(Image& image, int margin, Content content, uint32_t seed) {
       break;
     case Content::FewValues:  // many ties
       image.FillElements(seed, [](std::mt19937& g) { return static_cast<uint8_t>(g() % 3 * 100); });
+      break;
+    case Content::Extremes:  // only 0 and 255: the first and last bins
+      image.FillElements(seed, [](std::mt19937& g) { return static_cast<uint8_t>(g() % 2 * 255); });
+      break;
+    case Content::Constant:
+      image.FillElements(seed, [](std::mt19937&) { return uint8_t{77}; });
+      break;
+    case Content::Bands:  // dark and bright columns, narrow ones then wide ones
+      image.FillElements(seed, [](std::mt19937& g) { return static_cast<uint8_t>(g() % 8); });
+      for (int y = -margin; y < image.height() + margin; ++y)
+        for (int x = -margin; x < image.width() + margin; ++x) {
+          const int from = x + margin, band = from < 40 ? from / 3 : from / 13;
+          for (int c = 0; c < 4; ++c) image(x, y, c) = static_cast<uint8_t>(image(x, y, c) + (band % 2 ? 200 : 40));
+        }
       break;
     case Content::Gradient:  // a slowly moving median, with a little noise
       image.FillElements(seed, [](std::mt19937& g) { return static_cast<uint8_t>(g() % 16); });
@@ -59,6 +73,11 @@ void ExpectMedianMatchesReference(const MedianCase& m, uint32_t seed) {
   const int margin = std::max(m.mask.width, m.mask.height);
   Image src(m.width, m.height, 4, margin, 8, 1);
   Fill(src, margin, m.content, seed);
+  std::vector<uint8_t> want(static_cast<size_t>(m.width) * m.height * 3);
+  for (int y = 0; y < m.height; ++y)
+    for (int x = 0; x < m.width; ++x)
+      for (int c = 0; c < 3; ++c)
+        want[(static_cast<size_t>(y) * m.width + x) * 3 + c] = ReferenceMedian(src, x, y, c, m.mask, m.anchor);
   for (int column : kAllColumns) {
     ScopedBuildColumn scope(column);
     Image dst(m.width, m.height, 4, 3, 4, 3);
@@ -72,12 +91,13 @@ void ExpectMedianMatchesReference(const MedianCase& m, uint32_t seed) {
       for (int x = -3; x < m.width + 3; ++x)
         for (int c = 0; c < 4; ++c) {
           const bool inside = x >= 0 && y >= 0 && x < m.width && y < m.height && c < 3;
-          const uint8_t want = inside ? ReferenceMedian(src, x, y, c, m.mask, m.anchor) : before(x, y, c);
-          if (dst(x, y, c) != want && ++wrong <= 3)
-            ADD_FAILURE() << "mask " << m.mask.width << "x" << m.mask.height << " anchor ("
-                          << m.anchor.x << "," << m.anchor.y << ") column " << column << " pixel ("
-                          << x << "," << y << ") channel " << c << ": " << int(dst(x, y, c))
-                          << " instead of " << int(want);
+          const uint8_t expected =
+              inside ? want[(static_cast<size_t>(y) * m.width + x) * 3 + c] : before(x, y, c);
+          if (dst(x, y, c) != expected && ++wrong <= 3)
+            ADD_FAILURE() << m.width << "x" << m.height << " mask " << m.mask.width << "x" << m.mask.height
+                          << " anchor (" << m.anchor.x << "," << m.anchor.y << ") column " << column
+                          << " pixel (" << x << "," << y << ") channel " << c << ": " << int(dst(x, y, c))
+                          << " instead of " << int(expected);
         }
     if (wrong) return;
   }
@@ -111,14 +131,53 @@ TEST(FilterMedian, MatchesSortedWindowsForEveryMaskShape) {
       {14, 6, {55, 55}, {27, 27}, Content::Gradient},
       {9, 4, {55, 55}, {27, 27}, Content::Noise},
       {11, 3, {7, 55}, {3, 30}, Content::FewValues},
+      {9, 7, {9, 9}, {4, 4}, Content::Extremes},
+      {8, 5, {11, 7}, {2, 6}, Content::Constant},
+      {21, 4, {37, 37}, {18, 18}, Content::Noise},
+      {16, 9, {37, 37}, {36, 0}, Content::Gradient},
+      {24, 3, {1, 37}, {0, 18}, Content::Noise},
+      {40, 2, {37, 1}, {18, 0}, Content::Gradient},
+      {3, 60, {1, 55}, {0, 54}, Content::Noise},
+      {1, 50, {55, 1}, {0, 0}, Content::FewValues},
+      {2, 45, {7, 9}, {3, 4}, Content::Gradient},
+      // The median leaves a bin and comes back to it within a mask width and
+      // after more than one.
+      {90, 4, {7, 5}, {3, 2}, Content::Bands},
+      {90, 3, {9, 3}, {8, 1}, Content::Bands},
+      {70, 3, {11, 1}, {0, 0}, Content::Bands},
   };
   uint32_t seed = 100;
   for (const MedianCase& m : cases) ExpectMedianMatchesReference(m, ++seed);
 }
 
-TEST(FilterMedian, MasksAboveSixtyFiveThousandValuesCountCorrectly) {
-  // 257 x 257 = 66049 values: the counts no longer fit in 16 bits.
-  ExpectMedianMatchesReference({3, 2, {257, 257}, {128, 128}, Content::FewValues}, 7);
+// Wide regions are filtered in vertical strips of 256 columns: widths on and
+// around the strip boundaries, with masks whose windows reach across them.
+TEST(FilterMedian, WideRegionsMatchAcrossStrips) {
+  const MedianCase cases[] = {
+      {255, 3, {7, 7}, {3, 3}, Content::Noise},
+      {256, 2, {5, 7}, {2, 3}, Content::Bands},
+      {257, 2, {9, 3}, {8, 1}, Content::Gradient},
+      {513, 3, {7, 9}, {0, 4}, Content::FewValues},
+      {450, 2, {37, 7}, {18, 3}, Content::Noise},
+      {577, 2, {15, 5}, {7, 2}, Content::Gradient},
+      {770, 2, {55, 3}, {27, 1}, Content::Extremes},
+  };
+  uint32_t seed = 300;
+  for (const MedianCase& m : cases) ExpectMedianMatchesReference(m, ++seed);
+}
+
+// Counts are kept as narrow as the mask's area allows: areas on both sides of
+// 2^15 - 1 and 2^16 - 1 values, with pictures that pile most of a window into
+// one bin (a count too narrow for the area wraps there).
+TEST(FilterMedian, LargeMasksCountCorrectly) {
+  const MedianCase cases[] = {
+      {3, 2, {217, 151}, {108, 75}, Content::FewValues},  // 32767
+      {2, 2, {183, 183}, {91, 91}, Content::Extremes},    // 33489
+      {3, 2, {255, 257}, {127, 128}, Content::Constant},  // 65535
+      {3, 2, {257, 257}, {128, 128}, Content::Extremes},  // 66049
+  };
+  uint32_t seed = 7;
+  for (const MedianCase& m : cases) ExpectMedianMatchesReference(m, ++seed);
 }
 
 TEST(FilterMedian, RandomMasksAndAnchors) {
@@ -129,7 +188,7 @@ TEST(FilterMedian, RandomMasksAndAnchors) {
     m.height = 1 + static_cast<int>(rng() % 9);
     m.mask = {1 + 2 * static_cast<int>(rng() % 8), 1 + 2 * static_cast<int>(rng() % 8)};
     m.anchor = {static_cast<int>(rng() % m.mask.width), static_cast<int>(rng() % m.mask.height)};
-    m.content = static_cast<Content>(rng() % 3);
+    m.content = static_cast<Content>(rng() % 6);
     ExpectMedianMatchesReference(m, rng());
   }
 }
@@ -223,6 +282,29 @@ TEST(FilterMedian, LargeMaskWithoutMemoryFailsBeforeWriting) {
   EXPECT_EQ(large, StatusNoMemory);
   EXPECT_EQ(afterLarge, before.bytes());
   EXPECT_EQ(small, StatusOk);
+}
+
+// A mask so wide that three channels' column histograms exceed the largest
+// allocation still asks for one channel's at a time rather than giving up.
+TEST(FilterMedian, MaskTooWideForThreeChannelsAsksForOne) {
+  static size_t largest;
+  largest = 0;
+  const MemoryHookTable saved = MemoryHooks;
+  MemoryHooks.allocate = [](size_t bytes) -> void* {
+    largest = std::max(largest, bytes);
+    return nullptr;
+  };
+  Image src(1, 1, 4, 1), dst(1, 1, 4);
+  dst.FillRandomBytes(5);
+  const Image before = dst;
+  const int32_t width = 1400001;  // 32-bit counts: 1088 bytes a column and channel
+  const Status status = FilterMedian_8u_C4(src.data(), src.step(), dst.data(), dst.step(), {1, 1},
+                                           {width, 1}, {0, 0});
+  MemoryHooks = saved;
+  EXPECT_EQ(status, StatusNoMemory);
+  EXPECT_GE(largest, static_cast<size_t>(width) * 1088);
+  EXPECT_LE(largest, static_cast<size_t>(kMaxAllocationBytes) + 64);
+  EXPECT_EQ(dst.bytes(), before.bytes());
 }
 
 }  // namespace

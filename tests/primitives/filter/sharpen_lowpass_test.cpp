@@ -118,8 +118,11 @@ uint8_t ReferenceLowpass(const Image& src, int x, int y, int radius) {
   return static_cast<uint8_t>((2 * sum + n) / (2 * n));
 }
 
+// Eight and sixteen lanes at a time with scalar tails: every width up to 40,
+// wide rows and a tall narrow picture.
 TEST(FilterLowpass, MatchesTheRoundedMeanOnRandomImages) {
-  const ImageSize sizes[] = {{1, 1}, {1, 5}, {9, 1}, {17, 11}};
+  std::vector<ImageSize> sizes = {{1, 1}, {1, 5}, {9, 1}, {17, 11}, {317, 3}, {700, 2}, {3, 90}};
+  for (int32_t w = 2; w <= 40; ++w) sizes.push_back({w, 1 + w % 4});
   uint32_t seed = 70;
   for (int32_t code : {kLowpassMask3x3, kLowpassMask5x5}) {
     const int radius = code == kLowpassMask3x3 ? 1 : 2;

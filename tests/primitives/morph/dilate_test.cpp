@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <random>
@@ -134,6 +135,36 @@ TYPED_TEST(DilateTest, EllipsesOfTheGlow) {
     for (const ImageSize& r : {ImageSize{40, 30}, ImageSize{size.width - 1 > 0 ? size.width - 1 : 1, 20},
                                ImageSize{30, size.height - 1 > 0 ? size.height - 1 : 1}, size})
       ExpectDilationMatches<TypeParam>(m, centre, r.width, r.height, seed++);
+  }
+}
+
+// Row runs built from shorter ones: the ellipses the glow asks for at full
+// size, on rows wide enough for the vector middle and narrower than the
+// element, and random masks of long runs that nest or do not, at most twice
+// as long as the next shorter one or longer.
+TYPED_TEST(DilateTest, LongRowRunsFromShorterOnes) {
+  uint32_t seed = 700;
+  for (const ImageSize size : {ImageSize{39, 39}, ImageSize{39, 19}, ImageSize{35, 35}, ImageSize{9, 9}})
+    for (const ImageSize region : {ImageSize{301, 3}, ImageSize{37, 41}, ImageSize{1, 45}, ImageSize{20, 2}})
+      ExpectDilationMatches<TypeParam>(Mask::Ellipse(size.width, size.height), {size.width / 2, size.height / 2},
+                                       region.width, region.height, seed++);
+  std::mt19937 rng(77);
+  auto uniform = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+  for (int iteration = 0; iteration < 150; ++iteration) {
+    Mask m;
+    m.width = uniform(2, 40);
+    m.height = uniform(2, 7);
+    m.bytes = std::vector<uint8_t>(static_cast<size_t>(m.width) * m.height, 0);
+    const ImagePoint anchor{uniform(0, m.width - 1), uniform(0, m.height - 1)};
+    const bool centred = iteration % 2 == 0;
+    for (int y = 0; y < m.height; ++y) {
+      const int reach = uniform(0, m.width / 2);
+      const int x0 = centred ? std::max(0, anchor.x - reach) : uniform(0, anchor.x);
+      const int x1 = centred ? std::min(m.width - 1, anchor.x + reach) : uniform(anchor.x, m.width - 1);
+      for (int x = x0; x <= x1; ++x) m.bytes[y * m.width + x] = 1;
+    }
+    const int w = uniform(1, 70);
+    ExpectDilationMatches<TypeParam>(m, anchor, w, uniform(1, 9), 5000 + iteration);
   }
 }
 

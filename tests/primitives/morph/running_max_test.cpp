@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "primitives/morph/running_max.h"
+#include "primitives/morph/running_max_impl.h"
 #include "tests/primitives/morph/morph_testing.h"
 
 namespace prim {
@@ -198,6 +199,28 @@ TEST(MaxEveryInPlace, ChecksFirstAndKeepsTheHeldValueUnlessTheNewOneIsGreater) {
   EXPECT_TRUE(std::isnan(held[1]));  // nor is anything greater than a held NaN
   EXPECT_TRUE(std::signbit(held[2]));  // +0 is not greater than -0
   EXPECT_EQ(held[3], 3.0f);
+}
+
+// Row runs are built from shorter ones only where the order of taking maxima
+// cannot show: any bytes, floats without NaN or -0 anywhere in the region
+// (rows read at their step, every element of every pixel).
+TEST(OrderFree, FloatRegionsWithNaNOrMinusZeroKeepTheKernels) {
+  const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+  const struct {
+    float odd;
+    bool orderFree;
+  } cases[] = {{0.0f, true},   {inf, true},   {-inf, true},   {1e-45f, true}, {-1e-45f, true},
+               {-0.0f, false}, {nan, false},  {-nan, false},
+               {std::numeric_limits<float>::signaling_NaN(), false}};
+  for (const auto& c : cases)
+    for (int at : {0, 5, 23, 39}) {  // first pixel, a middle element, the last row's end
+      std::vector<float> region(2 * 24, 1.0f);  // two rows of 5 pixels, step 24 floats
+      for (int i = 20; i < 24; ++i) region[i] = nan;  // beyond the pixels: never read
+      region[at < 20 ? at : at + 4] = c.odd;
+      EXPECT_EQ(morph::OrderFree(region.data(), 24 * 4, 5, 2), c.orderFree) << c.odd << " at " << at;
+    }
+  const uint8_t bytes[4] = {0, 255, 128, 7};
+  EXPECT_TRUE(morph::OrderFree(bytes, 4, 1, 1));
 }
 
 }  // namespace

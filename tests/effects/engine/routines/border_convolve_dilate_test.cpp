@@ -243,6 +243,46 @@ TEST(Convolve, RefusesMismatchedImagesAndKernels) {
   EXPECT_EQ(Bytes(quad), before);
 }
 
+// The convolution of a picture with its edges replicated, as made from a
+// padded copy of it, comes out byte for byte the same without the copy: every
+// pixel kind, window sizes even and odd, pictures barely larger than the
+// window or far wider or higher, destinations larger and smaller.
+TEST(ConvolveReplicated, GivesTheBytesOfThePaddedCopysConvolution) {
+  const struct {
+    int32_t w, h;
+  } sizes[] = {{1, 1}, {2, 3}, {5, 5}, {9, 4}, {4, 9}, {10, 10}, {11, 13}, {21, 12}, {40, 6}, {6, 40}, {301, 9}};
+  for (const PixelKind& kind : kConvolveKinds)
+    for (int32_t n : {1, 2, 3, 5})
+      for (const auto& size : sizes)
+        for (int32_t extra : {0, 3, -1}) {
+          const int32_t r = n / 2;
+          const std::string what = "bytes " + std::to_string(kind.bytes) + " n " + std::to_string(n) + " " +
+                                   std::to_string(size.w) + "x" + std::to_string(size.h) + " extra " +
+                                   std::to_string(extra);
+          if (size.w + extra < 1 || size.h + extra < 1) continue;
+          const std::vector<float> kernel = Lopsided(n);
+          ImageBuffer src, padded, fast, model;
+          MakeAnyImage(&src, size.w, size.h, kind.bytes, kind.format, 41);
+          MakeAnyImage(&padded, size.w + 2 * r, size.h + 2 * r, kind.bytes, kind.format, 42);
+          MakeAnyImage(&fast, size.w + extra, size.h + extra, kind.bytes, kind.format, 43);
+          MakeAnyImage(&model, size.w + extra, size.h + extra, kind.bytes, kind.format, 43);
+          ASSERT_TRUE(ReplicateBorder(&src, &padded, r, r)) << what;
+          ASSERT_TRUE(Convolve(&model, &padded, kernel.data(), n, true)) << what;
+          ASSERT_TRUE(ConvolveReplicated(&fast, &src, kernel.data(), n, nullptr)) << what;
+          ASSERT_EQ(testing::Pixels(fast), testing::Pixels(model)) << what;
+        }
+  // What the padded form refuses, this refuses too.
+  ImageBuffer src, single, quad;
+  MakeImage(&src, 6, 6, 4, kFormatBgra8);
+  MakeImage(&single, 6, 6, 4, kFormatSingle32);
+  MakeImage(&quad, 6, 6, 4, kFormatBgra8, 2);
+  const std::vector<uint8_t> before = Bytes(quad);
+  EXPECT_FALSE(ConvolveReplicated(&quad, &single, Lopsided(3).data(), 3, nullptr));
+  EXPECT_FALSE(ConvolveReplicated(&quad, &src, nullptr, 3, nullptr));
+  EXPECT_FALSE(ConvolveReplicated(&quad, &src, Lopsided(3).data(), 0, nullptr));
+  EXPECT_EQ(Bytes(quad), before);
+}
+
 // The pixels a dilation makes bright around one bright pixel at the centre of
 // a dark picture: the element reflected through its anchor.
 struct Shape {

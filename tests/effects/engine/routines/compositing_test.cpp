@@ -16,6 +16,7 @@ using testing::Bytes;
 using testing::Float;
 using testing::MakeFloatImage;
 using testing::MakeImage;
+using testing::Pixels;
 
 // One format-1 pixel composited by the rule written out (alpha in byte 0).
 void ReferenceArgb8(const uint8_t* t, const uint8_t* b, bool premultiplied, int out[4]) {
@@ -202,6 +203,55 @@ TEST(CompositeImages, RefusesPicturesWithoutTheirPathsPixelSize) {
   EXPECT_FALSE(CompositeImages(&dst, &floats, &floats, false));  // float path into 4-byte pixels
   EXPECT_FALSE(CompositeImages(&empty, &quad, &quad2, false));
   EXPECT_EQ(Bytes(dst), before);
+}
+
+// The sheet laid over a bottom picture against the long way: an image filled
+// with the colour, the mask copied into its alpha, composited by the
+// primitive. Every sheet alpha against every bottom byte, for every fifth
+// bottom alpha and those next to the ends and the middle (with a colour that
+// changes with it), at widths that leave vector tails.
+TEST(CompositeColourOver, MatchesAFilledSheetCompositedOverTheBottom) {
+  for (int32_t e = 0; e < 256; ++e) {
+    if (e % 5 != 0 && e != 1 && e != 2 && e != 127 && e != 128 && e != 254) continue;
+    const int32_t width = 256 + e % 4;
+    const uint32_t colour = static_cast<uint32_t>((e * 7 + 1) & 0xFF) | ((e * 13 + 5) & 0xFF) << 8 |
+                            ((e * 29 + 11) & 0xFF) << 16;
+    ImageBuffer mask, bottom, expected, sheet;
+    ASSERT_TRUE(mask.Allocate(width, 256, 1, nullptr, kFormatGray8, false));
+    ASSERT_TRUE(bottom.Allocate(width, 256, 4, nullptr, kFormatBgra8, false));
+    ASSERT_TRUE(expected.Allocate(width, 256, 4, nullptr, kFormatBgra8, false));
+    ASSERT_TRUE(sheet.Allocate(width, 256, 4, nullptr, kFormatBgra8, false));
+    for (int32_t y = 0; y < 256; ++y)
+      for (int32_t x = 0; x < width; ++x) {
+        *Byte(mask, x, y, 0) = static_cast<uint8_t>(x);
+        for (int32_t c = 0; c < 3; ++c) *Byte(bottom, x, y, c) = static_cast<uint8_t>(y + 85 * c);
+        *Byte(bottom, x, y, 3) = static_cast<uint8_t>(e);
+        for (int32_t c = 0; c < 3; ++c) *Byte(sheet, x, y, c) = static_cast<uint8_t>(colour >> (8 * c));
+        *Byte(sheet, x, y, 3) = static_cast<uint8_t>(x);
+      }
+    ASSERT_TRUE(CompositeImages(&expected, &sheet, &bottom, false));
+    ASSERT_TRUE(CompositeColourOver(&bottom, colour, &mask));
+    ASSERT_EQ(Pixels(bottom), Pixels(expected)) << "bottom alpha " << e;
+  }
+}
+
+TEST(CompositeColourOver, CommonRectangleAndRefusals) {
+  ImageBuffer dst, before, mask, grey, argb;
+  MakeImage(&dst, 7, 5, 4, kFormatBgra8, 3);
+  MakeImage(&before, 7, 5, 4, kFormatBgra8, 3);
+  MakeImage(&mask, 5, 6, 1, kFormatGray8, 4);
+  ASSERT_TRUE(CompositeColourOver(&dst, 0x123456, &mask));
+  for (int32_t y = 0; y < 5; ++y)
+    for (int32_t x = 0; x < 7; ++x)
+      for (int32_t c = 0; c < 4; ++c)
+        if (x >= 5) {
+          ASSERT_EQ(*Byte(dst, x, y, c), *Byte(before, x, y, c)) << x << "," << y;
+        }
+  MakeImage(&grey, 5, 5, 1, kFormatGray8, 5);
+  MakeImage(&argb, 5, 5, 4, kFormatArgb8, 6);
+  EXPECT_FALSE(CompositeColourOver(&grey, 0, &mask));
+  EXPECT_FALSE(CompositeColourOver(&argb, 0, &mask));
+  EXPECT_FALSE(CompositeColourOver(&dst, 0, &dst));
 }
 
 }  // namespace

@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
+#include <random>
+#include <vector>
 
 namespace tw {
 namespace {
@@ -64,6 +67,25 @@ TEST(NewtonSqrt, FiveStepsFromHalfOfXPlusOne) {
   for (const Case& c : cases) EXPECT_EQ(NewtonSqrt(c.x), c.root) << c.x;
   EXPECT_NEAR(NewtonSqrt(100.0f), 10.00005f, 1e-5f);
   EXPECT_NEAR(NewtonSqrt(10000.0f), 177.018f, 1e-3f);  // far from 100: five steps do not converge
+}
+
+// The row form is the scalar root lane by lane: every value a circle can ask
+// for (small squares, exact ones, far distances), the extremes and odd counts
+// that leave a tail.
+TEST(NewtonSqrt, RowGivesTheScalarRootBitForBit) {
+  std::vector<float> x = {0.0f, -0.0f, 1e-45f, 1e-38f, 0.01f, 0.02f, 1.0f, 4.0f, 100.0f, 10000.0f, 3e38f,
+                          std::numeric_limits<float>::infinity(), std::numeric_limits<float>::quiet_NaN(), -1.0f};
+  std::mt19937 rng(5);
+  std::uniform_real_distribution<float> spread(0.0f, 200.0f);
+  for (int i = 0; i < 2000; ++i) x.push_back(i % 2 ? spread(rng) : spread(rng) * spread(rng) * 1e-3f);
+  for (size_t count : {x.size(), size_t{1}, size_t{3}, size_t{5}, size_t{7}}) {
+    std::vector<float> out(count);
+    NewtonSqrtRow(x.data(), out.data(), static_cast<int>(count));
+    for (size_t i = 0; i < count; ++i) {
+      const float want = NewtonSqrt(x[i]);
+      EXPECT_EQ(std::memcmp(&out[i], &want, sizeof want), 0) << x[i] << ": " << out[i] << " instead of " << want;
+    }
+  }
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "effects/engine/pixel_formats.h"
@@ -132,10 +133,13 @@ double ValueAt(const ImageBuffer& image, int32_t x, int32_t y, int32_t c) {
   return image.bytesPerPixel == 16 ? *testing::Float(image, x, y, c) : *Byte(image, x, y, c);
 }
 
-// Blurs a random picture apart and in place and checks both against the
-// reference; channel 3 of the 8-bit and float order-0 formats keeps what
-// the destination held.
-void ExpectBlurMatches(const Kind& kind, int32_t w, int32_t h, float sizeX, float sizeY) {
+// How a test paints its 8-bit source: random bytes unless a pattern is given.
+using Paint = uint8_t (*)(int32_t x, int32_t y, int32_t c);
+
+// Blurs a random (or painted) picture apart and in place and checks both
+// against the reference; channel 3 of the 8-bit and float order-0 formats
+// keeps what the destination held.
+void ExpectBlurMatches(const Kind& kind, int32_t w, int32_t h, float sizeX, float sizeY, Paint paint = nullptr) {
   const int32_t kx = std::min(static_cast<int32_t>(sizeX), kMaxTentSize);
   const int32_t ky = std::min(static_cast<int32_t>(sizeY), kMaxTentSize);
   const std::string what = "bytes " + std::to_string(kind.bytes) + " format " + std::to_string(kind.format) +
@@ -146,6 +150,10 @@ void ExpectBlurMatches(const Kind& kind, int32_t w, int32_t h, float sizeX, floa
   MakeAnyImage(&apart, w, h, kind.bytes, kind.format, 62);
   MakeAnyImage(&apartBefore, w, h, kind.bytes, kind.format, 62);
   MakeAnyImage(&inPlace, w, h, kind.bytes, kind.format, 61);
+  if (paint)
+    for (int32_t y = 0; y < h; ++y)
+      for (int32_t x = 0; x < w; ++x)
+        for (int32_t c = 0; c < kind.bytes; ++c) *Byte(src, x, y, c) = *Byte(inPlace, x, y, c) = paint(x, y, c);
   ASSERT_TRUE(TentBlur(&src, &apart, sizeX, sizeY, nullptr)) << what;
   ASSERT_TRUE(TentBlur(&inPlace, &inPlace, sizeX, sizeY, nullptr)) << what;
   const ReferenceTent reference(kind, w, h, kx, ky);
@@ -171,6 +179,64 @@ TEST(TentBlur, MatchesTheSeparableTentOnEveryPath) {
   };
   for (const Kind& kind : kKinds)
     for (const auto& c : cases) ExpectBlurMatches(kind, c.w, c.h, c.sizeX, c.sizeY);
+}
+
+const Kind kByteKinds[] = {kKinds[0], kKinds[1], kKinds[2]};
+
+// The 8-bit paths keep running sums and finish sixteen sums at a time: every
+// width up to 40 (vector tails, odd and even), long rows and columns, tents
+// longer than the picture and the lengths the effects use.
+TEST(TentBlur, EightBitPathsMatchAtEveryWidthAndTentLength) {
+  const struct { int32_t w, h; float sizeX, sizeY; } cases[] = {
+      {301, 6, 31.0f, 31.0f},  {517, 5, 100.0f, 2.0f}, {700, 3, 64.0f, 9.0f}, {3, 301, 5.0f, 100.0f},
+      {6, 257, 31.0f, 32.0f},  {40, 40, 99.0f, 100.0f}, {37, 23, 100.0f, 100.0f}, {33, 17, 16.0f, 15.0f},
+      {29, 31, 8.0f, 7.0f},
+  };
+  for (const Kind& kind : kByteKinds) {
+    for (int32_t w = 1; w <= 40; ++w) ExpectBlurMatches(kind, w, 7, w % 2 ? 6.0f : 5.0f, w % 3 ? 4.0f : 3.0f);
+    for (const auto& c : cases) ExpectBlurMatches(kind, c.w, c.h, c.sizeX, c.sizeY);
+  }
+}
+
+// Flat pictures at both ends of the range and hard edges: every sum of a
+// window is reached at its largest, and halves fall exactly between bytes.
+TEST(TentBlur, EightBitPathsMatchOnFlatAndEdgedPictures) {
+  const Paint paints[] = {
+      [](int32_t, int32_t, int32_t) -> uint8_t { return 0; },
+      [](int32_t, int32_t, int32_t) -> uint8_t { return 255; },
+      [](int32_t x, int32_t y, int32_t) -> uint8_t { return (x / 3 + y / 2) % 2 ? 255 : 0; },
+      [](int32_t x, int32_t, int32_t c) -> uint8_t { return x == 9 ? 255 : static_cast<uint8_t>(c); },
+      [](int32_t x, int32_t y, int32_t c) -> uint8_t { return static_cast<uint8_t>(x * 37 + y * 11 + c * 101); },
+  };
+  const struct { int32_t w, h; float sizeX, sizeY; } cases[] = {
+      {23, 19, 2.0f, 4.0f}, {21, 20, 31.0f, 32.0f}, {19, 22, 100.0f, 99.0f}, {18, 9, 3.0f, 1.0f},
+  };
+  for (const Kind& kind : kByteKinds)
+    for (const Paint paint : paints)
+      for (const auto& c : cases) ExpectBlurMatches(kind, c.w, c.h, c.sizeX, c.sizeY, paint);
+}
+
+// A destination that shares the source's pixels at another place gets what
+// a separate one gets.
+TEST(TentBlur, OverlappingViewsBlurAsSeparateImages) {
+  for (const Kind& kind : kByteKinds) {
+    ImageBuffer whole, src, dst, apart;
+    MakeAnyImage(&apart, 30, 20, kind.bytes, kind.format, 22);
+    for (const auto& at : {std::pair<int32_t, int32_t>{0, 3}, {2, 0}, {5, 7}}) {
+      MakeAnyImage(&whole, 40, 32, kind.bytes, kind.format, 21);
+      src.SubRect(whole, 4, 4, 30, 20);
+      dst.SubRect(whole, 4 + at.first, 4 + at.second, 30, 20);
+      ASSERT_TRUE(TentBlur(&src, &apart, 9.0f, 12.0f, nullptr));
+      // Channel 3 of blue-first pixels is the destination's own.
+      const std::vector<uint8_t> before = Pixels(dst);
+      ASSERT_TRUE(TentBlur(&src, &dst, 9.0f, 12.0f, nullptr));
+      const std::vector<uint8_t> after = Pixels(dst), want = Pixels(apart);
+      for (size_t i = 0; i < after.size(); ++i) {
+        const bool kept = kind.bytes == 4 && !kind.alphaFirst && i % 4 == 3;
+        ASSERT_EQ(after[i], kept ? before[i] : want[i]) << at.first << "," << at.second << " byte " << i;
+      }
+    }
+  }
 }
 
 // Under 5 pixels the work margins repeat the picture's own edge pixels.
