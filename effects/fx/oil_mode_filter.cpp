@@ -194,9 +194,6 @@ void CollectLeaders(const int32_t* counts, int32_t highest, BrightnessSet* leade
 
 struct WindowPixel {
   int32_t row, column;
-  bool Before(const WindowPixel& other) const {
-    return row < other.row || (row == other.row && column < other.column);
-  }
 };
 
 // The first pixel of brightness b in the window.
@@ -212,48 +209,51 @@ WindowPixel FirstPixelOf(const uint8_t* window, const WindowRows& rows, int32_t 
   return {0, 0};  // not reached: b lies in the window
 }
 
-// The last pixel of brightness b in the window.
-WindowPixel LastPixelOf(const uint8_t* window, const WindowRows& rows, int32_t b) {
-  const __m128i wanted = _mm_set1_epi8(static_cast<char>(b));
-  for (int32_t j = rows.height - 1; j >= 0; --j) {
-    const uint8_t* row = window + j * rows.stride;
-    for (int32_t k = rows.chunks - 1; k >= 0; --k) {
-      const uint32_t found = Matches(row + 16 * k, wanted) & rows.ChunkMask(k);
-      if (found) return {j, 16 * k + HighestBit(found)};
-    }
-  }
-  return {0, 0};  // not reached: b lies in the window
-}
-
 // Of several leaders, the one that reached the highest count first: the one
-// whose last pixel in the window comes first. A few leaders are searched
-// for from the end one by one; many are found in one backward read of the
-// window, the last of them met being the one.
+// whose last pixel in the window comes first. One backward read of the
+// window meets the leaders' last pixels; the leader still unmet when all
+// others have been is the one. A few leaders are looked for 16 bytes at a
+// time, many byte by byte.
 int32_t FirstToReach(const uint8_t* window, const WindowRows& rows, const BrightnessSet& leaders) {
   constexpr int32_t kFewLeaders = 8;
-  int32_t listed[256];
-  const int32_t n = leaders.List(listed);
+  int32_t pending[256];
+  int32_t n = leaders.List(pending);
   if (n <= kFewLeaders) {
-    int32_t first = listed[0];
-    WindowPixel earliest = LastPixelOf(window, rows, first);
-    for (int32_t t = 1; t < n; ++t) {
-      const WindowPixel last = LastPixelOf(window, rows, listed[t]);
-      if (last.Before(earliest)) earliest = last, first = listed[t];
+    __m128i wanted[kFewLeaders];
+    for (int32_t t = 0; t < n; ++t) wanted[t] = _mm_set1_epi8(static_cast<char>(pending[t]));
+    for (int32_t j = rows.height - 1; j >= 0 && n > 1; --j) {
+      const uint8_t* row = window + j * rows.stride;
+      for (int32_t k = rows.chunks - 1; k >= 0 && n > 1; --k) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + 16 * k));
+        __m128i any = _mm_cmpeq_epi8(bytes, wanted[0]);
+        for (int32_t t = 1; t < n; ++t) any = _mm_or_si128(any, _mm_cmpeq_epi8(bytes, wanted[t]));
+        uint32_t found = static_cast<uint32_t>(_mm_movemask_epi8(any)) & rows.ChunkMask(k);
+        while (found && n > 1) {
+          const int32_t i = HighestBit(found);
+          found &= ~(1u << i);
+          const int32_t b = row[16 * k + i];
+          int32_t t = 0;
+          while (t < n && pending[t] != b) ++t;
+          if (t == n) continue;  // met before in this piece
+          --n;
+          pending[t] = pending[n];
+          wanted[t] = wanted[n];
+        }
+      }
     }
-    return first;
+    return pending[0];
   }
-  BrightnessSet pending = leaders;
-  int32_t missing = n;
+  BrightnessSet unmet = leaders;
   for (int32_t j = rows.height - 1; j >= 0; --j) {
     const uint8_t* row = window + j * rows.stride;
     for (int32_t i = rows.width - 1; i >= 0; --i) {
       const int32_t b = row[i];
-      if (!pending.Has(b)) continue;
-      pending.Remove(b);
-      if (--missing == 0) return b;
+      if (!unmet.Has(b)) continue;
+      unmet.Remove(b);
+      if (--n == 0) return b;
     }
   }
-  return listed[0];  // not reached: every leader lies in the window
+  return pending[0];  // not reached: every leader lies in the window
 }
 
 // Output columns per strip: the strip's column histograms stay in the cache.
