@@ -127,11 +127,6 @@ struct BrightnessSet {
   void Add(int32_t b) { bits[b >> 5] |= 1u << (b & 31); }
   bool Has(int32_t b) const { return (bits[b >> 5] >> (b & 31)) & 1; }
   void Remove(int32_t b) { bits[b >> 5] &= ~(1u << (b & 31)); }
-  bool Empty() const {
-    uint32_t any = 0;
-    for (const uint32_t w : bits) any |= w;
-    return any == 0;
-  }
   // The only member, or -1 when there are none or several.
   int32_t Single() const {
     int32_t single = -1;
@@ -152,123 +147,53 @@ struct BrightnessSet {
   }
 };
 
-// The histogram of the brightnesses in the window, its highest count and the
-// brightnesses that hold it (the leaders). Sliding the window moves a column
-// out and one in; the leaders then follow from the old leaders and the
-// brightnesses moved in, and only when every old leader lost its count and
-// none moved in reached it is the whole histogram searched. Counts are 16-bit
-// where the window allows, which makes that search short.
-template <class Count>
-class SlidingHistogram {
- public:
-  // The largest window the counts hold.
-  static constexpr int64_t kMaxWindow = sizeof(Count) == 2 ? 32767 : INT32_MAX;
-
-  void Start(const uint8_t* window, const WindowRows& rows) {
-    std::fill(count_, count_ + 256, Count{0});
-    for (int32_t j = 0; j < rows.height; ++j)
-      for (int32_t i = 0; i < rows.width; ++i) ++count_[window[j * rows.stride + i]];
-    Rescan();
-  }
-
-  // Moves out the column of `rows` bytes from `out` down and moves in the
-  // one from `in` down; `reached` has room for a count per row and 7 more.
-  void Slide(const uint8_t* out, const uint8_t* in, const WindowRows& rows, Count* reached) {
-#pragma GCC unroll 4
-    for (int32_t j = 0; j < rows.height; ++j) --count_[out[j * rows.stride]];
-#pragma GCC unroll 4
-    for (int32_t j = 0; j < rows.height; ++j) reached[j] = ++count_[in[j * rows.stride]];
-    const int32_t topIn = Largest(reached, rows.height);
-    const int32_t old = highest_;
-    if (topIn > old) {
-      highest_ = topIn;
-      leaders_.Clear();
-    } else {
-      for (int32_t w = 0; w < 8; ++w) {
-        uint32_t kept = 0;
-        for (uint32_t m = leaders_.bits[w]; m; m &= m - 1)
-          if (count_[w * 32 + LowestBit(m)] == old) kept |= m & (0u - m);
-        leaders_.bits[w] = kept;
-      }
+// window += in - out over 256 bins; the highest count afterwards.
+int32_t MoveWindow(int16_t* window, const int16_t* in, const int16_t* out) {
+  __m128i* w = reinterpret_cast<__m128i*>(window);
+  const __m128i* a = reinterpret_cast<const __m128i*>(in);
+  const __m128i* s = reinterpret_cast<const __m128i*>(out);
+  __m128i top[4] = {_mm_setzero_si128(), _mm_setzero_si128(), _mm_setzero_si128(), _mm_setzero_si128()};
+  for (int32_t k = 0; k < 32; k += 4)
+    for (int32_t l = 0; l < 4; ++l) {
+      const __m128i v = _mm_add_epi16(_mm_sub_epi16(_mm_load_si128(w + k + l), _mm_load_si128(s + k + l)),
+                                      _mm_load_si128(a + k + l));
+      _mm_store_si128(w + k + l, v);
+      top[l] = _mm_max_epi16(top[l], v);
     }
-    if (topIn == highest_) {
-      // Counts only grew while the column moved in, so a brightness that
-      // reached the highest count on the way holds it now.
-      if constexpr (sizeof(Count) == 2) {
-        const __m128i h = _mm_set1_epi16(static_cast<int16_t>(highest_));
-        for (int32_t j = 0; j < rows.height; j += 8) {
-          const __m128i equal = _mm_cmpeq_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(reached + j)), h);
-          uint32_t found = static_cast<uint32_t>(_mm_movemask_epi8(_mm_packs_epi16(equal, equal))) & 0xFFu;
-          if (rows.height - j < 8) found &= (1u << (rows.height - j)) - 1;
-          for (; found; found &= found - 1) leaders_.Add(in[(j + LowestBit(found)) * rows.stride]);
-        }
-      } else {
-        for (int32_t j = 0; j < rows.height; ++j)
-          if (reached[j] == highest_) leaders_.Add(in[j * rows.stride]);
-      }
-    } else if (leaders_.Empty()) {
-      // Every count is below the old highest now; most often the next one
-      // down is held.
-      highest_ = old - 1;
-      CollectLeaders();
-      if (leaders_.Empty()) Rescan();
-    }
+  __m128i m = _mm_max_epi16(_mm_max_epi16(top[0], top[1]), _mm_max_epi16(top[2], top[3]));
+  m = _mm_max_epi16(m, _mm_shuffle_epi32(m, _MM_SHUFFLE(1, 0, 3, 2)));
+  m = _mm_max_epi16(m, _mm_shuffle_epi32(m, _MM_SHUFFLE(2, 3, 0, 1)));
+  m = _mm_max_epi16(m, _mm_shufflelo_epi16(m, _MM_SHUFFLE(2, 3, 0, 1)));
+  return static_cast<int16_t>(_mm_cvtsi128_si32(m));
+}
+
+int32_t MoveWindow(int32_t* window, const int32_t* in, const int32_t* out) {
+  int32_t highest = 0;
+  for (int32_t b = 0; b < 256; ++b) highest = std::max(highest, window[b] += in[b] - out[b]);
+  return highest;
+}
+
+// The brightnesses of count `highest` in a histogram of 256.
+void CollectLeaders(const int16_t* counts, int32_t highest, BrightnessSet* leaders) {
+  const __m128i* c = reinterpret_cast<const __m128i*>(counts);
+  const __m128i h = _mm_set1_epi16(static_cast<int16_t>(highest));
+  for (int32_t w = 0; w < 8; ++w, c += 4) {
+    const uint32_t low = static_cast<uint32_t>(_mm_movemask_epi8(
+        _mm_packs_epi16(_mm_cmpeq_epi16(_mm_load_si128(c), h), _mm_cmpeq_epi16(_mm_load_si128(c + 1), h))));
+    const uint32_t high = static_cast<uint32_t>(_mm_movemask_epi8(
+        _mm_packs_epi16(_mm_cmpeq_epi16(_mm_load_si128(c + 2), h), _mm_cmpeq_epi16(_mm_load_si128(c + 3), h))));
+    leaders->bits[w] = low | high << 16;
   }
+}
 
-  const BrightnessSet& Leaders() const { return leaders_; }
-
- private:
-  // The largest of n counts (a multiple of 8, or followed by zeros up to one).
-  static int32_t Largest(const Count* counts, int32_t n) {
-    if constexpr (sizeof(Count) == 2) {
-      __m128i top = _mm_setzero_si128();
-      for (int32_t j = 0; j < n; j += 8)
-        top = _mm_max_epi16(top, _mm_loadu_si128(reinterpret_cast<const __m128i*>(counts + j)));
-      top = _mm_max_epi16(top, _mm_shuffle_epi32(top, _MM_SHUFFLE(1, 0, 3, 2)));
-      top = _mm_max_epi16(top, _mm_shuffle_epi32(top, _MM_SHUFFLE(2, 3, 0, 1)));
-      top = _mm_max_epi16(top, _mm_shufflelo_epi16(top, _MM_SHUFFLE(2, 3, 0, 1)));
-      return static_cast<int16_t>(_mm_cvtsi128_si32(top));
-    } else {
-      return *std::max_element(counts, counts + n);
-    }
-  }
-
-  // The highest count and its holders, from the whole histogram.
-  void Rescan() {
-    highest_ = Largest(count_, 256);
-    CollectLeaders();
-  }
-
-  // The brightnesses of count highest_ as the leaders.
-  void CollectLeaders() {
-    if constexpr (sizeof(Count) == 2) {
-      const __m128i* counts = reinterpret_cast<const __m128i*>(count_);
-      const __m128i h = _mm_set1_epi16(static_cast<int16_t>(highest_));
-      for (int32_t w = 0; w < 8; ++w) {
-        const __m128i* c = counts + w * 4;
-        const uint32_t low = static_cast<uint32_t>(_mm_movemask_epi8(
-            _mm_packs_epi16(_mm_cmpeq_epi16(_mm_load_si128(c), h), _mm_cmpeq_epi16(_mm_load_si128(c + 1), h))));
-        const uint32_t high = static_cast<uint32_t>(_mm_movemask_epi8(
-            _mm_packs_epi16(_mm_cmpeq_epi16(_mm_load_si128(c + 2), h), _mm_cmpeq_epi16(_mm_load_si128(c + 3), h))));
-        leaders_.bits[w] = low | high << 16;
-      }
-    } else {
-      leaders_.Clear();
-      for (int32_t b = 0; b < 256; ++b)
-        if (count_[b] == highest_) leaders_.Add(b);
-    }
-  }
-
-  alignas(16) Count count_[256];
-  int32_t highest_ = 0;
-  BrightnessSet leaders_;
-};
+void CollectLeaders(const int32_t* counts, int32_t highest, BrightnessSet* leaders) {
+  leaders->Clear();
+  for (int32_t b = 0; b < 256; ++b)
+    if (counts[b] == highest) leaders->Add(b);
+}
 
 struct WindowPixel {
   int32_t row, column;
-  bool Before(const WindowPixel& other) const {
-    return row < other.row || (row == other.row && column < other.column);
-  }
 };
 
 // The first pixel of brightness b in the window.
@@ -284,80 +209,116 @@ WindowPixel FirstPixelOf(const uint8_t* window, const WindowRows& rows, int32_t 
   return {0, 0};  // not reached: b lies in the window
 }
 
-// The last pixel of brightness b in the window.
-WindowPixel LastPixelOf(const uint8_t* window, const WindowRows& rows, int32_t b) {
-  const __m128i wanted = _mm_set1_epi8(static_cast<char>(b));
-  for (int32_t j = rows.height - 1; j >= 0; --j) {
-    const uint8_t* row = window + j * rows.stride;
-    for (int32_t k = rows.chunks - 1; k >= 0; --k) {
-      const uint32_t found = Matches(row + 16 * k, wanted) & rows.ChunkMask(k);
-      if (found) return {j, 16 * k + HighestBit(found)};
-    }
-  }
-  return {0, 0};  // not reached: b lies in the window
-}
-
 // Of several leaders, the one that reached the highest count first: the one
-// whose last pixel in the window comes first. A few leaders are searched
-// for from the end one by one; many are found in one backward read of the
-// window, the last of them met being the one.
+// whose last pixel in the window comes first. One backward read of the
+// window meets the leaders' last pixels; the leader still unmet when all
+// others have been is the one. A few leaders are looked for 16 bytes at a
+// time, many byte by byte.
 int32_t FirstToReach(const uint8_t* window, const WindowRows& rows, const BrightnessSet& leaders) {
   constexpr int32_t kFewLeaders = 8;
-  int32_t listed[256];
-  const int32_t n = leaders.List(listed);
+  int32_t pending[256];
+  int32_t n = leaders.List(pending);
   if (n <= kFewLeaders) {
-    int32_t first = listed[0];
-    WindowPixel earliest = LastPixelOf(window, rows, first);
-    for (int32_t t = 1; t < n; ++t) {
-      const WindowPixel last = LastPixelOf(window, rows, listed[t]);
-      if (last.Before(earliest)) earliest = last, first = listed[t];
+    __m128i wanted[kFewLeaders];
+    for (int32_t t = 0; t < n; ++t) wanted[t] = _mm_set1_epi8(static_cast<char>(pending[t]));
+    for (int32_t j = rows.height - 1; j >= 0 && n > 1; --j) {
+      const uint8_t* row = window + j * rows.stride;
+      for (int32_t k = rows.chunks - 1; k >= 0 && n > 1; --k) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + 16 * k));
+        __m128i any = _mm_cmpeq_epi8(bytes, wanted[0]);
+        for (int32_t t = 1; t < n; ++t) any = _mm_or_si128(any, _mm_cmpeq_epi8(bytes, wanted[t]));
+        uint32_t found = static_cast<uint32_t>(_mm_movemask_epi8(any)) & rows.ChunkMask(k);
+        while (found && n > 1) {
+          const int32_t i = HighestBit(found);
+          found &= ~(1u << i);
+          const int32_t b = row[16 * k + i];
+          int32_t t = 0;
+          while (t < n && pending[t] != b) ++t;
+          if (t == n) continue;  // met before in this piece
+          --n;
+          pending[t] = pending[n];
+          wanted[t] = wanted[n];
+        }
+      }
     }
-    return first;
+    return pending[0];
   }
-  BrightnessSet pending = leaders;
-  int32_t missing = n;
+  BrightnessSet unmet = leaders;
   for (int32_t j = rows.height - 1; j >= 0; --j) {
     const uint8_t* row = window + j * rows.stride;
     for (int32_t i = rows.width - 1; i >= 0; --i) {
       const int32_t b = row[i];
-      if (!pending.Has(b)) continue;
-      pending.Remove(b);
-      if (--missing == 0) return b;
+      if (!unmet.Has(b)) continue;
+      unmet.Remove(b);
+      if (--n == 0) return b;
     }
   }
-  return listed[0];  // not reached: every leader lies in the window
+  return pending[0];  // not reached: every leader lies in the window
 }
 
-// Every pixel of the area from the brightness plane's windows.
+// Output columns per strip: the strip's column histograms stay in the cache.
+constexpr int32_t kStripColumns = 512;
+
+// Every pixel of the area from the brightness plane's windows, a strip of
+// columns at a time. Each plane column keeps the histogram of the window
+// rows in it, moved down a row by one pixel out and one in; the window's
+// histogram moves right by adding the column entering and taking away the
+// one leaving. Histogram 0 stays empty: it leaves as each row starts.
 template <class Count>
-void FilterRows(const ImageBuffer& src, const uint8_t* plane, const WindowRows& rows, const ModeArea& area,
-                Count* reached, ImageBuffer* dst) {
-  SlidingHistogram<Count> histogram;
-  for (int32_t y = 0; y < area.height; ++y) {
-    const uint8_t* top = plane + static_cast<ptrdiff_t>(y) * rows.stride;
-    histogram.Start(top, rows);
-    uint8_t* out = RowOf(*dst, y);
-    for (int32_t x = 0; x < area.width; ++x) {
-      const uint8_t* window = top + x;
-      const int32_t alone = histogram.Leaders().Single();
-      const int32_t mode = alone >= 0 ? alone : FirstToReach(window, rows, histogram.Leaders());
-      // Its colour is that of its first pixel.
-      const WindowPixel first = FirstPixelOf(window, rows, mode);
-      const uint8_t* colour =
-          ReplicatedPixel(src, int64_t{x} + first.column - rows.width / 2, int64_t{y} + first.row - rows.height / 2);
-      std::memcpy(out + static_cast<ptrdiff_t>(x) * 4, colour, 4);
-      if (x + 1 < area.width) histogram.Slide(window, window + rows.width, rows, reached);
+bool FilterRows(const ImageBuffer& src, const uint8_t* plane, const WindowRows& rows, const ModeArea& area,
+                MemoryAllocator* allocator, ImageBuffer* dst) {
+  const int32_t stripColumns = std::min(area.width, kStripColumns);
+  const int64_t histograms = int64_t{stripColumns} + rows.width;
+  IntBlock block(allocator, (histograms * 256 * static_cast<int64_t>(sizeof(Count)) + 15) / 4);
+  if (!block.data()) return false;
+  Count* columns = reinterpret_cast<Count*>((reinterpret_cast<uintptr_t>(block.data()) + 15) & ~uintptr_t{15});
+  alignas(16) Count window[256];
+  BrightnessSet leaders;
+  for (int32_t x0 = 0; x0 < area.width; x0 += stripColumns) {
+    const int32_t width = std::min(stripColumns, area.width - x0);
+    const int32_t planeColumns = width + rows.width - 1;
+    std::fill(columns, columns + (int64_t{planeColumns} + 1) * 256, Count{0});
+    for (int32_t j = 0; j < rows.height; ++j) {
+      const uint8_t* row = plane + j * rows.stride + x0;
+      for (int32_t c = 0; c < planeColumns; ++c) ++columns[(c + 1) * 256 + row[c]];
+    }
+    for (int32_t y = 0; y < area.height; ++y) {
+      const uint8_t* top = plane + static_cast<ptrdiff_t>(y) * rows.stride + x0;
+      if (y > 0) {
+        const uint8_t* leaving = top - rows.stride;
+        const uint8_t* entering = leaving + rows.height * rows.stride;
+        for (int32_t c = 0; c < planeColumns; ++c) {
+          Count* column = columns + (c + 1) * 256;
+          --column[leaving[c]];
+          ++column[entering[c]];
+        }
+      }
+      std::fill(window, window + 256, Count{0});
+      for (int32_t c = 1; c < rows.width; ++c) MoveWindow(window, columns + c * 256, columns);
+      uint8_t* out = RowOf(*dst, y) + static_cast<ptrdiff_t>(x0) * 4;
+      for (int32_t x = 0; x < width; ++x) {
+        CollectLeaders(window, MoveWindow(window, columns + (x + rows.width) * 256, columns + x * 256), &leaders);
+        const uint8_t* at = top + x;
+        const int32_t alone = leaders.Single();
+        const int32_t mode = alone >= 0 ? alone : FirstToReach(at, rows, leaders);
+        // Its colour is that of its first pixel.
+        const WindowPixel first = FirstPixelOf(at, rows, mode);
+        const uint8_t* colour = ReplicatedPixel(src, int64_t{x0} + x + first.column - rows.width / 2,
+                                                int64_t{y} + first.row - rows.height / 2);
+        std::memcpy(out + static_cast<ptrdiff_t>(x) * 4, colour, 4);
+      }
     }
   }
+  return true;
 }
 
 }  // namespace
 
-// The same result from a brightness plane and a histogram that slides along
+// The same result from a brightness plane and a histogram that moves along
 // each row. Of the brightnesses with the highest count, the one that reached
 // it first is the one whose last pixel in the window comes first in row
-// order; since sliding keeps the row order of the pixels, short scans of the
-// window's brightness bytes find it and its first pixel.
+// order; short scans of the window's brightness bytes find it and its first
+// pixel.
 bool OilModeFilter(const ImageBuffer* src, ImageBuffer* dst, int32_t halfWidth, int32_t halfHeight,
                    MemoryAllocator* allocator) {
   const ModeArea area = AreaOf(src, dst, halfWidth, halfHeight);
@@ -366,9 +327,7 @@ bool OilModeFilter(const ImageBuffer* src, ImageBuffer* dst, int32_t halfWidth, 
   if (wide > INT32_MAX || high > INT32_MAX) return false;
   const int32_t planeW = static_cast<int32_t>(wide), planeH = static_cast<int32_t>(high);
   IntBlock planeBlock(allocator, (wide * high + 15 + 3) / 4);
-  IntBlock reached(allocator, 2 * int64_t{halfHeight} + 8);
-  if (!planeBlock.data() || !reached.data()) return false;
-  std::fill(reached.data(), reached.data() + 2 * halfHeight + 8, 0);
+  if (!planeBlock.data()) return false;
   // The brightness of every pixel the windows reach, edges replicated; the
   // rows beyond the top and bottom repeat the edge rows.
   uint8_t* plane = reinterpret_cast<uint8_t*>(planeBlock.data());
@@ -390,11 +349,9 @@ bool OilModeFilter(const ImageBuffer* src, ImageBuffer* dst, int32_t halfWidth, 
   rows.chunks = (rows.width + 15) / 16;
   rows.lastMask = 0xFFFFu >> (16 * rows.chunks - rows.width);
 
-  if (area.window <= SlidingHistogram<int16_t>::kMaxWindow)
-    FilterRows(*src, plane, rows, area, reinterpret_cast<int16_t*>(reached.data()), dst);
-  else
-    FilterRows(*src, plane, rows, area, reached.data(), dst);
-  return true;
+  // 16-bit counts where the window allows.
+  return area.window <= INT16_MAX ? FilterRows<int16_t>(*src, plane, rows, area, allocator, dst)
+                                  : FilterRows<int32_t>(*src, plane, rows, area, allocator, dst);
 }
 
 }  // namespace tw

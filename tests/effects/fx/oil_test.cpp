@@ -171,9 +171,9 @@ std::vector<uint32_t> ModePixels(ModePicture kind, int32_t width, int32_t height
 
 // The fast form against the literal one: every window the effect asks for on
 // small pictures (half-heights equal for frames, halved for fields), windows
-// whose rows end at every place in the fast form's 16-byte pieces and whose
-// columns end at every place in its groups of 8 rows, widths 1..40 and wide
-// and tall pictures, and a window too large for 16-bit counts.
+// whose rows end at every place in the fast form's 16-byte pieces, widths
+// 1..40, wide pictures that end anywhere in its strips of 512 columns, tall
+// ones, the largest window 16-bit counts hold and windows too large for them.
 TEST(Oil, FastModeFilterMatchesTheLiteralOne) {
   struct Case {
     int32_t width, height, halfWidth, halfHeight;
@@ -186,8 +186,9 @@ TEST(Oil, FastModeFilterMatchesTheLiteralOne) {
     const Case& w = windows[width % 7];
     cases.push_back({width, 3, w.halfWidth, w.halfHeight});
   }
-  for (const Case c : {Case{301, 3, 10, 10}, Case{517, 2, 11, 5}, Case{700, 2, 3, 3}, Case{3, 60, 10, 10},
-                       Case{1, 90, 2, 12}, Case{4, 3, 100, 90}})
+  for (const Case c : {Case{301, 3, 10, 10}, Case{517, 2, 11, 5}, Case{700, 2, 3, 3}, Case{512, 2, 11, 11},
+                       Case{1025, 2, 9, 4}, Case{3, 60, 10, 10}, Case{1, 90, 2, 12}, Case{4, 3, 90, 90},
+                       Case{4, 3, 100, 90}})
     cases.push_back(c);
 
   std::mt19937 rng(7);
