@@ -102,11 +102,37 @@ struct BresenhamStep {
   }
 };
 
+// NewtonSqrt remembered for the values last asked: strokes of one length
+// ask for few of them, and each answer costs five divisions.
+class SquareRoots {
+ public:
+  SquareRoots() {
+    for (Entry& e : entries_) e.bits = kNone;
+  }
+  float operator()(float x) {
+    uint32_t bits;
+    std::memcpy(&bits, &x, 4);
+    Entry& e = entries_[((bits ^ (bits >> 11)) * 2654435761u) >> (32 - kOrder)];
+    if (e.bits != bits) e.bits = bits, e.root = NewtonSqrt(x);
+    return e.root;
+  }
+
+ private:
+  static constexpr int32_t kOrder = 10;
+  static constexpr uint32_t kNone = 0xFFFFFFFFu;  // a NaN: sums of squares are never one
+  struct Entry {
+    uint32_t bits;
+    float root;
+  };
+  Entry entries_[1 << kOrder];
+};
+
 // Calls row(y, from, to) for the stroke's pixels in row y, columns from up
-// to `to`, within a picture of width x height; each pixel once.
-template <class Row>
+// to `to`, within a picture of width x height; each pixel once. root(v) is
+// NewtonSqrt(v).
+template <class Row, class Root>
 void WalkStroke(int32_t width, int32_t height, int32_t x, int32_t y, int32_t x2, int32_t y2, int32_t thick,
-                Row row) {
+                Row row, Root&& root) {
   const auto clipped = [&](int64_t r, int64_t from, int64_t to) {
     from = std::max<int64_t>(from, 0), to = std::min<int64_t>(to, width);
     if (r >= 0 && r < height && from < to)
@@ -116,7 +142,7 @@ void WalkStroke(int32_t width, int32_t height, int32_t x, int32_t y, int32_t x2,
   const bool xMajor = std::abs(dx) >= std::abs(dy);
   const int32_t major = std::abs(xMajor ? dx : dy), minor = std::abs(xMajor ? dy : dx);
   // The run across the line shrinks as the line turns from its major axis.
-  const float d = NewtonSqrt(static_cast<float>(dx) * dx + static_cast<float>(dy) * dy);
+  const float d = root(static_cast<float>(dx) * dx + static_cast<float>(dy) * dy);
   const float t = d < 0.001f ? 0.0f : static_cast<float>(major) / d;
   const int32_t k = std::max(TruncWithin(static_cast<double>(thick) * t, 0, INT32_MAX), 1);
   // From the end with the smaller major coordinate.
@@ -171,7 +197,7 @@ void PaintStrokeOf(ImageBuffer* image, int32_t x, int32_t y, int32_t x2, int32_t
   WalkStroke(image->width, image->height, x, y, x2, y2, thick, [&](int32_t r, int32_t from, int32_t to) {
     uint8_t* p = PixelAddress(image, from, r, 0);
     for (int32_t i = from; i < to; ++i, p += kBytes) std::memcpy(p, colour, kBytes);
-  });
+  }, NewtonSqrt);
 }
 
 // A stroke of the sequence, as drawn from the random numbers.
@@ -179,41 +205,58 @@ struct StrokeRecord {
   int32_t x, y, x2, y2, thick;
 };
 
+// One bit per pixel, row by row in 32-bit words: a map of a full HD picture
+// stays within the caches for the strokes' random look-ups.
+bool AllocateBitMap(ImageBuffer* map, int32_t width, int32_t height, MemoryAllocator* allocator) {
+  return map->Allocate((width + 31) / 32, height, 4, allocator, kFormatBgra8, false) && FillImage(map, 0);
+}
+
+bool BitSet(const ImageBuffer& map, int32_t x, int32_t y) {
+  return (RowOf<uint32_t>(map, y)[x >> 5] >> (x & 31)) & 1;
+}
+
+void SetBit(ImageBuffer* map, int32_t x, int32_t y) { RowOf<uint32_t>(*map, y)[x >> 5] |= 1u << (x & 31); }
+
 // Paints the strokes last first, each pixel only by the first stroke to
 // reach it: the last of the sequence to cover it, whose colour painting in
-// order would leave. `covered` (one byte per pixel of the output, all 0)
-// marks the pixels taken and `left` counts each row's untaken pixels, so
-// that the many strokes crossing finished rows cost next to nothing.
+// order would leave. Stroke n takes pixel n of `colours`. `covered` (a bit
+// map of the output, all clear) marks the pixels taken and `left` counts
+// each row's untaken pixels, so that the many strokes crossing finished
+// rows cost next to nothing; once every pixel is taken the earlier strokes
+// would paint nothing.
 template <int32_t kBytes>
-void PaintLastFirst(ImageBuffer* output, const ImageBuffer& picture, const ImageBuffer& records,
+void PaintLastFirst(ImageBuffer* output, const ImageBuffer& colours, const ImageBuffer& records,
                     int32_t count, ImageBuffer* covered, int32_t* left) {
   const int32_t perRow = records.width / 5;
   const auto record = [&](int32_t n) {
     return reinterpret_cast<const StrokeRecord*>(RowOf(records, n / perRow)) + n % perRow;
   };
   for (int32_t y = 0; y < output->height; ++y) left[y] = output->width;
-  for (int32_t n = count - 1; n >= 0; --n) {
-    // The colours lie anywhere in the picture: asked for a few strokes ahead.
-    constexpr int32_t kAhead = 8;
-    if (n >= kAhead) {
-      const StrokeRecord* ahead = record(n - kAhead);
-      _mm_prefetch(reinterpret_cast<const char*>(PixelAddress(&picture, ahead->x, ahead->y, 0)), _MM_HINT_T0);
-    }
+  int64_t untaken = static_cast<int64_t>(output->width) * output->height;
+  SquareRoots roots;
+  for (int32_t n = count - 1; n >= 0 && untaken > 0; --n) {
     const StrokeRecord* s = record(n);
     uint8_t colour[kBytes];
-    std::memcpy(colour, PixelAddress(&picture, s->x, s->y, 0), kBytes);
+    std::memcpy(colour, RowOf(colours, n / perRow) + n % perRow * kBytes, kBytes);
     WalkStroke(output->width, output->height, s->x, s->y, s->x2, s->y2, s->thick,
                [&](int32_t r, int32_t from, int32_t to) {
                  if (left[r] == 0) return;
-                 uint8_t* taken = RowOf(*covered, r);
-                 uint8_t* p = PixelAddress(output, from, r, 0);
-                 for (int32_t i = from; i < to; ++i, p += kBytes) {
-                   if (taken[i]) continue;
-                   taken[i] = 1;
-                   --left[r];
-                   std::memcpy(p, colour, kBytes);
+                 uint32_t* taken = RowOf<uint32_t>(*covered, r);
+                 uint8_t* row = RowOf(*output, r);
+                 for (int32_t w = from >> 5; w <= (to - 1) >> 5; ++w) {
+                   // This word's pixels of from .. to - 1 not taken yet.
+                   const int32_t low = std::max(from - 32 * w, 0), high = std::min(to - 32 * w, 32);
+                   uint32_t bits = (high == 32 ? ~0u : (1u << high) - 1) & ~((1u << low) - 1) & ~taken[w];
+                   if (bits == 0) continue;
+                   taken[w] |= bits;
+                   int32_t painted = 0;
+                   for (; bits != 0; bits &= bits - 1, ++painted)
+                     std::memcpy(row + (32 * w + __builtin_ctz(bits)) * kBytes, colour, kBytes);
+                   left[r] -= painted;
+                   untaken -= painted;
                  }
-               });
+               },
+               roots);
   }
 }
 
@@ -256,7 +299,11 @@ bool CImpressionist::Render(IVideoHost* host, const FrameDescriptor* from, const
   // Painted in the clips' own format; an out frame of another format gets
   // the strokes through 8-bit work images, which every format converts to.
   const WorkFormat work = from->format == out->format ? WorkFormat::FrameFormat : WorkFormat::Bytes;
-  if (!frame.CrossFade(crossFade, tempo, work)) return false;
+  // 8-bit frames of one layout get the cross-fade in the out frame itself:
+  // the strokes' colours are taken before any is painted.
+  if (!(work == WorkFormat::Bytes || from->format == kFormatBgra8 ? frame.CrossFadeIntoOut(crossFade, tempo)
+                                                                  : frame.CrossFade(crossFade, tempo, work)))
+    return false;
 
   const float amount = frame.Amount();
   const float size = amount * brushSize;
@@ -264,7 +311,7 @@ bool CImpressionist::Render(IVideoHost* host, const FrameDescriptor* from, const
   const float smooth = amount * smoothing;
   const ImageBuffer& picture = frame.WorkPlain();
   ImageBuffer& output = frame.WorkOut();
-  if (!CopyImage(&picture, &output)) return false;
+  if (picture.data != output.data && !CopyImage(&picture, &output)) return false;
 
   const int32_t field = frame.FieldFlag();
   const int32_t fz = field ? 2 : 1;
@@ -285,12 +332,28 @@ bool CImpressionist::Render(IVideoHost* host, const FrameDescriptor* from, const
                             picture.format == kFormatArgbFloat;
   const int32_t count = static_cast<int32_t>(static_cast<double>(W) * H * 0.1f);
   constexpr int32_t kRecordsPerRow = 8;
-  ImageBuffer occupied, records;
+  ImageBuffer occupied, records, colours;
   const bool canPaint =
-      occupied.Allocate(W, H, 1, frame.Allocator(), kFormatGray8, false) && FillImage(&occupied, 0) &&
+      AllocateBitMap(&occupied, W, H, frame.Allocator()) &&
       (!pixelColours || count < 1 ||
-       records.Allocate(5 * kRecordsPerRow, (count + kRecordsPerRow - 1) / kRecordsPerRow, 4, frame.Allocator(),
-                        kFormatBgra8, false));
+       (records.Allocate(5 * kRecordsPerRow, (count + kRecordsPerRow - 1) / kRecordsPerRow, 4, frame.Allocator(),
+                         kFormatBgra8, false) &&
+        colours.Allocate(kRecordsPerRow, (count + kRecordsPerRow - 1) / kRecordsPerRow, output.bytesPerPixel,
+                         frame.Allocator(), output.format, false)));
+  const auto record = [&](int32_t n) {
+    return reinterpret_cast<StrokeRecord*>(RowOf(records, n / kRecordsPerRow)) + n % kRecordsPerRow;
+  };
+  // Stroke n's colour: the picture's at its start.
+  const auto takeColour = [&](int32_t n) {
+    const StrokeRecord* s = record(n);
+    uint8_t* colour = RowOf(colours, n / kRecordsPerRow) + n % kRecordsPerRow * colours.bytesPerPixel;
+    const uint8_t* source = RowOf(picture, s->y) + s->x * picture.bytesPerPixel;
+    if (picture.bytesPerPixel == 4)
+      std::memcpy(colour, source, 4);
+    else
+      std::memcpy(colour, source, 16);
+  };
+  constexpr int32_t kColourDelay = 16;
   CrtRandom random(lock ? 10000u : static_cast<uint32_t>(frame.Time().frameNumber));
   const int32_t strokes = canPaint ? count : 0;
   const int32_t thick0 = static_cast<int32_t>(width * fs);
@@ -299,8 +362,8 @@ bool CImpressionist::Render(IVideoHost* host, const FrameDescriptor* from, const
     do {
       x = static_cast<int32_t>(Fraction(&random) * W);
       y = static_cast<int32_t>(Fraction(&random) * H);
-    } while (*PixelAddress(&occupied, x, y, 0) != 0);
-    *PixelAddress(&occupied, x, y, 0) = 1;
+    } while (BitSet(occupied, x, y));
+    SetBit(&occupied, x, y);
     const float theta = randomAngle ? static_cast<float>(Fraction(&random) * kTurn) : angle;
     int32_t len = length, thick = thick0;
     if (randomSize) {
@@ -312,9 +375,16 @@ bool CImpressionist::Render(IVideoHost* host, const FrameDescriptor* from, const
     const int32_t y2 = TruncWithin(static_cast<double>(TableSine(theta)) * static_cast<float>(len) * fs + y,
                                    INT32_MIN, INT32_MAX);
     // Float pictures with alpha last get no strokes (they are still counted).
-    if (pixelColours)
-      reinterpret_cast<StrokeRecord*>(RowOf(records, n / kRecordsPerRow))[n % kRecordsPerRow] = {x, y, x2, y2, thick};
+    if (pixelColours) {
+      *record(n) = {x, y, x2, y2, thick};
+      // The colours lie anywhere in the picture: each is asked for here and
+      // taken a few strokes later.
+      _mm_prefetch(reinterpret_cast<const char*>(RowOf(picture, y) + x * picture.bytesPerPixel), _MM_HINT_T0);
+      if (n >= kColourDelay) takeColour(n - kColourDelay);
+    }
   }
+  if (pixelColours)
+    for (int32_t n = std::max(strokes - kColourDelay, 0); n < strokes; ++n) takeColour(n);
   bool painted = true;
   if (pixelColours && strokes > 0) {
     // The occupancy map, cleared, marks the painted pixels of the output
@@ -324,9 +394,9 @@ bool CImpressionist::Render(IVideoHost* host, const FrameDescriptor* from, const
               rowsLeft.Allocate(H, 1, 4, frame.Allocator(), kFormatBgra8, false);
     int32_t* left = reinterpret_cast<int32_t*>(rowsLeft.data);
     if (painted && output.bytesPerPixel == 16)
-      PaintLastFirst<16>(&output, picture, records, strokes, &occupied, left);
+      PaintLastFirst<16>(&output, colours, records, strokes, &occupied, left);
     else if (painted && output.bytesPerPixel == 4)
-      PaintLastFirst<4>(&output, picture, records, strokes, &occupied, left);
+      PaintLastFirst<4>(&output, colours, records, strokes, &occupied, left);
   }
 
   bool done = canPaint && painted;

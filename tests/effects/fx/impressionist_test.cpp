@@ -347,8 +347,9 @@ std::vector<uint8_t> Model(const Settings& s, TestFrame* clip, double progress, 
   TransitionResult plain;
   TransitionBlend(&time, &allocator, &plain, &view, &view, 1, 0);
   const float A = plain.amount;
+  const int32_t bytes = view.bytesPerPixel;
   ImageBuffer out;
-  EXPECT_TRUE(out.Allocate(view.width, view.height, 4, nullptr, view.format, false));
+  EXPECT_TRUE(out.Allocate(view.width, view.height, bytes, nullptr, view.format, false));
   EXPECT_TRUE(CopyImage(&plain.picture, &out));
   const int32_t W = view.width, H = view.height;
   const double fz = field ? 2 : 1, fs = field ? 0.5 : 1;
@@ -385,14 +386,12 @@ std::vector<uint8_t> Model(const Settings& s, TestFrame* clip, double progress, 
   EXPECT_TRUE(SetChannel(&out, 255, AlphaChannelOf(out.format)));
   std::vector<uint8_t> pixels;
   for (int32_t y = 0; y < H; ++y)
-    pixels.insert(pixels.end(), PixelAddress(&out, 0, y, 0), PixelAddress(&out, 0, y, 0) + W * 4);
+    pixels.insert(pixels.end(), PixelAddress(&out, 0, y, 0), PixelAddress(&out, 0, y, 0) + W * bytes);
   plain.picture.Release();
   return pixels;
 }
 
 TEST(Impressionist, PaintsTheStrokesOfItsSequence) {
-  TestFrame clip(30, 40, kFormatBgra8);
-  clip.FillPattern(21);
   Settings plain;
   plain.brushSize = 0.9f;
   plain.brushStroke = 0.6f;
@@ -406,14 +405,36 @@ TEST(Impressionist, PaintsTheStrokesOfItsSequence) {
   coloured.colorShift = 0.2f;
   coloured.contrast = 0.6f;
   coloured.color = 0.7f;
+  // Strokes a quarter of the height long and wide: the last ones cover the
+  // whole picture long before the first.
+  Settings broad;
+  broad.brushSize = 1;
+  broad.brushStroke = 0;
+  broad.randomAngle = true;
+  // Values no control gives: strokes far longer and wider than the picture.
+  Settings hostile = broad;
+  hostile.brushSize = 4;
+  hostile.brushStroke = -1;
+  hostile.randomSize = true;
   const struct {
     Settings settings;
     bool field;
     double progress;  // 0.5: amount 1; 0.25: amount 0.5
-  } cases[] = {{plain, false, 0.5},      {plain, true, 0.5},     {randomSize, false, 0.5},
-               {randomSize, true, 0.5},  {coloured, false, 0.5}, {plain, false, 0.25},
-               {coloured, true, 0.25}};
+    int32_t width, height, format;
+  } cases[] = {
+      {plain, false, 0.5, 30, 40, kFormatBgra8},       {plain, true, 0.5, 30, 40, kFormatBgra8},
+      {randomSize, false, 0.5, 30, 40, kFormatBgra8},  {randomSize, true, 0.5, 30, 40, kFormatBgra8},
+      {coloured, false, 0.5, 30, 40, kFormatBgra8},    {plain, false, 0.25, 30, 40, kFormatBgra8},
+      {coloured, true, 0.25, 30, 40, kFormatBgra8},    {broad, false, 0.5, 30, 40, kFormatBgra8},
+      {broad, true, 0.5, 30, 40, kFormatBgra8},        {hostile, false, 0.5, 30, 40, kFormatBgra8},
+      // Rows of several map words, ending inside one; 16-byte pixels.
+      {randomSize, false, 0.5, 97, 21, kFormatBgra8},  {broad, false, 0.5, 97, 21, kFormatArgb8},
+      {broad, true, 0.5, 70, 33, kFormatArgbFloat},    {randomSize, false, 0.5, 70, 33, kFormatArgbFloat},
+      {hostile, true, 0.5, 33, 64, kFormatArgbFloat},  {plain, false, 0.5, 1, 37, kFormatBgra8},
+  };
   for (size_t i = 0; i < std::size(cases); ++i) {
+    TestFrame clip(cases[i].width, cases[i].height, cases[i].format);
+    clip.FillPattern(21);
     const Rendered r = Render(cases[i].settings, cases[i].progress, &clip, 7, nullptr,
                               cases[i].field ? kTimeProgressValid | kTimeMayBeField : kTimeProgressValid,
                               cases[i].field ? 2 : 3);
