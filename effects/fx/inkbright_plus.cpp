@@ -260,13 +260,13 @@ bool InkPaintLayer(const ImageBuffer* src, ImageBuffer* dst, float levelStrength
   BuildTwiceToneTable(contrast, u, wide ? 3.0f : 2.0f, first);
   BuildTwiceToneTable(contrast, u, 1.5f, last);
 
-  // The paint is made in dst's own colour channels (its alpha is kept), or
-  // in a picture of its own where the sharpen reads it padded or dst shares
-  // memory with src. The steps after the median cannot fail: dst is
-  // untouched unless the layer is made.
+  // The paint is made in dst's own colour channels (its alpha is kept) where
+  // both are blue-first pictures apart, else in a picture of its own (where
+  // the sharpen reads it padded, too). The steps after the median cannot
+  // fail: dst is untouched unless the layer is made.
   const bool sharpened = sharpen > 0;
   ImageBuffer own, paint;
-  if (sharpened || ImagesOverlap(*src, *dst)) {
+  if (sharpened || src->format != kFormatBgra8 || dst->format != kFormatBgra8 || ImagesOverlap(*src, *dst)) {
     if (!own.Allocate(size.width, size.height, src->bytesPerPixel, nullptr, src->format, false)) return false;
     paint.SubRect(own, 0, 0, size.width, size.height);
   } else {
