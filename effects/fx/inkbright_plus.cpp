@@ -6,9 +6,12 @@
 // integer and table driven.
 #include "effects/fx/inkbright_plus.h"
 
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <new>
 
 #include "effects/engine/effect_factory.h"
@@ -397,10 +400,37 @@ void InkDarkenByLines(ImageBuffer* image, const ImageBuffer* mask, float mix) {
   if (!HasPixelsOf(image, 4) || !HasPixelsOf(mask, 1)) return;
   const int32_t m = LowByte(Whole(std::min(255.0 * mix, 255.0)));
   const prim::ImageSize size = CommonSize(*image, *mask);
+  // Four pixels at a time in 32-bit lanes: every product and sum stays
+  // below 2^16, so 16-bit multiplies of the low halves are exact.
+  const __m128i low = _mm_set1_epi32(0xFF), zero = _mm_setzero_si128();
+  const __m128i keep = _mm_set1_epi32(m), rest = _mm_set1_epi32(255 - m);
   for (int32_t y = 0; y < size.height; ++y) {
     uint8_t* p = RowOf(*image, y);
     const uint8_t* line = RowOf(*mask, y);
-    for (int32_t x = 0; x < size.width; ++x, p += 4) {
+    int32_t x = 0;
+    for (; x + 4 <= size.width; x += 4, p += 16) {
+      const __m128i pixels = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+      int32_t four;
+      std::memcpy(&four, line + x, 4);
+      const __m128i l = _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(four), zero), zero);
+      __m128i channel[3];
+      for (int k = 0; k < 3; ++k) channel[k] = _mm_and_si128(_mm_srli_epi32(pixels, 8 * k), low);
+      const __m128i luma = _mm_srli_epi32(
+          _mm_add_epi32(_mm_add_epi32(_mm_mullo_epi16(channel[2], _mm_set1_epi32(76)),
+                                      _mm_mullo_epi16(channel[1], _mm_set1_epi32(149))),
+                        _mm_mullo_epi16(channel[0], _mm_set1_epi32(30))),
+          8);
+      const __m128i darker = _mm_cmplt_epi32(l, luma);
+      const __m128i lm = _mm_mullo_epi16(l, keep);
+      __m128i out = _mm_andnot_si128(darker, pixels);
+      __m128i mixed = _mm_and_si128(pixels, _mm_set1_epi32(static_cast<int32_t>(0xFF000000u)));
+      for (int k = 0; k < 3; ++k)
+        mixed = _mm_or_si128(mixed, _mm_slli_epi32(_mm_srli_epi32(_mm_add_epi32(lm, _mm_mullo_epi16(channel[k], rest)), 8),
+                                                   8 * k));
+      out = _mm_or_si128(out, _mm_and_si128(darker, mixed));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(p), out);
+    }
+    for (; x < size.width; ++x, p += 4) {
       const int32_t luma = (76 * p[2] + 149 * p[1] + 30 * p[0]) >> 8;
       const int32_t l = line[x];
       if (l >= luma) continue;

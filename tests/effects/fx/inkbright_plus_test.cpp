@@ -762,6 +762,37 @@ TEST(InkbrightDarken, LinesDarkerThanTheLumaTakeOverByMix) {
   }
 }
 
+TEST(InkbrightDarken, EveryWidthMatchesTheFormula) {
+  // Random pictures and masks at every width to 40 and a long row, with
+  // mixes from 0 to past 1 and a negative one (whose low byte is used).
+  for (const float mix : {0.0f, 0.485f, 1.0f, 2.0f, -0.3f}) {
+    const int32_t m = static_cast<int32_t>(std::min(255.0 * mix, 255.0)) & 0xFF;
+    for (int32_t w = 1; w <= 41; ++w) {
+      const int32_t width = w == 41 ? 301 : w;
+      Picture image(width, 3), mask(width, 3, 1);
+      PaintNoise(&image, static_cast<uint32_t>(width * 7 + m));
+      uint32_t seed = static_cast<uint32_t>(width);
+      for (int32_t y = 0; y < 3; ++y)
+        for (int32_t x = 0; x < width; ++x) {
+          seed = seed * 1664525u + 1013904223u;
+          *mask.At(x, y) = static_cast<uint8_t>(y == 1 ? (seed >> 24) / 2 : seed >> 24);
+        }
+      Picture before(width, 3);
+      ASSERT_TRUE(CopyImage(&image.image, &before.image));
+      InkDarkenByLines(&image.image, &mask.image, mix);
+      for (int32_t y = 0; y < 3; ++y)
+        for (int32_t x = 0; x < width; ++x) {
+          const uint8_t* in = before.At(x, y);
+          const int l = *mask.At(x, y), luma = (76 * in[2] + 149 * in[1] + 30 * in[0]) >> 8;
+          for (int k = 0; k < 4; ++k) {
+            const int expected = k < 3 && l < luma ? (l * m + in[k] * (255 - m)) >> 8 : in[k];
+            ASSERT_EQ(image.At(x, y)[k], expected) << "mix " << mix << " width " << width << " at " << x << "," << y;
+          }
+        }
+    }
+  }
+}
+
 // ---------------------------------------------------------------- shading
 
 TEST(InkbrightShading, BoostsAgainstTheTentBlurOfTheWindow) {
