@@ -47,17 +47,22 @@ void RgbToHsvPair(const __m128d c0, const __m128d c1, const __m128d c2, __m128d 
 // Rounds to single precision and back.
 inline __m128d ToSingle(__m128d x) { return _mm_cvtps_pd(_mm_cvtpd_ps(x)); }
 
+// The hue's place among the six sectors, 0 up to 6 (the top hue is 0).
 template <int M>
-void HsvToRgbPair(const __m128d hue, const __m128d sat, const __m128d v, __m128d out[3]) {
-  const __m128d one = _mm_set1_pd(1.0), m = _mm_set1_pd(M);
+__m128d SectorPosition(__m128d hue) {
+  const __m128d m = _mm_set1_pd(M);
+  return _mm_andnot_pd(_mm_cmpeq_pd(hue, m),
+                       _mm_div_pd(_mm_div_pd(_mm_mul_pd(hue, _mm_set1_pd(360.0)), m), _mm_set1_pd(60.0)));
+}
+
+// RGB from the sector position h, the saturation s (0..1, 0 for grey) and
+// the value v.
+void HsvToRgbFrom(const __m128d h, const __m128d s, const __m128d v, __m128d out[3]) {
+  const __m128d one = _mm_set1_pd(1.0);
   const __m128d half = _mm_set1_pd(static_cast<double>(color_detail::kHsvHalf));
-  const __m128d h = _mm_andnot_pd(
-      _mm_cmpeq_pd(hue, m),
-      _mm_div_pd(_mm_div_pd(_mm_mul_pd(hue, _mm_set1_pd(360.0)), m), _mm_set1_pd(60.0)));
   // h is never negative, so truncation gives the floor, the generic build's sector.
   const __m128d i = _mm_cvtepi32_pd(_mm_cvttpd_epi32(h));
   const __m128d f = _mm_sub_pd(h, i);
-  const __m128d s = _mm_div_pd(sat, m);
   const __m128d p = ToSingle(_mm_mul_pd(v, _mm_sub_pd(one, s)));
   const __m128d q = ToSingle(_mm_mul_pd(v, _mm_sub_pd(one, _mm_mul_pd(s, f))));
   const __m128d t = _mm_mul_pd(v, _mm_sub_pd(one, _mm_mul_pd(s, _mm_sub_pd(one, f))));
@@ -73,10 +78,48 @@ void HsvToRgbPair(const __m128d hue, const __m128d sat, const __m128d v, __m128d
   __m128d o2 = Select(_mm_or_pd(sector[0], sector[1]), p, v);
   o2 = Select(sector[2], t, o2);
   o2 = Select(sector[5], q, o2);
-  const __m128d grey = _mm_cmpeq_pd(sat, _mm_setzero_pd());
+  const __m128d grey = _mm_cmpeq_pd(s, _mm_setzero_pd());
   out[0] = _mm_add_pd(Select(grey, v, o0), half);
   out[1] = _mm_add_pd(Select(grey, v, o1), half);
   out[2] = _mm_add_pd(Select(grey, v, o2), half);
+}
+
+template <int M>
+void HsvToRgbPair(const __m128d hue, const __m128d sat, const __m128d v, __m128d out[3]) {
+  HsvToRgbFrom(SectorPosition<M>(hue), _mm_div_pd(sat, _mm_set1_pd(M)), v, out);
+}
+
+// Sector positions and saturations of the 256 hue and saturation bytes, made
+// by the same operations as in HsvToRgbPair<255>: a byte's two divisions
+// become two reads.
+struct HsvBytes {
+  double position[256], saturation[256];
+  HsvBytes() {
+    for (int k = 0; k < 256; ++k) {
+      double lanes[2];
+      _mm_storeu_pd(lanes, SectorPosition<255>(_mm_set1_pd(k)));
+      position[k] = lanes[0];
+      _mm_storeu_pd(lanes, _mm_div_pd(_mm_set1_pd(k), _mm_set1_pd(255)));
+      saturation[k] = lanes[0];
+    }
+  }
+};
+
+void HsvToRgbRow8(const uint8_t* src, uint8_t* dst, int32_t width) {
+  static const HsvBytes bytes;
+  int32_t x = 0;
+  for (; x + 4 <= width; x += 4, src += 16, dst += 16) {
+    __m128i c[3];
+    Pixels8::Load(src, c);
+    __m128d low[3], high[3];
+    HsvToRgbFrom(_mm_set_pd(bytes.position[src[4]], bytes.position[src[0]]),
+                 _mm_set_pd(bytes.saturation[src[5]], bytes.saturation[src[1]]), LowPair(c[2]), low);
+    HsvToRgbFrom(_mm_set_pd(bytes.position[src[12]], bytes.position[src[8]]),
+                 _mm_set_pd(bytes.saturation[src[13]], bytes.saturation[src[9]]), HighPair(c[2]), high);
+    const __m128i out[3] = {Truncate(low[0], high[0]), Truncate(low[1], high[1]), Truncate(low[2], high[2])};
+    Pixels8::Store(dst, out);
+  }
+  color_detail::HsvToRgbRow_8u(src, dst, width - x);
 }
 
 template <class Pixels, class T, void (*Pair)(__m128d, __m128d, __m128d, __m128d*),
@@ -111,8 +154,7 @@ Status RgbToHsv_8u_AC4(const uint8_t* src, int32_t srcStep, uint8_t* dst, int32_
 
 Status HsvToRgb_8u_AC4(const uint8_t* src, int32_t srcStep, uint8_t* dst, int32_t dstStep,
                        ImageSize size) {
-  return RunRows(src, srcStep, dst, dstStep, size,
-                 Row<Pixels8, uint8_t, HsvToRgbPair<255>, color_detail::HsvToRgbRow_8u>);
+  return RunRows(src, srcStep, dst, dstStep, size, HsvToRgbRow8);
 }
 
 Status RgbToHsv_16u_AC4(const uint16_t* src, int32_t srcStep, uint16_t* dst, int32_t dstStep,
