@@ -53,6 +53,23 @@ void RgbToHsvFrom(const __m128d c0, const __m128d c1, const __m128d c2, const __
   out[2] = v;
 }
 
+// A row four pixels at a time: `four(src, c, low, high)` turns the pixels
+// at src (channels c) into two pairs of results, truncated and stored; the
+// tail goes to the generic kernel.
+template <class Pixels, auto Tail, class T, class Four>
+void Fours(const T* src, T* dst, int32_t width, Four four) {
+  int32_t x = 0;
+  for (; x + 4 <= width; x += 4, src += 16, dst += 16) {
+    __m128i c[3];
+    Pixels::Load(src, c);
+    __m128d low[3], high[3];
+    four(src, c, low, high);
+    const __m128i out[3] = {Truncate(low[0], high[0]), Truncate(low[1], high[1]), Truncate(low[2], high[2])};
+    Pixels::Store(dst, out);
+  }
+  Tail(src, dst, width - x);
+}
+
 template <int M>
 void RgbToHsvPair(const __m128d c0, const __m128d c1, const __m128d c2, __m128d out[3]) {
   const __m128d v = _mm_max_pd(_mm_max_pd(c0, c1), c2);
@@ -80,10 +97,8 @@ struct RgbBytes {
 
 void RgbToHsvRow8(const uint8_t* src, uint8_t* dst, int32_t width) {
   static const RgbBytes bytes;
-  int32_t x = 0;
-  for (; x + 4 <= width; x += 4, src += 16, dst += 16) {
-    __m128i c[3];
-    Pixels8::Load(src, c);
+  Fours<Pixels8, color_detail::RgbToHsvRow_8u>(src, dst, width, [](const uint8_t*, const __m128i c[3],
+                                                                     __m128d low[3], __m128d high[3]) {
     // Lanes below 2^16: 16-bit maxima and minima serve.
     const __m128i vi = _mm_max_epi16(_mm_max_epi16(c[0], c[1]), c[2]);
     const __m128i di = _mm_sub_epi32(vi, _mm_min_epi16(_mm_min_epi16(c[0], c[1]), c[2]));
@@ -91,17 +106,13 @@ void RgbToHsvRow8(const uint8_t* src, uint8_t* dst, int32_t width) {
     _mm_storeu_si128(reinterpret_cast<__m128i*>(v), vi);
     _mm_storeu_si128(reinterpret_cast<__m128i*>(d), di);
     const auto saturation = [&](int k) { return static_cast<double>(bytes.saturation[v[k] * 256 + d[k]]); };
-    __m128d low[3], high[3];
     RgbToHsvFrom<255>(LowPair(c[0]), LowPair(c[1]), LowPair(c[2]), LowPair(vi), LowPair(di),
                       _mm_set_pd(saturation(1), saturation(0)),
                       _mm_set_pd(bytes.reciprocal[d[1]], bytes.reciprocal[d[0]]), low);
     RgbToHsvFrom<255>(HighPair(c[0]), HighPair(c[1]), HighPair(c[2]), HighPair(vi), HighPair(di),
                       _mm_set_pd(saturation(3), saturation(2)),
                       _mm_set_pd(bytes.reciprocal[d[3]], bytes.reciprocal[d[2]]), high);
-    const __m128i out[3] = {Truncate(low[0], high[0]), Truncate(low[1], high[1]), Truncate(low[2], high[2])};
-    Pixels8::Store(dst, out);
-  }
-  color_detail::RgbToHsvRow_8u(src, dst, width - x);
+  });
 }
 
 // Rounds to single precision and back.
@@ -167,36 +178,22 @@ struct HsvBytes {
 
 void HsvToRgbRow8(const uint8_t* src, uint8_t* dst, int32_t width) {
   static const HsvBytes bytes;
-  int32_t x = 0;
-  for (; x + 4 <= width; x += 4, src += 16, dst += 16) {
-    __m128i c[3];
-    Pixels8::Load(src, c);
-    __m128d low[3], high[3];
-    HsvToRgbFrom(_mm_set_pd(bytes.position[src[4]], bytes.position[src[0]]),
-                 _mm_set_pd(bytes.saturation[src[5]], bytes.saturation[src[1]]), LowPair(c[2]), low);
-    HsvToRgbFrom(_mm_set_pd(bytes.position[src[12]], bytes.position[src[8]]),
-                 _mm_set_pd(bytes.saturation[src[13]], bytes.saturation[src[9]]), HighPair(c[2]), high);
-    const __m128i out[3] = {Truncate(low[0], high[0]), Truncate(low[1], high[1]), Truncate(low[2], high[2])};
-    Pixels8::Store(dst, out);
-  }
-  color_detail::HsvToRgbRow_8u(src, dst, width - x);
+  Fours<Pixels8, color_detail::HsvToRgbRow_8u>(src, dst, width, [](const uint8_t* p, const __m128i c[3],
+                                                                     __m128d low[3], __m128d high[3]) {
+    HsvToRgbFrom(_mm_set_pd(bytes.position[p[4]], bytes.position[p[0]]),
+                 _mm_set_pd(bytes.saturation[p[5]], bytes.saturation[p[1]]), LowPair(c[2]), low);
+    HsvToRgbFrom(_mm_set_pd(bytes.position[p[12]], bytes.position[p[8]]),
+                 _mm_set_pd(bytes.saturation[p[13]], bytes.saturation[p[9]]), HighPair(c[2]), high);
+  });
 }
 
 template <class Pixels, class T, void (*Pair)(__m128d, __m128d, __m128d, __m128d*),
           void (*Tail)(const T*, T*, int32_t)>
 void Row(const T* src, T* dst, int32_t width) {
-  int32_t x = 0;
-  for (; x + 4 <= width; x += 4, src += 16, dst += 16) {
-    __m128i c[3];
-    Pixels::Load(src, c);
-    __m128d low[3], high[3];
+  Fours<Pixels, Tail>(src, dst, width, [](const T*, const __m128i c[3], __m128d low[3], __m128d high[3]) {
     Pair(LowPair(c[0]), LowPair(c[1]), LowPair(c[2]), low);
     Pair(HighPair(c[0]), HighPair(c[1]), HighPair(c[2]), high);
-    const __m128i out[3] = {Truncate(low[0], high[0]), Truncate(low[1], high[1]),
-                            Truncate(low[2], high[2])};
-    Pixels::Store(dst, out);
-  }
-  Tail(src, dst, width - x);
+  });
 }
 
 using color_detail::RunRows;
