@@ -211,8 +211,7 @@ class ValueGroups {
       const int tap = taps - 1 - j, r = tap / g.kernelWidth, q = tap % g.kernelWidth;
       const int at = start_[of[j]] + filled[of[j]]++;
       offset_[at] = r * g.srcStep + static_cast<ptrdiff_t>(q) * g.pixelElems;
-      tapRow_[at] = r;
-      tapColumn_[at] = q;
+      tap_[at] = static_cast<int16_t>(tap);
     }
     PlanDigits(kernel, g, lowest);
     return true;
@@ -277,18 +276,19 @@ class ValueGroups {
   void ConvolveDigits(const uint8_t* origin, uint8_t* dst, const Geometry& g, uint16_t* rows) const {
     const int64_t lanes = static_cast<int64_t>(g.roi.width) * g.pixelElems;
     const int64_t span = lanes + static_cast<int64_t>(g.kernelWidth - 1) * g.pixelElems;
-    const ptrdiff_t stride = RowStride(g);
+    const ptrdiff_t stride = static_cast<ptrdiff_t>(RowStride(g));
     const __m128i zero = _mm_setzero_si128();
     for (int32_t y = 0; y < g.roi.height; ++y) {
       const uint8_t* window = origin + y * g.srcStep;
-      // Row sums: row k of `rows` adds window rows top_[k] and bottom_[k]
-      // (one row where they are the same).
+      // Row sums: row k of `rows` adds window rows k and its mirror (one row
+      // where they are the same).
       for (int k = 0; k < rowCount_; ++k) {
-        const uint8_t* a = window + top_[k] * g.srcStep;
-        const uint8_t* b = window + bottom_[k] * g.srcStep;
+        const int mirror = mirrored_ ? g.kernelHeight - 1 - k : k;
+        const uint8_t* a = window + k * g.srcStep;
+        const uint8_t* b = window + mirror * g.srcStep;
         uint16_t* to = rows + k * stride;
         int64_t i = 0;
-        if (top_[k] == bottom_[k]) {
+        if (mirror == k) {
           for (; i + 16 <= span; i += 16) {
             const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + i));
             _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i), _mm_unpacklo_epi8(v, zero));
@@ -367,8 +367,10 @@ class ValueGroups {
   int64_t RowWords(const Geometry& g) const { return rowCount_ * static_cast<int64_t>(RowStride(g)); }
 
  private:
-  static ptrdiff_t RowStride(const Geometry& g) {
-    return static_cast<ptrdiff_t>(g.roi.width + g.kernelWidth - 1) * g.pixelElems + 16;
+  // Words from one row sum to the next; rows are only made where all of
+  // them fit in 32 bits (see RowWords).
+  static int64_t RowStride(const Geometry& g) {
+    return (static_cast<int64_t>(g.roi.width) + g.kernelWidth - 1) * g.pixelElems + 16;
   }
 
   // Chooses the digits and lays out the row sums, or leaves digitBits_ 0
@@ -382,12 +384,9 @@ class ValueGroups {
       const int r = j / g.kernelWidth, q = j % g.kernelWidth;
       mirrored = kernel[j] == kernel[(g.kernelHeight - 1 - r) * g.kernelWidth + q];
     }
+    mirrored_ = mirrored;
     const int middle = g.kernelHeight / 2;
     rowCount_ = mirrored ? middle + 1 : g.kernelHeight;
-    for (int k = 0; k < rowCount_; ++k) {
-      top_[k] = k;
-      bottom_[k] = mirrored ? g.kernelHeight - 1 - k : k;
-    }
     // Each value's entries, a mirrored pair standing once; 16-bit sums of
     // entries of at most 510 (or 255) must stay below 2^15.
     const int perEntry = mirrored ? 510 : 255;
@@ -395,8 +394,9 @@ class ValueGroups {
     for (int group = 0; group < count_; ++group) {
       entryStart_[group] = entries;
       for (int c = start_[group]; c < start_[group + 1]; ++c) {
-        if (mirrored && tapRow_[c] > middle) continue;
-        entry_[entries++] = tapRow_[c] * RowStride(g) + static_cast<ptrdiff_t>(tapColumn_[c]) * g.pixelElems;
+        const int r = tap_[c] / g.kernelWidth, q = tap_[c] % g.kernelWidth;
+        if (mirrored && r > middle) continue;
+        entry_[entries++] = static_cast<ptrdiff_t>(r * RowStride(g) + int64_t{q} * g.pixelElems);
       }
       if ((entries - entryStart_[group]) * perEntry > 32767) return;
     }
@@ -437,10 +437,10 @@ class ValueGroups {
   double value_[kMaxGroups];
   int start_[kMaxGroups + 1];
   ptrdiff_t offset_[kMaxTaps];
-  int tapRow_[kMaxTaps], tapColumn_[kMaxTaps];
+  int16_t tap_[kMaxTaps];  // the window tap r w + q of each cell
   // The integer form.
   int digitBits_ = 0, rowCount_ = 0, pairCount_ = 0;
-  int top_[kMaxTaps], bottom_[kMaxTaps];
+  bool mirrored_ = false;
   int entryStart_[kMaxGroups + 2];
   ptrdiff_t entry_[kMaxTaps];
   int16_t digitHigh_[kMaxGroups + 1], digitLow_[kMaxGroups + 1];
