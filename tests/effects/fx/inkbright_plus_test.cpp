@@ -837,6 +837,23 @@ TEST(InkbrightShading, NothingToDoCopies) {
   }
 }
 
+TEST(InkbrightShading, WithoutTheBlurReportsFalseAndCopies) {
+  Picture src(12, 10), dst(12, 10);
+  PaintNoise(&src, 3);
+  dst.Fill(0, 0, 0, 66);
+  FakeMemoryAllocator refusing;
+  refusing.imagesBeforeRefusal = 0;
+  FakeVideoHost host;
+  host.allocator = &refusing;
+  {
+    MemoryAllocator allocator(&host);
+    EXPECT_FALSE(InkShading(&src.image, &dst.image, 1.0f, 0.5f, &allocator));
+  }
+  for (int32_t y = 0; y < 10; ++y)
+    for (int32_t x = 0; x < 12; ++x) ASSERT_EQ(std::memcmp(dst.At(x, y), src.At(x, y), 4), 0) << x << "," << y;
+  EXPECT_EQ(refusing.OutstandingImages(), 0);
+}
+
 // ---------------------------------------------------------------- render
 
 struct Sliders {
