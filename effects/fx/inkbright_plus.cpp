@@ -424,9 +424,10 @@ void InkDarkenByLines(ImageBuffer* image, const ImageBuffer* mask, float mix) {
       const __m128i lm = _mm_mullo_epi16(l, keep);
       __m128i out = _mm_andnot_si128(darker, pixels);
       __m128i mixed = _mm_and_si128(pixels, _mm_set1_epi32(static_cast<int32_t>(0xFF000000u)));
-      for (int k = 0; k < 3; ++k)
-        mixed = _mm_or_si128(mixed, _mm_slli_epi32(_mm_srli_epi32(_mm_add_epi32(lm, _mm_mullo_epi16(channel[k], rest)), 8),
-                                                   8 * k));
+      for (int k = 0; k < 3; ++k) {
+        const __m128i blend = _mm_srli_epi32(_mm_add_epi32(lm, _mm_mullo_epi16(channel[k], rest)), 8);
+        mixed = _mm_or_si128(mixed, _mm_slli_epi32(blend, 8 * k));
+      }
       out = _mm_or_si128(out, _mm_and_si128(darker, mixed));
       _mm_storeu_si128(reinterpret_cast<__m128i*>(p), out);
     }

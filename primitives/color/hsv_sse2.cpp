@@ -88,9 +88,10 @@ struct RgbBytes {
       double lanes[2];
       _mm_storeu_pd(lanes, ReciprocalOf(_mm_set1_pd(d)));
       reciprocal[d] = lanes[0];
-      for (int v = d; v < 256; ++v)
-        saturation[v * 256 + d] =
-            static_cast<uint8_t>(_mm_cvtsi128_si32(_mm_cvttpd_epi32(SaturationOf<255>(_mm_set1_pd(v), _mm_set1_pd(d)))));
+      for (int v = d; v < 256; ++v) {
+        const __m128d s = SaturationOf<255>(_mm_set1_pd(v), _mm_set1_pd(d));
+        saturation[v * 256 + d] = static_cast<uint8_t>(_mm_cvtsi128_si32(_mm_cvttpd_epi32(s)));
+      }
     }
   }
 };
