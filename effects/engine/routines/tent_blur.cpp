@@ -173,7 +173,7 @@ Quad Widen4(const uint8_t* p) {
 // Tent sums along one row of P-byte pixels: sums[x * P + c] for the window
 // of pixels x .. x + K - 1 from `row`, for `width` windows.
 template <int P>
-void RowTentSums(const uint8_t* row, int32_t width, const Tent& tent, int32_t* sums) {
+void RowTentSums(const uint8_t* row, int32_t width, const Tent tent, int32_t* sums) {
   using Lanes = std::conditional_t<P == 4, Quad, int32_t>;
   const auto at = [&](int64_t x) -> Lanes {
     if constexpr (P == 4) return Widen4(row + 4 * x);
@@ -431,10 +431,12 @@ bool TentBlur(const ImageBuffer* src, ImageBuffer* dst, float sizeX, float sizeY
     const int32_t lanes = size.width * src->bytesPerPixel;
     // Blue-first destinations keep channel 3.
     const bool keepChannel3 = src->bytesPerPixel == 4 && dst->format != kFormatArgb8;
-    const auto store = [&](int32_t y, const uint8_t* out, const uint8_t*) {
+    // What it uses copied in: its byte stores could otherwise alias them.
+    const auto store = [dst, keepChannel3, lanes, width = size.width](int32_t y, const uint8_t* out,
+                                                                     const uint8_t*) {
       uint8_t* d = RowOf(*dst, y);
       if (keepChannel3) {
-        for (int32_t x = 0; x < size.width; ++x, d += 4, out += 4) {
+        for (int32_t x = 0; x < width; ++x, d += 4, out += 4) {
           d[0] = out[0];
           d[1] = out[1];
           d[2] = out[2];
@@ -484,8 +486,8 @@ bool TentBlurMixed(const ImageBuffer* src, ImageBuffer* dst, float sizeX, float 
   if (!((IsQuad8(src->format) && src->bytesPerPixel == 4) || src->bytesPerPixel == 1)) return false;
   const prim::ImageSize size = CommonSize(*src, *dst);
   if (size.width > INT32_MAX / 4 - 2 * kMaxTentSize) return false;
-  const auto store = [&](int32_t y, const uint8_t* out, const uint8_t* source) {
-    mix.mix(out, source, RowOf(*dst, y), size.width, mix.context);
+  const auto store = [dst, mix, width = size.width](int32_t y, const uint8_t* out, const uint8_t* source) {
+    mix.mix(out, source, RowOf(*dst, y), width, mix.context);
   };
   const int32_t kx = TentSize(sizeX), ky = TentSize(sizeY);
   if (kx < 1 || ky < 1) {
