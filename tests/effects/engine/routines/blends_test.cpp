@@ -195,6 +195,31 @@ TEST(WeightedBlend, OpaqueChannelIsTheBlendWithThatChannelSet) {
   EXPECT_EQ(Bytes(quad), before);
 }
 
+TEST(WeightedBlend, FloatSpecialValuesFollowTheRule) {
+  const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+  const float values[] = {nan, inf, -inf, 1.0f, 1.0000001f, 0.99999994f, -0.0f, 3e38f, 1e-40f, 0.5f};
+  ImageBuffer first, second, out;
+  MakeFloatImage(&first, 25, 4, kFormatArgbFloat);
+  MakeFloatImage(&second, 25, 4, kFormatArgbFloat);
+  for (int32_t i = 0; i < 100; ++i) {
+    *Float(first, i % 25, i / 25, i % 4) = values[i % 10];
+    *Float(second, i % 25, i / 25, (i + 1) % 4) = values[(i / 10 + i) % 10];
+  }
+  for (const auto& [wa, wb] : {std::pair{0.75f, 0.5f}, std::pair{0.25f, 0.5f}}) {
+    MakeFloatImage(&out, 25, 4, kFormatArgbFloat, 5);
+    ASSERT_TRUE(WeightedBlend(&first, &second, &out, wa, wb));
+    for (int32_t y = 0; y < 4; ++y)
+      for (int32_t x = 0; x < 25; ++x)
+        for (int32_t k = 0; k < 4; ++k) {
+          double v = *Float(first, x, y, k) * double(wa) + *Float(second, x, y, k) * double(wb);
+          if (double(wa) + wb > 1 && v > 1) v = 1;
+          const float expected = static_cast<float>(v), got = *Float(out, x, y, k);
+          ASSERT_TRUE(std::memcmp(&expected, &got, 4) == 0 || (std::isnan(expected) && std::isnan(got)))
+              << x << "," << y << " " << k;
+        }
+  }
+}
+
 TEST(WeightedBlend, RefusesOtherFormatsAndMixedPixelSizes) {
   ImageBuffer grey, quad, quad2, floats;
   MakeImage(&grey, 2, 2, 1, kFormatGray8);
