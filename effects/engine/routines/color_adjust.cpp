@@ -25,9 +25,9 @@ void ApplyMatrix(const ImageBuffer* src, ImageBuffer* dst, const ChannelMatrix& 
     prim::ColorMatrix_8u_AC4(src->data, src->rowBytes, dst->data, dst->rowBytes, size, &matrix.m[0][0]);
 }
 
-// Formats 1 and 4: a band of rows at a time is reversed into a temporary in
-// format 0 or 3 that stays in cache, adjusted there in place and reversed
-// back. The matrix pass leaves alpha alone, so the result's alpha is the
+// Formats 1 and 4: a band of rows at a time is copied into a temporary in
+// format 0 or 3 that stays in cache, reversed, adjusted and reversed back
+// there in place (which the channel swap does fastest), and copied out. The matrix pass leaves alpha alone, so the result's alpha is the
 // source's. False, and nothing written, when the temporary could not be had.
 bool AdjustThroughReversal(const ImageBuffer* src, ImageBuffer* dst, const ChannelMatrix& matrix,
                            bool floats, MemoryAllocator* allocator) {
@@ -42,10 +42,12 @@ bool AdjustThroughReversal(const ImageBuffer* src, ImageBuffer* dst, const Chann
     from.SubRect(*src, 0, y, w, rows);
     work.SubRect(band, 0, 0, w, rows);
     to.SubRect(*dst, 0, y, w, rows);
-    ReverseChannels(&from, &work);
+    CopyImage(&from, &work);
+    ReverseChannels(&work, &work);
     ApplyMatrix(&work, &work, matrix, floats);
     if (floats) ClampFloatImage(&work);
-    ReverseChannels(&work, &to);
+    ReverseChannels(&work, &work);
+    CopyImage(&work, &to);
   }
   return true;
 }
