@@ -75,31 +75,34 @@ void Blend8(const ImageBuffer& first, const ImageBuffer& second, ImageBuffer& ou
 // Four components at a time, two per register of doubles, each lane taking
 // the scalar rule's steps: the products and sum in double, the clamp, one
 // rounding to float. min(1, v) keeps a NaN as the scalar test does.
+template <bool kSaturate, bool kOpaque>
 void BlendFloatRow(const float* a, const float* b, float* o, int32_t width, double wf, double ws,
-                   bool saturate, int32_t opaqueChannel) {
+                   int32_t opaqueChannel) {
   const __m128d kf = _mm_set1_pd(wf), ks = _mm_set1_pd(ws), one = _mm_set1_pd(1.0);
   alignas(16) static constexpr int32_t kLane[4][4] = {{-1, 0, 0, 0}, {0, -1, 0, 0}, {0, 0, -1, 0}, {0, 0, 0, -1}};
-  const __m128 opaque = opaqueChannel < 0 ? _mm_setzero_ps()
-                                          : _mm_load_ps(reinterpret_cast<const float*>(kLane[opaqueChannel]));
+  const __m128 opaque = kOpaque ? _mm_load_ps(reinterpret_cast<const float*>(kLane[opaqueChannel])) : _mm_setzero_ps();
   const __m128 ones = _mm_and_ps(opaque, _mm_set1_ps(1.0f));
   const auto mix = [&](__m128d x, __m128d y) {
     const __m128d v = _mm_add_pd(_mm_mul_pd(x, kf), _mm_mul_pd(y, ks));
-    return _mm_cvtpd_ps(saturate ? _mm_min_pd(one, v) : v);
+    return _mm_cvtpd_ps(kSaturate ? _mm_min_pd(one, v) : v);
   };
-  for (int32_t x = 0; x < width; ++x, a += 4, b += 4, o += 4) {
-    const __m128 va = _mm_loadu_ps(a), vb = _mm_loadu_ps(b);
+  for (int32_t x = 0; x < 4 * width; x += 4) {
+    const __m128 va = _mm_loadu_ps(a + x), vb = _mm_loadu_ps(b + x);
     const __m128 low = mix(_mm_cvtps_pd(va), _mm_cvtps_pd(vb));
     const __m128 high = mix(_mm_cvtps_pd(_mm_movehl_ps(va, va)), _mm_cvtps_pd(_mm_movehl_ps(vb, vb)));
-    _mm_storeu_ps(o, _mm_or_ps(_mm_andnot_ps(opaque, _mm_movelh_ps(low, high)), ones));
+    const __m128 pixel = _mm_movelh_ps(low, high);
+    _mm_storeu_ps(o + x, kOpaque ? _mm_or_ps(_mm_andnot_ps(opaque, pixel), ones) : pixel);
   }
 }
 
 void BlendFloat(const ImageBuffer& first, const ImageBuffer& second, ImageBuffer& out, double wf,
                 double ws, int32_t opaqueChannel) {
   const prim::ImageSize size = CommonSize(first, second, out);
+  const bool saturate = wf + ws > 1.0, opaque = opaqueChannel >= 0;
+  const auto row = saturate ? (opaque ? BlendFloatRow<true, true> : BlendFloatRow<true, false>)
+                            : (opaque ? BlendFloatRow<false, true> : BlendFloatRow<false, false>);
   for (int32_t y = 0; y < size.height; ++y)
-    BlendFloatRow(RowOf<float>(first, y), RowOf<float>(second, y), RowOf<float>(out, y), size.width, wf, ws,
-                  wf + ws > 1.0, opaqueChannel);
+    row(RowOf<float>(first, y), RowOf<float>(second, y), RowOf<float>(out, y), size.width, wf, ws, opaqueChannel);
 }
 
 }  // namespace

@@ -154,39 +154,42 @@ TEST(WeightedBlend, FloatPicturesClampWeightsAndSaturatedSums) {
 }
 
 // The opaque channel: the blend without it, that channel then set, in the
-// common rectangle only; 8-bit and float, widths around the vector steps,
-// in place and into a third picture.
+// common rectangle only; 8-bit and float, weights that saturate and weights
+// that do not (floats above 1 then stay), widths around the vector steps, in
+// place and into a third picture.
 TEST(WeightedBlend, OpaqueChannelIsTheBlendWithThatChannelSet) {
-  for (int32_t bytes : {4, 16})
-    for (int32_t channel = 0; channel < 4; ++channel)
-      for (int32_t width = 1; width <= 40; ++width)
-        for (bool inPlace : {false, true}) {
-          SCOPED_TRACE(::testing::Message() << bytes << " " << channel << " " << width << " " << inPlace);
-          const int32_t format = bytes == 4 ? kFormatArgb8 : kFormatBgraFloat;
-          ImageBuffer first, second, out, plainSecond, plainOut;
-          testing::MakeAnyImage(&first, width + 1, 3, bytes, format, width);
-          testing::MakeAnyImage(&second, width, 4, bytes, format, width + 7);
-          testing::MakeAnyImage(&out, width + 2, 2, bytes, format, width + 9);
-          testing::MakeAnyImage(&plainSecond, width, 4, bytes, format, width + 7);
-          testing::MakeAnyImage(&plainOut, width + 2, 2, bytes, format, width + 9);
-          ImageBuffer* target = inPlace ? &second : &out;
-          ImageBuffer* plainTarget = inPlace ? &plainSecond : &plainOut;
-          ASSERT_TRUE(WeightedBlend(&first, &second, target, 0.37f, 0.71f, channel));
-          ASSERT_TRUE(WeightedBlend(&first, &plainSecond, plainTarget, 0.37f, 0.71f));
-          std::vector<uint8_t> expected = Bytes(*plainTarget);
-          const int32_t height = inPlace ? 3 : 2;
-          for (int32_t y = 0; y < height; ++y)
-            for (int32_t x = 0; x < width; ++x) {
-              uint8_t* at = expected.data() + y * target->rowBytes + x * bytes;
-              if (bytes == 4) {
-                at[channel] = 255;
-              } else {
-                const float one = 1.0f;
-                std::memcpy(at + 4 * channel, &one, 4);
+  for (const auto& [wf, ws] : {std::pair{0.37f, 0.71f}, std::pair{0.37f, 0.6f}})
+    for (int32_t bytes : {4, 16})
+      for (int32_t channel = 0; channel < 4; ++channel)
+        for (int32_t width = 1; width <= 40; ++width)
+          for (bool inPlace : {false, true}) {
+            SCOPED_TRACE(::testing::Message() << ws << " " << bytes << " " << channel << " " << width << " "
+                                              << inPlace);
+            const int32_t format = bytes == 4 ? kFormatArgb8 : kFormatBgraFloat;
+            ImageBuffer first, second, out, plainSecond, plainOut;
+            testing::MakeAnyImage(&first, width + 1, 3, bytes, format, width);
+            testing::MakeAnyImage(&second, width, 4, bytes, format, width + 7);
+            testing::MakeAnyImage(&out, width + 2, 2, bytes, format, width + 9);
+            testing::MakeAnyImage(&plainSecond, width, 4, bytes, format, width + 7);
+            testing::MakeAnyImage(&plainOut, width + 2, 2, bytes, format, width + 9);
+            ImageBuffer* target = inPlace ? &second : &out;
+            ImageBuffer* plainTarget = inPlace ? &plainSecond : &plainOut;
+            ASSERT_TRUE(WeightedBlend(&first, &second, target, wf, ws, channel));
+            ASSERT_TRUE(WeightedBlend(&first, &plainSecond, plainTarget, wf, ws));
+            std::vector<uint8_t> expected = Bytes(*plainTarget);
+            const int32_t height = inPlace ? 3 : 2;
+            for (int32_t y = 0; y < height; ++y)
+              for (int32_t x = 0; x < width; ++x) {
+                uint8_t* at = expected.data() + y * target->rowBytes + x * bytes;
+                if (bytes == 4) {
+                  at[channel] = 255;
+                } else {
+                  const float one = 1.0f;
+                  std::memcpy(at + 4 * channel, &one, 4);
+                }
               }
-            }
-          ASSERT_EQ(Bytes(*target), expected);
-        }
+            ASSERT_EQ(Bytes(*target), expected);
+          }
   ImageBuffer quad;
   MakeImage(&quad, 2, 2, 4, kFormatBgra8);
   const std::vector<uint8_t> before = Bytes(quad);
