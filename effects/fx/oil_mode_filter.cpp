@@ -147,31 +147,31 @@ struct BrightnessSet {
   }
 };
 
-// The brightnesses a step of the window can meet, as 16-bin groups
+// The brightnesses a step of the window can meet, as words of 32 bins
 // first..last. A bin outside them is empty in the column entering, the
 // column leaving and the window, so its count stays as it was (zero) and
 // cannot be the highest: the histogram moves, and its highest count and
-// leaders are found, within the groups alone.
+// leaders are found, within the words alone.
 struct BinRange {
   int32_t first, last;
 };
 
-BinRange RangeOf(int32_t lowest, int32_t highest) { return {lowest >> 4, highest >> 4}; }
+BinRange RangeOf(int32_t lowest, int32_t highest) { return {lowest >> 5, highest >> 5}; }
 
 // window += in - out over the range; the highest count afterwards.
 int32_t MoveWindow(int16_t* window, const int16_t* in, const int16_t* out, BinRange range) {
   __m128i* w = reinterpret_cast<__m128i*>(window);
   const __m128i* a = reinterpret_cast<const __m128i*>(in);
   const __m128i* s = reinterpret_cast<const __m128i*>(out);
-  __m128i top[2] = {_mm_setzero_si128(), _mm_setzero_si128()};
-  for (int32_t k = 2 * range.first; k < 2 * range.last + 2; k += 2)
-    for (int32_t l = 0; l < 2; ++l) {
+  __m128i top[4] = {_mm_setzero_si128(), _mm_setzero_si128(), _mm_setzero_si128(), _mm_setzero_si128()};
+  for (int32_t k = 4 * range.first; k < 4 * range.last + 4; k += 4)
+    for (int32_t l = 0; l < 4; ++l) {
       const __m128i v = _mm_add_epi16(_mm_sub_epi16(_mm_load_si128(w + k + l), _mm_load_si128(s + k + l)),
                                       _mm_load_si128(a + k + l));
       _mm_store_si128(w + k + l, v);
       top[l] = _mm_max_epi16(top[l], v);
     }
-  __m128i m = _mm_max_epi16(top[0], top[1]);
+  __m128i m = _mm_max_epi16(_mm_max_epi16(top[0], top[1]), _mm_max_epi16(top[2], top[3]));
   m = _mm_max_epi16(m, _mm_shuffle_epi32(m, _MM_SHUFFLE(1, 0, 3, 2)));
   m = _mm_max_epi16(m, _mm_shuffle_epi32(m, _MM_SHUFFLE(2, 3, 0, 1)));
   m = _mm_max_epi16(m, _mm_shufflelo_epi16(m, _MM_SHUFFLE(2, 3, 0, 1)));
@@ -180,7 +180,7 @@ int32_t MoveWindow(int16_t* window, const int16_t* in, const int16_t* out, BinRa
 
 int32_t MoveWindow(int32_t* window, const int32_t* in, const int32_t* out, BinRange range) {
   int32_t highest = 0;
-  for (int32_t b = 16 * range.first; b < 16 * range.last + 16; ++b)
+  for (int32_t b = 32 * range.first; b < 32 * range.last + 32; ++b)
     highest = std::max(highest, window[b] += in[b] - out[b]);
   return highest;
 }
@@ -190,7 +190,7 @@ int32_t MoveWindow(int32_t* window, const int32_t* in, const int32_t* out, BinRa
 void CollectLeaders(const int16_t* counts, int32_t highest, BinRange range, BrightnessSet* leaders) {
   const __m128i h = _mm_set1_epi16(static_cast<int16_t>(highest));
   leaders->Clear();
-  for (int32_t w = range.first >> 1; w <= range.last >> 1; ++w) {
+  for (int32_t w = range.first; w <= range.last; ++w) {
     const __m128i* c = reinterpret_cast<const __m128i*>(counts) + 4 * w;
     const uint32_t low = static_cast<uint32_t>(_mm_movemask_epi8(
         _mm_packs_epi16(_mm_cmpeq_epi16(_mm_load_si128(c), h), _mm_cmpeq_epi16(_mm_load_si128(c + 1), h))));
@@ -202,7 +202,7 @@ void CollectLeaders(const int16_t* counts, int32_t highest, BinRange range, Brig
 
 void CollectLeaders(const int32_t* counts, int32_t highest, BinRange range, BrightnessSet* leaders) {
   leaders->Clear();
-  for (int32_t b = 16 * range.first; b < 16 * range.last + 16; ++b)
+  for (int32_t b = 32 * range.first; b < 32 * range.last + 32; ++b)
     if (counts[b] == highest) leaders->Add(b);
 }
 
