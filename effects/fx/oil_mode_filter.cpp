@@ -421,8 +421,13 @@ bool OilModeFilter(const ImageBuffer* src, ImageBuffer* dst, int32_t halfWidth, 
       std::memcpy(to, to - planeW, static_cast<size_t>(planeW));
       continue;
     }
-    for (int32_t x = 0; x < planeW; ++x)
-      to[x] = static_cast<uint8_t>(Brightness(ReplicatedPixel(*src, int64_t{x} - halfWidth, int64_t{y} - halfHeight)));
+    // The source row's own pixels, then its edge pixels repeated to each side.
+    const uint8_t* from = ReplicatedPixel(*src, 0, int64_t{y} - halfHeight);
+    const int32_t end = static_cast<int32_t>(std::min<int64_t>(planeW, int64_t{halfWidth} + src->width));
+    for (int32_t x = halfWidth; x < end; ++x)
+      to[x] = static_cast<uint8_t>(Brightness(from + static_cast<ptrdiff_t>(x - halfWidth) * 4));
+    std::fill(to, to + halfWidth, to[halfWidth]);
+    std::fill(to + end, to + planeW, to[end - 1]);
   }
   std::fill(plane + wide * high, plane + wide * high + 15, 0);
 
