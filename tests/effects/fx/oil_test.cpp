@@ -148,7 +148,7 @@ TEST(Oil, ModeFilterRefusesWhatItCannotFill) {
 // changes often), stripes, one brightness with a few others, one colour,
 // blocks of narrow ranges far apart (the brightnesses a window meets jump
 // between its steps) and the extremes with levels either side of the fast
-// form's 16-bin groups. Colours of one brightness differ in the low bits of
+// form's words of 32 bins. Colours of one brightness differ in the low bits of
 // blue and in alpha, so the first pixel of the winner shows in the result.
 enum class ModePicture { Noise, TwoLevels, ThreeLevels, GradientGrain, Stripes, MostlyOne, Uniform, Blocks, Extremes };
 constexpr ModePicture kModePictures[] = {ModePicture::Noise,         ModePicture::TwoLevels, ModePicture::ThreeLevels,
@@ -170,7 +170,7 @@ std::vector<uint32_t> ModePixels(ModePicture kind, int32_t width, int32_t height
         case ModePicture::Uniform: grey = 77; break;
         case ModePicture::Blocks: grey = ((x / 7 * 5 + y / 6 * 3) % 4) * 70 + rng() % 12; break;
         case ModePicture::Extremes: {
-          const uint32_t levels[] = {0, 1, 15, 16, 17, 239, 240, 241, 255};
+          const uint32_t levels[] = {0, 1, 31, 32, 33, 127, 128, 224, 255};
           grey = levels[rng() % 9];
           break;
         }
