@@ -207,9 +207,10 @@ void CollectLeaders(const int32_t* counts, int32_t highest, BinRange range, Brig
 }
 
 // Per column of a strip, the lowest and highest brightness in the window's
-// rows (index 0 stays neutral: histogram 0's empty column); then per output
-// pixel, the lowest and highest over the columns its step meets, histograms
-// x..x + width, sixteen at a time.
+// rows, indexed as the histograms (index 0 stays neutral: histogram 0's
+// empty column); then per output pixel x, the lowest and highest over the
+// columns its step meets, the one leaving and the window's new ones
+// (histograms x..x + rows.width), sixteen pixels at a time.
 struct StripRanges {
   uint8_t *columnLow, *columnHigh, *stepLow, *stepHigh;
 
