@@ -27,8 +27,9 @@ void ApplyMatrix(const ImageBuffer* src, ImageBuffer* dst, const ChannelMatrix& 
 
 // Formats 1 and 4: a band of rows at a time is copied into a temporary in
 // format 0 or 3 that stays in cache, reversed, adjusted and reversed back
-// there in place (which the channel swap does fastest), and copied out. The matrix pass leaves alpha alone, so the result's alpha is the
-// source's. False, and nothing written, when the temporary could not be had.
+// there in place (which the channel swap does fastest), and copied out. The
+// matrix pass leaves alpha alone, so the result's alpha is the source's.
+// False, and nothing written, when the temporary could not be had.
 bool AdjustThroughReversal(const ImageBuffer* src, ImageBuffer* dst, const ChannelMatrix& matrix,
                            bool floats, MemoryAllocator* allocator) {
   constexpr int32_t kBand = 16;
