@@ -40,10 +40,13 @@ void BM_FilterMedian_8u_C4(benchmark::State& state, Picture picture) {
   }
   state.SetItemsProcessed(state.iterations() * kWidth * kHeight);
 }
+// Masks 13, 23, 37 and 43 are those of "Oil", "Impressionist", "Watercolor"
+// and "Inkbright Plus" with their defaults at 1080p.
 BENCHMARK_CAPTURE(BM_FilterMedian_8u_C4, natural, Picture::Natural)
-    ->Arg(3)->Arg(5)->Arg(15)->Arg(29)->Arg(37)->Arg(55)->Unit(benchmark::kMillisecond);
+    ->Arg(3)->Arg(5)->Arg(9)->Arg(13)->Arg(15)->Arg(23)->Arg(29)->Arg(37)->Arg(43)->Arg(55)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_FilterMedian_8u_C4, noise, Picture::Noise)
-    ->Arg(15)->Arg(37)->Arg(55)->Unit(benchmark::kMillisecond);
+    ->Arg(13)->Arg(23)->Arg(37)->Arg(43)->Arg(55)->Unit(benchmark::kMillisecond);
 
 void BM_FilterSharpen_8u_AC4(benchmark::State& state) {
   const Frame src(1);
