@@ -13,8 +13,8 @@
 // nibble is at most i; fine bin i of a block those of the block whose low
 // nibble is at most i): sums of histograms stay sums, and the bin that holds
 // the median is the number of totals below its rank, found without a search.
-// A block of 16 counts lives in two (16-bit counts) or four (32-bit counts)
-// SSE2 registers. The three channels share one pass over the source, and the
+// A block of 16 counts lives in one (8-bit counts, masks of at most 255
+// values), two (16-bit) or four (32-bit) SSE2 registers. The three channels share one pass over the source, and the
 // region is filtered in vertical strips so that the strip's column histograms
 // stay in the second-level cache.
 #include "primitives/filter/median_histogram.h"
@@ -44,19 +44,22 @@ struct Bins16 {
 
 template <class Count>
 inline __m128i AddLanes(__m128i a, __m128i b) {
-  if constexpr (sizeof(Count) == 2) return _mm_add_epi16(a, b);
+  if constexpr (sizeof(Count) == 1) return _mm_add_epi8(a, b);
+  else if constexpr (sizeof(Count) == 2) return _mm_add_epi16(a, b);
   else return _mm_add_epi32(a, b);
 }
 
 template <class Count>
 inline __m128i SubtractLanes(__m128i a, __m128i b) {
-  if constexpr (sizeof(Count) == 2) return _mm_sub_epi16(a, b);
+  if constexpr (sizeof(Count) == 1) return _mm_sub_epi8(a, b);
+  else if constexpr (sizeof(Count) == 2) return _mm_sub_epi16(a, b);
   else return _mm_sub_epi32(a, b);
 }
 
 template <class Count>
 inline __m128i Broadcast(uint32_t value) {
-  if constexpr (sizeof(Count) == 2) return _mm_set1_epi16(static_cast<int16_t>(value));
+  if constexpr (sizeof(Count) == 1) return _mm_set1_epi8(static_cast<char>(value));
+  else if constexpr (sizeof(Count) == 2) return _mm_set1_epi16(static_cast<int16_t>(value));
   else return _mm_set1_epi32(static_cast<int32_t>(value));
 }
 
@@ -115,7 +118,7 @@ inline constexpr UnitTotals<Count> kUnitTotals = MakeUnitTotals<Count>();
 // Top bit of a count: unsigned counts are compared as signed numbers with it
 // flipped; signed ones (used while every total stays below 2^15) as they are.
 template <class Count>
-constexpr uint32_t kFlip = std::is_signed_v<Count> ? 0u : sizeof(Count) == 2 ? 0x8000u : 0x80000000u;
+constexpr uint32_t kFlip = std::is_signed_v<Count> ? 0u : 1u << (8 * sizeof(Count) - 1);
 
 // The rank as FirstReaching compares it, in every lane.
 template <class Count>
@@ -131,12 +134,15 @@ inline int FirstReaching(const Bins16<Count>& totals, __m128i rankLanes) {
   for (int i = 0; i < Bins16<Count>::kRegisters; ++i) {
     __m128i v = totals.r[i];
     if constexpr (kFlip<Count> != 0) v = _mm_xor_si128(v, Broadcast<Count>(kFlip<Count>));
-    if constexpr (sizeof(Count) == 2) reached[i] = _mm_cmpgt_epi16(v, rankLanes);
+    if constexpr (sizeof(Count) == 1) reached[i] = _mm_cmpgt_epi8(v, rankLanes);
+    else if constexpr (sizeof(Count) == 2) reached[i] = _mm_cmpgt_epi16(v, rankLanes);
     else reached[i] = _mm_cmpgt_epi32(v, rankLanes);
   }
   // One byte per bin, all ones from the median's bin on.
   __m128i bytes;
-  if constexpr (sizeof(Count) == 2) {
+  if constexpr (sizeof(Count) == 1) {
+    bytes = reached[0];
+  } else if constexpr (sizeof(Count) == 2) {
     bytes = _mm_packs_epi16(reached[0], reached[1]);
   } else {
     bytes = _mm_packs_epi16(_mm_packs_epi32(reached[0], reached[1]), _mm_packs_epi32(reached[2], reached[3]));
@@ -317,6 +323,8 @@ Status MedianByHistogram(const uint8_t* origin, ptrdiff_t srcStep, uint8_t* dst,
                          ptrdiff_t dstStep, ImageSize roi, ImageSize mask) {
   // The narrowest count that holds the mask's area.
   const int64_t area = static_cast<int64_t>(mask.width) * mask.height;
+  if (area <= 0x7F) return Filter<int8_t>(origin, srcStep, dst, dstStep, roi, mask);
+  if (area <= 0xFF) return Filter<uint8_t>(origin, srcStep, dst, dstStep, roi, mask);
   if (area <= 0x7FFF) return Filter<int16_t>(origin, srcStep, dst, dstStep, roi, mask);
   if (area <= 0xFFFF) return Filter<uint16_t>(origin, srcStep, dst, dstStep, roi, mask);
   return Filter<uint32_t>(origin, srcStep, dst, dstStep, roi, mask);

@@ -167,10 +167,17 @@ TEST(FilterMedian, WideRegionsMatchAcrossStrips) {
 }
 
 // Counts are kept as narrow as the mask's area allows: areas on both sides of
-// 2^15 - 1 and 2^16 - 1 values, with pictures that pile most of a window into
-// one bin (a count too narrow for the area wraps there).
+// 2^7 - 1, 2^8 - 1, 2^15 - 1 and 2^16 - 1 values, with pictures that pile most
+// of a window into one bin (a count too narrow for the area wraps there).
 TEST(FilterMedian, LargeMasksCountCorrectly) {
   const MedianCase cases[] = {
+      {9, 4, {127, 1}, {63, 0}, Content::Constant},       // 127
+      {5, 3, {43, 3}, {21, 1}, Content::Extremes},        // 129
+      {7, 6, {1, 127}, {0, 60}, Content::Extremes},       // 127
+      {6, 5, {15, 17}, {7, 8}, Content::Constant},        // 255
+      {8, 4, {51, 5}, {25, 2}, Content::Extremes},        // 255
+      {6, 5, {17, 17}, {8, 8}, Content::Extremes},        // 289
+      {5, 4, {257, 1}, {128, 0}, Content::Constant},      // 257
       {3, 2, {217, 151}, {108, 75}, Content::FewValues},  // 32767
       {2, 2, {183, 183}, {91, 91}, Content::Extremes},    // 33489
       {3, 2, {255, 257}, {127, 128}, Content::Constant},  // 65535
