@@ -14,9 +14,9 @@
 // nibble is at most i): sums of histograms stay sums, and the bin that holds
 // the median is the number of totals below its rank, found without a search.
 // A block of 16 counts lives in one (8-bit counts, masks of at most 255
-// values), two (16-bit) or four (32-bit) SSE2 registers. The three channels share one pass over the source, and the
-// region is filtered in vertical strips so that the strip's column histograms
-// stay in the second-level cache.
+// values), two (16-bit) or four (32-bit) SSE2 registers. The three channels
+// share one pass over the source, and the region is filtered in vertical
+// strips so that the strip's column histograms stay in the second-level cache.
 #include "primitives/filter/median_histogram.h"
 
 #include <emmintrin.h>
