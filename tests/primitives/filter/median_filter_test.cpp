@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <iterator>
 #include <random>
 #include <vector>
 
@@ -148,6 +149,22 @@ TEST(FilterMedian, MatchesSortedWindowsForEveryMaskShape) {
   };
   uint32_t seed = 100;
   for (const MedianCase& m : cases) ExpectMedianMatchesReference(m, ++seed);
+}
+
+// The masks the effects use (their default windows at 1080p and their
+// fields' half-height ones, with 8-bit and 16-bit counts) on every width up to
+// 40, centred and off-centre.
+TEST(FilterMedian, EffectMasksOnEveryNarrowWidth) {
+  const ImageSize masks[] = {{13, 13}, {13, 7}, {23, 23}, {23, 11}, {37, 37}, {37, 19},
+                             {43, 43}, {43, 21}, {9, 3},   {19, 9},  {7, 15},  {17, 15}};
+  const Content contents[] = {Content::Noise, Content::Gradient, Content::Bands, Content::Extremes,
+                              Content::FewValues, Content::Constant};
+  uint32_t seed = 500;
+  for (int width = 1; width <= 40; ++width) {
+    const ImageSize mask = masks[width % std::size(masks)];
+    const ImagePoint anchor = width % 3 ? ImagePoint{mask.width / 2, mask.height / 2} : ImagePoint{width % mask.width, 0};
+    ExpectMedianMatchesReference({width, 1 + width % 4, mask, anchor, contents[width % std::size(contents)]}, ++seed);
+  }
 }
 
 // Wide regions are filtered in vertical strips of 256 columns: widths on and
