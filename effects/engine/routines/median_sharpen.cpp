@@ -34,7 +34,8 @@ void MakePaddedCopy(const ImageBuffer* src, ImageBuffer* out, int32_t padX, int3
 
 namespace {
 
-// The bytes from an image's first pixel to the end of its last (rows top-down).
+// Whether two images' bytes meet, from each one's first pixel to the end of
+// its last (rows top-down).
 bool Overlap(const ImageBuffer& a, const ImageBuffer& b) {
   const auto end = [](const ImageBuffer& i) {
     return i.data + static_cast<ptrdiff_t>(i.rowBytes) * (i.height - 1) + static_cast<ptrdiff_t>(i.width) * 4;

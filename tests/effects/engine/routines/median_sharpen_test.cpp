@@ -109,6 +109,27 @@ TEST(MedianFilter, MatchesTheSortedWindowsAtTheEffectsRadiiOnEveryShape) {
   }
 }
 
+// A destination that overlaps the source without being it (a view one row
+// and one pixel on, wide enough for several strips) still gets the medians of
+// the source as it was.
+TEST(MedianFilter, OverlappingViewsReadTheSourceAsItWas) {
+  constexpr int32_t w = 300, h = 5;
+  for (int32_t r : {2, 6}) {
+    ImageBuffer whole, src, dst, original;
+    MakeImage(&whole, w + 1, h + 1, 4, kFormatBgra8, 11);
+    src.SubRect(whole, 0, 0, w, h);
+    dst.SubRect(whole, 1, 1, w, h);
+    MakeImage(&original, w, h, 4, kFormatBgra8);
+    for (int32_t y = 0; y < h; ++y) std::memcpy(original.data + y * original.rowBytes, src.data + y * src.rowBytes, w * 4);
+    ASSERT_TRUE(MedianFilter(&src, &dst, r, r));
+    for (int32_t y = 0; y < h; ++y)
+      for (int32_t x = 0; x < w; ++x)
+        for (int k = 0; k < 3; ++k)
+          ASSERT_EQ(dst.data[y * dst.rowBytes + x * 4 + k], BruteMedian(original, x, y, k, r, r))
+              << "radius " << r << " at " << x << "," << y;
+  }
+}
+
 // A heap that refuses one request, the given one, and serves the others.
 struct RefusingOnce {
   static inline int before = 0;  // requests to serve first
@@ -142,14 +163,22 @@ TEST(MedianFilter, RefusedMemoryEndsWithFalseAndLeavesThePicture) {
 }
 
 TEST(MedianFilter, WritesOnlyTheSmallerDestinationAndReadsBeyondIt) {
-  ImageBuffer src;
-  MakeImage(&src, 8, 6, 4, kFormatBgra8, 5);
-  ImageBuffer dst;
-  MakeImage(&dst, 5, 4, 4, kFormatBgra8, 6);
-  ASSERT_TRUE(MedianFilter(&src, &dst, 2, 2));
-  for (int32_t y = 0; y < 4; ++y)
-    for (int32_t x = 0; x < 5; ++x)
-      for (int k = 0; k < 3; ++k) ASSERT_EQ(dst.data[y * dst.rowBytes + x * 4 + k], BruteMedian(src, x, y, k, 2, 2));
+  // Small windows (padded copy) and larger ones (edges replicated in the filter).
+  const struct { int32_t rx, ry; } radii[] = {{2, 2}, {3, 3}, {6, 2}, {1, 4}};
+  for (const auto& r : radii) {
+    ImageBuffer src;
+    MakeImage(&src, 8, 6, 4, kFormatBgra8, 5);
+    ImageBuffer dst, before;
+    MakeImage(&dst, 5, 4, 4, kFormatBgra8, 6);
+    MakeImage(&before, 5, 4, 4, kFormatBgra8, 6);
+    ASSERT_TRUE(MedianFilter(&src, &dst, r.rx, r.ry));
+    for (int32_t y = 0; y < 4; ++y)
+      for (int32_t x = 0; x < 5; ++x)
+        for (int k = 0; k < 4; ++k)
+          ASSERT_EQ(dst.data[y * dst.rowBytes + x * 4 + k],
+                    k < 3 ? BruteMedian(src, x, y, k, r.rx, r.ry) : before.data[y * before.rowBytes + x * 4 + k])
+              << "radii " << r.rx << "," << r.ry << " at " << x << "," << y;
+  }
 }
 
 TEST(MedianAndSharpen, RefuseImagesThatAreNotFourBytePicturesAndWriteNothing) {
