@@ -147,13 +147,24 @@ struct BrightnessSet {
   }
 };
 
-// window += in - out over 256 bins; the highest count afterwards.
-int32_t MoveWindow(int16_t* window, const int16_t* in, const int16_t* out) {
+// The brightnesses a step of the window can meet, as words of 32 bins
+// first..last. A bin outside them is empty in the column entering, the
+// column leaving and the window, so its count stays as it was (zero) and
+// cannot be the highest: the histogram moves, and its highest count and
+// leaders are found, within the words alone.
+struct BinRange {
+  int32_t first, last;
+};
+
+BinRange RangeOf(int32_t lowest, int32_t highest) { return {lowest >> 5, highest >> 5}; }
+
+// window += in - out over the range; the highest count afterwards.
+int32_t MoveWindow(int16_t* window, const int16_t* in, const int16_t* out, BinRange range) {
   __m128i* w = reinterpret_cast<__m128i*>(window);
   const __m128i* a = reinterpret_cast<const __m128i*>(in);
   const __m128i* s = reinterpret_cast<const __m128i*>(out);
   __m128i top[4] = {_mm_setzero_si128(), _mm_setzero_si128(), _mm_setzero_si128(), _mm_setzero_si128()};
-  for (int32_t k = 0; k < 32; k += 4)
+  for (int32_t k = 4 * range.first; k < 4 * range.last + 4; k += 4)
     for (int32_t l = 0; l < 4; ++l) {
       const __m128i v = _mm_add_epi16(_mm_sub_epi16(_mm_load_si128(w + k + l), _mm_load_si128(s + k + l)),
                                       _mm_load_si128(a + k + l));
@@ -167,17 +178,20 @@ int32_t MoveWindow(int16_t* window, const int16_t* in, const int16_t* out) {
   return static_cast<int16_t>(_mm_cvtsi128_si32(m));
 }
 
-int32_t MoveWindow(int32_t* window, const int32_t* in, const int32_t* out) {
+int32_t MoveWindow(int32_t* window, const int32_t* in, const int32_t* out, BinRange range) {
   int32_t highest = 0;
-  for (int32_t b = 0; b < 256; ++b) highest = std::max(highest, window[b] += in[b] - out[b]);
+  for (int32_t b = 32 * range.first; b < 32 * range.last + 32; ++b)
+    highest = std::max(highest, window[b] += in[b] - out[b]);
   return highest;
 }
 
-// The brightnesses of count `highest` in a histogram of 256.
-void CollectLeaders(const int16_t* counts, int32_t highest, BrightnessSet* leaders) {
-  const __m128i* c = reinterpret_cast<const __m128i*>(counts);
+// The brightnesses of count `highest` in a histogram of 256, all within the
+// range, 32 at a time.
+void CollectLeaders(const int16_t* counts, int32_t highest, BinRange range, BrightnessSet* leaders) {
   const __m128i h = _mm_set1_epi16(static_cast<int16_t>(highest));
-  for (int32_t w = 0; w < 8; ++w, c += 4) {
+  leaders->Clear();
+  for (int32_t w = range.first; w <= range.last; ++w) {
+    const __m128i* c = reinterpret_cast<const __m128i*>(counts) + 4 * w;
     const uint32_t low = static_cast<uint32_t>(_mm_movemask_epi8(
         _mm_packs_epi16(_mm_cmpeq_epi16(_mm_load_si128(c), h), _mm_cmpeq_epi16(_mm_load_si128(c + 1), h))));
     const uint32_t high = static_cast<uint32_t>(_mm_movemask_epi8(
@@ -186,11 +200,46 @@ void CollectLeaders(const int16_t* counts, int32_t highest, BrightnessSet* leade
   }
 }
 
-void CollectLeaders(const int32_t* counts, int32_t highest, BrightnessSet* leaders) {
+void CollectLeaders(const int32_t* counts, int32_t highest, BinRange range, BrightnessSet* leaders) {
   leaders->Clear();
-  for (int32_t b = 0; b < 256; ++b)
+  for (int32_t b = 32 * range.first; b < 32 * range.last + 32; ++b)
     if (counts[b] == highest) leaders->Add(b);
 }
+
+// Per column of a strip, the lowest and highest brightness in the window's
+// rows, indexed as the histograms (index 0 stays neutral: histogram 0's
+// empty column); then per output pixel x, the lowest and highest over the
+// columns its step meets, the one leaving and the window's new ones
+// (histograms x..x + rows.width), sixteen pixels at a time.
+struct StripRanges {
+  uint8_t *columnLow, *columnHigh, *stepLow, *stepHigh;
+
+  void Columns(const uint8_t* top, const WindowRows& rows, int32_t planeColumns) {
+    for (int32_t c = 0; c < planeColumns; c += 16) {
+      __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(top + c)), high = low;
+      for (int32_t j = 1; j < rows.height; ++j) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(top + j * rows.stride + c));
+        low = _mm_min_epu8(low, v);
+        high = _mm_max_epu8(high, v);
+      }
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(columnLow + 1 + c), low);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(columnHigh + 1 + c), high);
+    }
+  }
+
+  void Steps(const WindowRows& rows, int32_t width) {
+    for (int32_t x = 0; x < width; x += 16) {
+      __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(columnLow + x));
+      __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(columnHigh + x));
+      for (int32_t i = 1; i <= rows.width; ++i) {
+        low = _mm_min_epu8(low, _mm_loadu_si128(reinterpret_cast<const __m128i*>(columnLow + x + i)));
+        high = _mm_max_epu8(high, _mm_loadu_si128(reinterpret_cast<const __m128i*>(columnHigh + x + i)));
+      }
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(stepLow + x), low);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(stepHigh + x), high);
+    }
+  }
+};
 
 struct WindowPixel {
   int32_t row, column;
@@ -209,11 +258,29 @@ WindowPixel FirstPixelOf(const uint8_t* window, const WindowRows& rows, int32_t 
   return {0, 0};  // not reached: b lies in the window
 }
 
+// Whether one row of the window holds brightness `wanted` (nonzero), or the
+// column of its last pixel there.
+inline uint32_t RowHolds(const uint8_t* row, const WindowRows& rows, __m128i wanted) {
+  uint32_t found = 0;
+  for (int32_t k = 0; k < rows.chunks; ++k) found |= Matches(row + 16 * k, wanted) & rows.ChunkMask(k);
+  return found;
+}
+
+int32_t LastColumnOf(const uint8_t* row, const WindowRows& rows, __m128i wanted) {
+  int32_t last = -1;
+  for (int32_t k = 0; k < rows.chunks; ++k) {
+    const uint32_t found = Matches(row + 16 * k, wanted) & rows.ChunkMask(k);
+    if (found) last = 16 * k + HighestBit(found);
+  }
+  return last;
+}
+
 // Of several leaders, the one that reached the highest count first: the one
-// whose last pixel in the window comes first. One backward read of the
-// window meets the leaders' last pixels; the leader still unmet when all
-// others have been is the one. A few leaders are looked for 16 bytes at a
-// time, many byte by byte.
+// whose last pixel in the window comes first. The window's rows are read
+// backward; a few leaders are looked for in a whole row at once (one
+// unforeseeable branch a row): the leader still unmet when all others have
+// been is the one, and of leaders last met in the same row, the one whose
+// last pixel there comes first. Many leaders are looked for byte by byte.
 int32_t FirstToReach(const uint8_t* window, const WindowRows& rows, const BrightnessSet& leaders) {
   constexpr int32_t kFewLeaders = 8;
   int32_t pending[256];
@@ -221,27 +288,25 @@ int32_t FirstToReach(const uint8_t* window, const WindowRows& rows, const Bright
   if (n <= kFewLeaders) {
     __m128i wanted[kFewLeaders];
     for (int32_t t = 0; t < n; ++t) wanted[t] = _mm_set1_epi8(static_cast<char>(pending[t]));
-    for (int32_t j = rows.height - 1; j >= 0 && n > 1; --j) {
+    uint32_t unmet = (1u << n) - 1;
+    for (int32_t j = rows.height - 1; j >= 0; --j) {
       const uint8_t* row = window + j * rows.stride;
-      for (int32_t k = rows.chunks - 1; k >= 0 && n > 1; --k) {
-        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + 16 * k));
-        __m128i any = _mm_cmpeq_epi8(bytes, wanted[0]);
-        for (int32_t t = 1; t < n; ++t) any = _mm_or_si128(any, _mm_cmpeq_epi8(bytes, wanted[t]));
-        uint32_t found = static_cast<uint32_t>(_mm_movemask_epi8(any)) & rows.ChunkMask(k);
-        while (found && n > 1) {
-          const int32_t i = HighestBit(found);
-          found &= ~(1u << i);
-          const int32_t b = row[16 * k + i];
-          int32_t t = 0;
-          while (t < n && pending[t] != b) ++t;
-          if (t == n) continue;  // met before in this piece
-          --n;
-          pending[t] = pending[n];
-          wanted[t] = wanted[n];
-        }
+      uint32_t met = 0;
+      for (int32_t t = 0; t < n; ++t) met |= static_cast<uint32_t>(RowHolds(row, rows, wanted[t]) != 0) << t;
+      const uint32_t left = unmet & ~met;
+      if (left & (left - 1)) {
+        unmet = left;
+        continue;
       }
+      if (left) return pending[LowestBit(left)];
+      int32_t best = 0, bestColumn = INT32_MAX;
+      for (uint32_t m = unmet; m; m &= m - 1) {
+        const int32_t t = LowestBit(m), column = LastColumnOf(row, rows, wanted[t]);
+        if (column < bestColumn) best = t, bestColumn = column;
+      }
+      return pending[best];
     }
-    return pending[0];
+    return pending[0];  // not reached: every leader lies in the window
   }
   BrightnessSet unmet = leaders;
   for (int32_t j = rows.height - 1; j >= 0; --j) {
@@ -263,15 +328,26 @@ constexpr int32_t kStripColumns = 512;
 // columns at a time. Each plane column keeps the histogram of the window
 // rows in it, moved down a row by one pixel out and one in; the window's
 // histogram moves right by adding the column entering and taking away the
-// one leaving. Histogram 0 stays empty: it leaves as each row starts.
+// one leaving. Histogram 0 stays empty: it leaves as each row starts. Each
+// step only visits the bins between the lowest and highest brightness of the
+// columns it meets: few on natural pictures.
 template <class Count>
 bool FilterRows(const ImageBuffer& src, const uint8_t* plane, const WindowRows& rows, const ModeArea& area,
                 MemoryAllocator* allocator, ImageBuffer* dst) {
   const int32_t stripColumns = std::min(area.width, kStripColumns);
   const int64_t histograms = int64_t{stripColumns} + rows.width;
   IntBlock block(allocator, (histograms * 256 * static_cast<int64_t>(sizeof(Count)) + 15) / 4);
-  if (!block.data()) return false;
+  // Four byte arrays, with room for their unaligned reads and writes past
+  // the strip's columns.
+  const int64_t rangeLength = histograms + 32;
+  IntBlock rangeBlock(allocator, rangeLength);
+  if (!block.data() || !rangeBlock.data()) return false;
   Count* columns = reinterpret_cast<Count*>((reinterpret_cast<uintptr_t>(block.data()) + 15) & ~uintptr_t{15});
+  uint8_t* rangeBytes = reinterpret_cast<uint8_t*>(rangeBlock.data());
+  std::fill(rangeBytes, rangeBytes + 4 * rangeLength, 0);
+  StripRanges ranges = {rangeBytes, rangeBytes + rangeLength, rangeBytes + 2 * rangeLength,
+                        rangeBytes + 3 * rangeLength};
+  ranges.columnLow[0] = 255;
   alignas(16) Count window[256];
   BrightnessSet leaders;
   for (int32_t x0 = 0; x0 < area.width; x0 += stripColumns) {
@@ -293,11 +369,20 @@ bool FilterRows(const ImageBuffer& src, const uint8_t* plane, const WindowRows& 
           ++column[entering[c]];
         }
       }
+      ranges.Columns(top, rows, planeColumns);
+      ranges.Steps(rows, width);
       std::fill(window, window + 256, Count{0});
-      for (int32_t c = 1; c < rows.width; ++c) MoveWindow(window, columns + c * 256, columns);
+      uint8_t low = 255, high = 0;
+      for (int32_t c = 1; c < rows.width; ++c) {
+        low = std::min(low, ranges.columnLow[c]);
+        high = std::max(high, ranges.columnHigh[c]);
+      }
+      for (int32_t c = 1; c < rows.width; ++c) MoveWindow(window, columns + c * 256, columns, RangeOf(low, high));
       uint8_t* out = RowOf(*dst, y) + static_cast<ptrdiff_t>(x0) * 4;
       for (int32_t x = 0; x < width; ++x) {
-        CollectLeaders(window, MoveWindow(window, columns + (x + rows.width) * 256, columns + x * 256), &leaders);
+        const BinRange range = RangeOf(ranges.stepLow[x], ranges.stepHigh[x]);
+        CollectLeaders(window, MoveWindow(window, columns + (x + rows.width) * 256, columns + x * 256, range), range,
+                       &leaders);
         const uint8_t* at = top + x;
         const int32_t alone = leaders.Single();
         const int32_t mode = alone >= 0 ? alone : FirstToReach(at, rows, leaders);
@@ -337,8 +422,13 @@ bool OilModeFilter(const ImageBuffer* src, ImageBuffer* dst, int32_t halfWidth, 
       std::memcpy(to, to - planeW, static_cast<size_t>(planeW));
       continue;
     }
-    for (int32_t x = 0; x < planeW; ++x)
-      to[x] = static_cast<uint8_t>(Brightness(ReplicatedPixel(*src, int64_t{x} - halfWidth, int64_t{y} - halfHeight)));
+    // The source row's own pixels, then its edge pixels repeated to each side.
+    const uint8_t* from = ReplicatedPixel(*src, 0, int64_t{y} - halfHeight);
+    const int32_t end = static_cast<int32_t>(std::min<int64_t>(planeW, int64_t{halfWidth} + src->width));
+    for (int32_t x = halfWidth; x < end; ++x)
+      to[x] = static_cast<uint8_t>(Brightness(from + static_cast<ptrdiff_t>(x - halfWidth) * 4));
+    std::fill(to, to + halfWidth, to[halfWidth]);
+    std::fill(to + end, to + planeW, to[end - 1]);
   }
   std::fill(plane + wide * high, plane + wide * high + 15, 0);
 

@@ -13,10 +13,10 @@
 // nibble is at most i; fine bin i of a block those of the block whose low
 // nibble is at most i): sums of histograms stay sums, and the bin that holds
 // the median is the number of totals below its rank, found without a search.
-// A block of 16 counts lives in two (16-bit counts) or four (32-bit counts)
-// SSE2 registers. The three channels share one pass over the source, and the
-// region is filtered in vertical strips so that the strip's column histograms
-// stay in the second-level cache.
+// A block of 16 counts lives in one (8-bit counts, masks of at most 255
+// values), two (16-bit) or four (32-bit) SSE2 registers. The three channels
+// share one pass over the source, and the region is filtered in vertical
+// strips so that the strip's column histograms stay in the second-level cache.
 #include "primitives/filter/median_histogram.h"
 
 #include <emmintrin.h>
@@ -26,6 +26,7 @@
 #include <type_traits>
 
 #include "primitives/core/memory.h"
+#include "primitives/filter/median_rows.h"
 
 namespace prim::filter_detail {
 namespace {
@@ -44,19 +45,22 @@ struct Bins16 {
 
 template <class Count>
 inline __m128i AddLanes(__m128i a, __m128i b) {
-  if constexpr (sizeof(Count) == 2) return _mm_add_epi16(a, b);
+  if constexpr (sizeof(Count) == 1) return _mm_add_epi8(a, b);
+  else if constexpr (sizeof(Count) == 2) return _mm_add_epi16(a, b);
   else return _mm_add_epi32(a, b);
 }
 
 template <class Count>
 inline __m128i SubtractLanes(__m128i a, __m128i b) {
-  if constexpr (sizeof(Count) == 2) return _mm_sub_epi16(a, b);
+  if constexpr (sizeof(Count) == 1) return _mm_sub_epi8(a, b);
+  else if constexpr (sizeof(Count) == 2) return _mm_sub_epi16(a, b);
   else return _mm_sub_epi32(a, b);
 }
 
 template <class Count>
 inline __m128i Broadcast(uint32_t value) {
-  if constexpr (sizeof(Count) == 2) return _mm_set1_epi16(static_cast<int16_t>(value));
+  if constexpr (sizeof(Count) == 1) return _mm_set1_epi8(static_cast<char>(value));
+  else if constexpr (sizeof(Count) == 2) return _mm_set1_epi16(static_cast<int16_t>(value));
   else return _mm_set1_epi32(static_cast<int32_t>(value));
 }
 
@@ -115,7 +119,7 @@ inline constexpr UnitTotals<Count> kUnitTotals = MakeUnitTotals<Count>();
 // Top bit of a count: unsigned counts are compared as signed numbers with it
 // flipped; signed ones (used while every total stays below 2^15) as they are.
 template <class Count>
-constexpr uint32_t kFlip = std::is_signed_v<Count> ? 0u : sizeof(Count) == 2 ? 0x8000u : 0x80000000u;
+constexpr uint32_t kFlip = std::is_signed_v<Count> ? 0u : 1u << (8 * sizeof(Count) - 1);
 
 // The rank as FirstReaching compares it, in every lane.
 template <class Count>
@@ -131,12 +135,15 @@ inline int FirstReaching(const Bins16<Count>& totals, __m128i rankLanes) {
   for (int i = 0; i < Bins16<Count>::kRegisters; ++i) {
     __m128i v = totals.r[i];
     if constexpr (kFlip<Count> != 0) v = _mm_xor_si128(v, Broadcast<Count>(kFlip<Count>));
-    if constexpr (sizeof(Count) == 2) reached[i] = _mm_cmpgt_epi16(v, rankLanes);
+    if constexpr (sizeof(Count) == 1) reached[i] = _mm_cmpgt_epi8(v, rankLanes);
+    else if constexpr (sizeof(Count) == 2) reached[i] = _mm_cmpgt_epi16(v, rankLanes);
     else reached[i] = _mm_cmpgt_epi32(v, rankLanes);
   }
   // One byte per bin, all ones from the median's bin on.
   __m128i bytes;
-  if constexpr (sizeof(Count) == 2) {
+  if constexpr (sizeof(Count) == 1) {
+    bytes = reached[0];
+  } else if constexpr (sizeof(Count) == 2) {
     bytes = _mm_packs_epi16(reached[0], reached[1]);
   } else {
     bytes = _mm_packs_epi16(_mm_packs_epi32(reached[0], reached[1]), _mm_packs_epi32(reached[2], reached[3]));
@@ -155,22 +162,23 @@ class StripMedian {
         maskHeight_(mask.height),
         rank_(static_cast<uint32_t>(static_cast<int64_t>(mask.width) * mask.height / 2 + 1)) {}
 
-  // `origin` addresses the strip's first window's top-left pixel; `width` is
-  // at most the strip width the memory was sized for.
-  void Run(const uint8_t* origin, ptrdiff_t srcStep, uint8_t* dst, ptrdiff_t dstStep, int32_t width,
-           int32_t height) {
+  // rows.Row(v) addresses the left end of the strip's window row v (row v
+  // of the windows of destination row 0); `channel` is added to it. `width`
+  // is at most the strip width the memory was sized for.
+  template <class Rows>
+  void Run(Rows& rows, int channel, uint8_t* dst, ptrdiff_t dstStep, int32_t width, int32_t height) {
     const int64_t columns = static_cast<int64_t>(width) + maskWidth_ - 1;
     std::memset(columns_, 0, static_cast<size_t>(columns) * kChannels * kColumnCounts * sizeof(Count));
     for (int32_t r = 0; r < maskHeight_; ++r) {
-      const uint8_t* row = origin + r * srcStep;
+      const uint8_t* row = rows.Row(r) + channel;
       for (int64_t j = 0; j < columns; ++j)
 #pragma GCC unroll 3
         for (int c = 0; c < kChannels; ++c) Enter(Column(j, c), row[j * 4 + c]);
     }
     for (int32_t y = 0; y < height; ++y) {
       if (y > 0) {
-        const uint8_t* leaving = origin + (y - 1) * srcStep;
-        const uint8_t* entering = origin + (y - 1 + static_cast<ptrdiff_t>(maskHeight_)) * srcStep;
+        const uint8_t* leaving = rows.Row(y - 1) + channel;
+        const uint8_t* entering = rows.Row(y - 1 + static_cast<int64_t>(maskHeight_)) + channel;
         for (int64_t j = 0; j < columns; ++j)
 #pragma GCC unroll 3
           for (int c = 0; c < kChannels; ++c) Replace(Column(j, c), leaving[j * 4 + c], entering[j * 4 + c]);
@@ -282,44 +290,73 @@ class StripMedian {
   uint32_t rank_;
 };
 
-template <class Count, int kChannels>
-Status FilterStrips(const uint8_t* origin, ptrdiff_t srcStep, uint8_t* dst, ptrdiff_t dstStep,
-                    ImageSize roi, ImageSize mask, int64_t bytes) {
+template <class Count, int kChannels, class Rows>
+Status FilterStrips(Rows& rows, uint8_t* dst, ptrdiff_t dstStep, ImageSize roi, ImageSize mask,
+                    int64_t bytes) {
   Count* memory = static_cast<Count*>(AlignedMalloc(static_cast<int32_t>(bytes)));
   if (!memory) return StatusNoMemory;
   StripMedian<Count, kChannels> median(memory, mask);
   for (int32_t x = 0; x < roi.width; x += kStripWidth) {
     const int32_t width = std::min(kStripWidth, roi.width - x);
-    for (int c = 0; c < 3; c += kChannels)
-      median.Run(origin + x * 4 + c, srcStep, dst + x * 4 + c, dstStep, width, roi.height);
+    rows.StartStrip(x, width);
+    for (int c = 0; c < 3; c += kChannels) {
+      rows.Rewind();
+      median.Run(rows, c, dst + x * 4 + c, dstStep, width, roi.height);
+    }
   }
   AlignedFree(memory);
   return StatusOk;
 }
 
-template <class Count>
-Status Filter(const uint8_t* origin, ptrdiff_t srcStep, uint8_t* dst, ptrdiff_t dstStep,
-              ImageSize roi, ImageSize mask) {
+template <class Count, class Rows>
+Status Filter(Rows& rows, uint8_t* dst, ptrdiff_t dstStep, ImageSize roi, ImageSize mask) {
   const int64_t columns = static_cast<int64_t>(std::min(roi.width, kStripWidth)) + mask.width - 1;
   const int64_t bytes = columns * kColumnCounts * static_cast<int64_t>(sizeof(Count));
   // Masks so wide that three channels' histograms cannot be held take one
   // channel at a time.
-  if (3 * bytes <= kMaxAllocationBytes)
-    return FilterStrips<Count, 3>(origin, srcStep, dst, dstStep, roi, mask, 3 * bytes);
-  if (bytes <= kMaxAllocationBytes)
-    return FilterStrips<Count, 1>(origin, srcStep, dst, dstStep, roi, mask, bytes);
+  if (3 * bytes <= kMaxAllocationBytes) return FilterStrips<Count, 3>(rows, dst, dstStep, roi, mask, 3 * bytes);
+  if (bytes <= kMaxAllocationBytes) return FilterStrips<Count, 1>(rows, dst, dstStep, roi, mask, bytes);
   return StatusNoMemory;
 }
+
+// The narrowest count that holds the mask's area.
+template <class Rows>
+Status FilterWithCounts(Rows& rows, uint8_t* dst, ptrdiff_t dstStep, ImageSize roi, ImageSize mask) {
+  const int64_t area = static_cast<int64_t>(mask.width) * mask.height;
+  if (area <= 0x7F) return Filter<int8_t>(rows, dst, dstStep, roi, mask);
+  if (area <= 0xFF) return Filter<uint8_t>(rows, dst, dstStep, roi, mask);
+  if (area <= 0x7FFF) return Filter<int16_t>(rows, dst, dstStep, roi, mask);
+  if (area <= 0xFFFF) return Filter<uint16_t>(rows, dst, dstStep, roi, mask);
+  return Filter<uint32_t>(rows, dst, dstStep, roi, mask);
+}
+
+// The windows' rows straight from a source whose border the caller provides.
+class BorderedRows {
+ public:
+  BorderedRows(const uint8_t* origin, ptrdiff_t step) : origin_(origin), strip_(origin), step_(step) {}
+  void StartStrip(int32_t x, int32_t) { strip_ = origin_ + static_cast<ptrdiff_t>(x) * 4; }
+  void Rewind() {}
+  const uint8_t* Row(int64_t v) const { return strip_ + v * step_; }
+
+ private:
+  const uint8_t* origin_;
+  const uint8_t* strip_;
+  ptrdiff_t step_;
+};
 
 }  // namespace
 
 Status MedianByHistogram(const uint8_t* origin, ptrdiff_t srcStep, uint8_t* dst,
                          ptrdiff_t dstStep, ImageSize roi, ImageSize mask) {
-  // The narrowest count that holds the mask's area.
-  const int64_t area = static_cast<int64_t>(mask.width) * mask.height;
-  if (area <= 0x7FFF) return Filter<int16_t>(origin, srcStep, dst, dstStep, roi, mask);
-  if (area <= 0xFFFF) return Filter<uint16_t>(origin, srcStep, dst, dstStep, roi, mask);
-  return Filter<uint32_t>(origin, srcStep, dst, dstStep, roi, mask);
+  BorderedRows rows(origin, srcStep);
+  return FilterWithCounts(rows, dst, dstStep, roi, mask);
+}
+
+Status MedianWithReplicatedEdges(const uint8_t* src, ptrdiff_t srcStep, ImageSize srcSize, uint8_t* dst,
+                                 ptrdiff_t dstStep, ImageSize roi, int32_t radiusX, int32_t radiusY) {
+  ReplicatedRows rows(src, srcStep, srcSize, src == dst, radiusX, radiusY, kStripWidth);
+  if (!rows.Ready()) return StatusNoMemory;
+  return FilterWithCounts(rows, dst, dstStep, roi, {2 * radiusX + 1, 2 * radiusY + 1});
 }
 
 }  // namespace prim::filter_detail

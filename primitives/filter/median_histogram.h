@@ -12,4 +12,12 @@ namespace prim::filter_detail {
 Status MedianByHistogram(const uint8_t* origin, ptrdiff_t srcStep, uint8_t* dst,
                          ptrdiff_t dstStep, ImageSize roi, ImageSize mask);
 
+// The same over the (2 radiusX + 1) x (2 radiusY + 1) window centred on each
+// pixel of roi (at most srcSize), srcSize's edges replicated, reading nothing
+// outside it; dst may be src itself with the same step. Returns
+// StatusNoMemory, having written nothing, when its working memory cannot be
+// had.
+Status MedianWithReplicatedEdges(const uint8_t* src, ptrdiff_t srcStep, ImageSize srcSize, uint8_t* dst,
+                                 ptrdiff_t dstStep, ImageSize roi, int32_t radiusX, int32_t radiusY);
+
 }  // namespace prim::filter_detail

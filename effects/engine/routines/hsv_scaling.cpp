@@ -97,16 +97,23 @@ bool ScaleHsv16(const ImageBuffer* src, ImageBuffer* dst, float hueFactor, float
     return false;
   uint32_t* lined = reinterpret_cast<uint32_t*>(colours.data);
   constexpr uint32_t kColour = 0x00FFFFFFu;  // channels 0..2 of a pixel read as one word
+  // Runs are counted without branches (on noisy pictures they end anywhere):
+  // every pixel is written to the next free place, which only a new colour
+  // keeps; the strip's first pixel differs from a `last` made unlike it.
   for (int32_t top = 0; top < size.height; top += rows) {
     const int32_t bottom = std::min(top + rows, size.height);
     int32_t count = 0;
-    uint32_t last = 0;
+    uint32_t first;
+    std::memcpy(&first, RowOf(*src, top), 4);
+    uint32_t last = first ^ kColour;
     for (int32_t y = top; y < bottom; ++y) {
       const uint8_t* from = RowOf(*src, y);
       for (int32_t x = 0; x < size.width; ++x) {
         uint32_t pixel;
         std::memcpy(&pixel, from + static_cast<ptrdiff_t>(x) * 4, 4);
-        if (count == 0 || ((pixel ^ last) & kColour)) lined[count++] = last = pixel;
+        lined[count] = pixel;
+        count += ((pixel ^ last) & kColour) != 0;
+        last = pixel;
       }
     }
     const prim::ImageSize row = {count, 1};
@@ -117,13 +124,15 @@ bool ScaleHsv16(const ImageBuffer* src, ImageBuffer* dst, float hueFactor, float
       return false;
     // src may be dst: each pixel is read before it is written.
     int32_t run = -1;
+    last = first ^ kColour;
     for (int32_t y = top; y < bottom; ++y) {
       const uint8_t* from = RowOf(*src, y);
       uint8_t* to = RowOf(*dst, y);
       for (int32_t x = 0; x < size.width; ++x) {
         uint32_t pixel;
         std::memcpy(&pixel, from + static_cast<ptrdiff_t>(x) * 4, 4);
-        if (run < 0 || ((pixel ^ last) & kColour)) ++run, last = pixel;
+        run += ((pixel ^ last) & kColour) != 0;
+        last = pixel;
         const uint32_t scaled = (lined[run] & kColour) | (pixel & ~kColour);
         std::memcpy(to + static_cast<ptrdiff_t>(x) * 4, &scaled, 4);
       }

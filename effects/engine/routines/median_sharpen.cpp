@@ -6,6 +6,7 @@
 #include "effects/engine/routines/image_area.h"
 #include "effects/engine/routines/pixel_copies.h"
 #include "primitives/copy/copy.h"
+#include "primitives/filter/median_histogram.h"
 #include "primitives/filter/neighbourhood_filters.h"
 
 namespace tw {
@@ -31,10 +32,31 @@ void MakePaddedCopy(const ImageBuffer* src, ImageBuffer* out, int32_t padX, int3
                                     padY, padX);
 }
 
+namespace {
+
+// Whether two images' bytes meet, from each one's first pixel to the end of
+// its last (rows top-down).
+bool Overlap(const ImageBuffer& a, const ImageBuffer& b) {
+  const auto end = [](const ImageBuffer& i) {
+    return i.data + static_cast<ptrdiff_t>(i.rowBytes) * (i.height - 1) + static_cast<ptrdiff_t>(i.width) * 4;
+  };
+  return a.data < end(b) && b.data < end(a);
+}
+
+}  // namespace
+
 bool MedianFilter(const ImageBuffer* src, ImageBuffer* dst, int32_t radiusX, int32_t radiusY) {
   if (!HasPixelsOf(src, 4) || !HasPixelsOf(dst, 4)) return false;
   // A window whose size does not fit in 32 bits cannot be filtered.
   if (radiusX < 0 || radiusY < 0 || radiusX > INT32_MAX / 2 - 1 || radiusY > INT32_MAX / 2 - 1) return false;
+  // Windows beyond 5 x 5 (column histograms) replicate the edges themselves
+  // and may write over their source; smaller ones (selection networks) read
+  // an edge-padded copy, as do images that overlap otherwise.
+  const bool inPlace = src->data == dst->data && src->rowBytes == dst->rowBytes;
+  if ((radiusX > 2 || radiusY > 2) && src->rowBytes > 0 && dst->rowBytes > 0 && (inPlace || !Overlap(*src, *dst)))
+    return prim::filter_detail::MedianWithReplicatedEdges(src->data, src->rowBytes, {src->width, src->height},
+                                                          dst->data, dst->rowBytes, CommonSize(*src, *dst),
+                                                          radiusX, radiusY) == prim::StatusOk;
   ImageBuffer padded;
   MakePaddedCopy(src, &padded, radiusX, radiusY);
   if (!HasPixels(&padded)) return false;

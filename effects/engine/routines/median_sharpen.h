@@ -1,6 +1,5 @@
-// Neighbourhood filters over whole work images, reading from an edge-padded
-// copy so that borders need no special case and source and destination may be
-// one image.
+// Neighbourhood filters over whole work images, edges replicated; source and
+// destination may be one image.
 #pragma once
 #include <cstdint>
 
@@ -17,7 +16,7 @@ void MakePaddedCopy(const ImageBuffer* src, ImageBuffer* out, int32_t padX, int3
 // Median of the (2 radiusX + 1) x (2 radiusY + 1) window centred on every pixel
 // of the common rectangle, colour channels only. False, and nothing written,
 // unless both images hold pixels of four bytes, or when the window is too
-// large or the padded copy could not be had.
+// large or its working memory could not be had.
 bool MedianFilter(const ImageBuffer* src, ImageBuffer* dst, int32_t radiusX, int32_t radiusY);
 
 // The 3 x 3 sharpen of the colour channels of the common rectangle, edges

@@ -145,10 +145,15 @@ TEST(Oil, ModeFilterRefusesWhatItCannotFill) {
 
 // Pictures for the mode filter: noise over every brightness, few
 // brightnesses (ties everywhere), smooth gradients with grain (the leader
-// changes often), stripes, one brightness with a few others, and one colour. Colours of one brightness differ
-// in the low bits of blue and in alpha, so the first pixel of the winner
-// shows in the result.
-enum class ModePicture { Noise, TwoLevels, ThreeLevels, GradientGrain, Stripes, MostlyOne, Uniform };
+// changes often), stripes, one brightness with a few others, one colour,
+// blocks of narrow ranges far apart (the brightnesses a window meets jump
+// between its steps) and the extremes with levels either side of the fast
+// form's words of 32 bins. Colours of one brightness differ in the low bits of
+// blue and in alpha, so the first pixel of the winner shows in the result.
+enum class ModePicture { Noise, TwoLevels, ThreeLevels, GradientGrain, Stripes, MostlyOne, Uniform, Blocks, Extremes };
+constexpr ModePicture kModePictures[] = {ModePicture::Noise,         ModePicture::TwoLevels, ModePicture::ThreeLevels,
+                                         ModePicture::GradientGrain, ModePicture::Stripes,   ModePicture::MostlyOne,
+                                         ModePicture::Uniform,       ModePicture::Blocks,    ModePicture::Extremes};
 
 std::vector<uint32_t> ModePixels(ModePicture kind, int32_t width, int32_t height, std::mt19937& rng) {
   std::vector<uint32_t> pixels(static_cast<size_t>(width) * height);
@@ -163,6 +168,12 @@ std::vector<uint32_t> ModePixels(ModePicture kind, int32_t width, int32_t height
         case ModePicture::Stripes: grey = (x / 2 + y) % 3 * 90; break;
         case ModePicture::MostlyOne: grey = (x + 2 * y) % 5 == 1 ? rng() & 0xFF : 77; break;
         case ModePicture::Uniform: grey = 77; break;
+        case ModePicture::Blocks: grey = ((x / 7 * 5 + y / 6 * 3) % 4) * 70 + rng() % 12; break;
+        case ModePicture::Extremes: {
+          const uint32_t levels[] = {0, 1, 31, 32, 33, 127, 128, 224, 255};
+          grey = levels[rng() % 9];
+          break;
+        }
       }
       pixels[static_cast<size_t>(y) * width + x] = (rng() & 0xFF000003u) | (grey << 16) | (grey << 8) | (grey & 0xFCu);
     }
@@ -193,9 +204,7 @@ TEST(Oil, FastModeFilterMatchesTheLiteralOne) {
 
   std::mt19937 rng(7);
   for (const Case& c : cases)
-    for (const ModePicture kind : {ModePicture::Noise, ModePicture::TwoLevels, ModePicture::ThreeLevels,
-                                   ModePicture::GradientGrain, ModePicture::Stripes, ModePicture::MostlyOne,
-                                   ModePicture::Uniform}) {
+    for (const ModePicture kind : kModePictures) {
       ImageBuffer picture, literal, fast;
       MakePixels(&picture, c.width, c.height, ModePixels(kind, c.width, c.height, rng));
       const std::vector<uint32_t> zeros(static_cast<size_t>(c.width) * c.height, 0);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <iterator>
 #include <random>
 #include <vector>
 
@@ -150,6 +151,22 @@ TEST(FilterMedian, MatchesSortedWindowsForEveryMaskShape) {
   for (const MedianCase& m : cases) ExpectMedianMatchesReference(m, ++seed);
 }
 
+// The masks the effects use (their default windows at 1080p and their
+// fields' half-height ones, with 8-bit and 16-bit counts) on every width up to
+// 40, centred and off-centre.
+TEST(FilterMedian, EffectMasksOnEveryNarrowWidth) {
+  const ImageSize masks[] = {{13, 13}, {13, 7}, {23, 23}, {23, 11}, {37, 37}, {37, 19},
+                             {43, 43}, {43, 21}, {9, 3},   {19, 9},  {7, 15},  {17, 15}};
+  const Content contents[] = {Content::Noise, Content::Gradient, Content::Bands, Content::Extremes,
+                              Content::FewValues, Content::Constant};
+  uint32_t seed = 500;
+  for (int width = 1; width <= 40; ++width) {
+    const ImageSize mask = masks[width % std::size(masks)];
+    const ImagePoint anchor = width % 3 ? ImagePoint{mask.width / 2, mask.height / 2} : ImagePoint{width % mask.width, 0};
+    ExpectMedianMatchesReference({width, 1 + width % 4, mask, anchor, contents[width % std::size(contents)]}, ++seed);
+  }
+}
+
 // Wide regions are filtered in vertical strips of 256 columns: widths on and
 // around the strip boundaries, with masks whose windows reach across them.
 TEST(FilterMedian, WideRegionsMatchAcrossStrips) {
@@ -167,10 +184,17 @@ TEST(FilterMedian, WideRegionsMatchAcrossStrips) {
 }
 
 // Counts are kept as narrow as the mask's area allows: areas on both sides of
-// 2^15 - 1 and 2^16 - 1 values, with pictures that pile most of a window into
-// one bin (a count too narrow for the area wraps there).
+// 2^7 - 1, 2^8 - 1, 2^15 - 1 and 2^16 - 1 values, with pictures that pile most
+// of a window into one bin (a count too narrow for the area wraps there).
 TEST(FilterMedian, LargeMasksCountCorrectly) {
   const MedianCase cases[] = {
+      {9, 4, {127, 1}, {63, 0}, Content::Constant},       // 127
+      {5, 3, {43, 3}, {21, 1}, Content::Extremes},        // 129
+      {7, 6, {1, 127}, {0, 60}, Content::Extremes},       // 127
+      {6, 5, {15, 17}, {7, 8}, Content::Constant},        // 255
+      {8, 4, {51, 5}, {25, 2}, Content::Extremes},        // 255
+      {6, 5, {17, 17}, {8, 8}, Content::Extremes},        // 289
+      {5, 4, {257, 1}, {128, 0}, Content::Constant},      // 257
       {3, 2, {217, 151}, {108, 75}, Content::FewValues},  // 32767
       {2, 2, {183, 183}, {91, 91}, Content::Extremes},    // 33489
       {3, 2, {255, 257}, {127, 128}, Content::Constant},  // 65535

@@ -3,8 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <iterator>
+#include <random>
 #include <vector>
 
+#include "primitives/core/memory.h"
 #include "tests/effects/engine/engine_testing.h"
 
 namespace tw {
@@ -35,15 +40,145 @@ TEST(MedianFilter, MatchesTheReplicatedBorderMedianInPlaceAndApart) {
   }
 }
 
+enum class Picture { Noise, FewValues, Extremes, Flat };
+
+void Paint(ImageBuffer* image, Picture picture, uint32_t seed) {
+  std::mt19937 rng(seed);
+  for (int32_t y = 0; y < image->height; ++y)
+    for (int32_t x = 0; x < image->width * 4; ++x) {
+      const uint32_t r = rng();
+      uint8_t& byte = image->data[y * image->rowBytes + x];
+      switch (picture) {
+        case Picture::Noise: byte = static_cast<uint8_t>(r); break;
+        case Picture::FewValues: byte = static_cast<uint8_t>(r % 3 * 100 + 15); break;
+        case Picture::Extremes: byte = static_cast<uint8_t>(r % 2 * 255); break;
+        case Picture::Flat: byte = 77; break;
+      }
+    }
+}
+
+// Filters a copy of `src` in place and another into a separate image, and
+// checks both against the sorted windows of the original, alpha untouched.
+void ExpectMedianInPlaceAndApart(const ImageBuffer& src, int32_t rx, int32_t ry) {
+  ImageBuffer inPlace, apart, before;
+  MakeImage(&inPlace, src.width, src.height, 4, kFormatBgra8);
+  std::memcpy(inPlace.data, src.data, static_cast<size_t>(src.rowBytes) * src.height);
+  MakeImage(&apart, src.width, src.height, 4, kFormatBgra8, 5);
+  MakeImage(&before, src.width, src.height, 4, kFormatBgra8, 5);
+  ASSERT_TRUE(MedianFilter(&inPlace, &inPlace, rx, ry));
+  ASSERT_TRUE(MedianFilter(&src, &apart, rx, ry));
+  for (int32_t y = 0; y < src.height; ++y)
+    for (int32_t x = 0; x < src.width; ++x)
+      for (int k = 0; k < 4; ++k) {
+        const size_t at = static_cast<size_t>(y) * src.rowBytes + x * 4 + k;
+        const uint8_t median = k < 3 ? BruteMedian(src, x, y, k, rx, ry) : 0;
+        ASSERT_EQ(inPlace.data[at], k < 3 ? median : src.data[at])
+            << "in place " << src.width << "x" << src.height << " radii " << rx << "," << ry << " at " << x << "," << y;
+        ASSERT_EQ(apart.data[at], k < 3 ? median : before.data[at])
+            << "apart " << src.width << "x" << src.height << " radii " << rx << "," << ry << " at " << x << "," << y;
+      }
+}
+
+// The windows the effects use (their default radii at 1080p, and half as
+// high for fields), on every width up to 40 and on wide pictures whose
+// windows reach across the filter's 256-column strips, including windows wider
+// than a strip and larger than the picture.
+TEST(MedianFilter, MatchesTheSortedWindowsAtTheEffectsRadiiOnEveryShape) {
+  const struct { int32_t rx, ry; } radii[] = {{3, 3}, {6, 6}, {6, 3}, {11, 11}, {11, 5}, {18, 18},
+                                               {18, 9}, {21, 21}, {21, 10}, {4, 1}, {9, 4}, {3, 0}, {0, 3}};
+  uint32_t seed = 1;
+  for (int32_t w = 1; w <= 40; ++w) {
+    const auto& r = radii[w % std::size(radii)];
+    ImageBuffer src;
+    MakeImage(&src, w, 2 + w % 7, 4, kFormatBgra8);
+    Paint(&src, static_cast<Picture>(w % 4), ++seed);
+    ExpectMedianInPlaceAndApart(src, r.rx, r.ry);
+  }
+  const struct { int32_t w, h, rx, ry; Picture picture; } cases[] = {
+      {255, 3, 6, 6, Picture::Noise},      {256, 4, 18, 9, Picture::FewValues}, {257, 3, 21, 10, Picture::Noise},
+      {300, 5, 11, 5, Picture::Extremes},  {513, 3, 6, 3, Picture::Noise},      {530, 2, 18, 18, Picture::FewValues},
+      {600, 2, 300, 1, Picture::Noise},    {700, 2, 3, 0, Picture::Flat},       {3, 70, 6, 21, Picture::Noise},
+      {1, 50, 11, 11, Picture::FewValues}, {5, 4, 21, 21, Picture::Noise},      {7, 3, 40, 2, Picture::Extremes},
+      {2, 9, 3, 30, Picture::Noise},
+  };
+  for (const auto& c : cases) {
+    ImageBuffer src;
+    MakeImage(&src, c.w, c.h, 4, kFormatBgra8);
+    Paint(&src, c.picture, ++seed);
+    ExpectMedianInPlaceAndApart(src, c.rx, c.ry);
+  }
+}
+
+// A destination that overlaps the source without being it (a view one row
+// and one pixel on, wide enough for several strips) still gets the medians of
+// the source as it was.
+TEST(MedianFilter, OverlappingViewsReadTheSourceAsItWas) {
+  constexpr int32_t w = 300, h = 5;
+  for (int32_t r : {2, 6}) {
+    ImageBuffer whole, src, dst, original;
+    MakeImage(&whole, w + 1, h + 1, 4, kFormatBgra8, 11);
+    src.SubRect(whole, 0, 0, w, h);
+    dst.SubRect(whole, 1, 1, w, h);
+    MakeImage(&original, w, h, 4, kFormatBgra8);
+    for (int32_t y = 0; y < h; ++y) std::memcpy(original.data + y * original.rowBytes, src.data + y * src.rowBytes, w * 4);
+    ASSERT_TRUE(MedianFilter(&src, &dst, r, r));
+    for (int32_t y = 0; y < h; ++y)
+      for (int32_t x = 0; x < w; ++x)
+        for (int k = 0; k < 3; ++k)
+          ASSERT_EQ(dst.data[y * dst.rowBytes + x * 4 + k], BruteMedian(original, x, y, k, r, r))
+              << "radius " << r << " at " << x << "," << y;
+  }
+}
+
+// A heap that refuses one request, the given one, and serves the others.
+struct RefusingOnce {
+  static inline int before = 0;  // requests to serve first
+  static void* Allocate(size_t bytes) { return before-- == 0 ? nullptr : std::malloc(bytes); }
+};
+
+// Each block of working memory the filter asks for (in place over several
+// strips: rows, bands, histograms; apart; a small window's padded copy) may be
+// refused: the filter then ends with false, the picture as it was.
+TEST(MedianFilter, RefusedMemoryEndsWithFalseAndLeavesThePicture) {
+  const struct { int32_t w, rx, ry; bool inPlace; } cases[] = {{300, 6, 6, true}, {300, 18, 9, false}, {20, 2, 1, true}};
+  for (const auto& c : cases) {
+    ImageBuffer src, image;
+    MakeImage(&src, c.w, 4, 4, kFormatBgra8, 3);
+    MakeImage(&image, c.w, 4, 4, kFormatBgra8, 4);
+    ImageBuffer* dst = c.inPlace ? &src : &image;
+    const std::vector<uint8_t> before(dst->data, dst->data + dst->rowBytes * dst->height);
+    bool done = false;
+    const prim::MemoryHookTable saved = prim::MemoryHooks;
+    prim::MemoryHooks.allocate = RefusingOnce::Allocate;
+    for (int served = 0; !done && served < 10; ++served) {
+      RefusingOnce::before = served;
+      done = MedianFilter(&src, dst, c.rx, c.ry);
+      if (!done) {
+        ASSERT_EQ(std::vector<uint8_t>(dst->data, dst->data + before.size()), before) << c.w << " served " << served;
+      }
+    }
+    prim::MemoryHooks = saved;
+    EXPECT_TRUE(done) << c.w;
+  }
+}
+
 TEST(MedianFilter, WritesOnlyTheSmallerDestinationAndReadsBeyondIt) {
-  ImageBuffer src;
-  MakeImage(&src, 8, 6, 4, kFormatBgra8, 5);
-  ImageBuffer dst;
-  MakeImage(&dst, 5, 4, 4, kFormatBgra8, 6);
-  ASSERT_TRUE(MedianFilter(&src, &dst, 2, 2));
-  for (int32_t y = 0; y < 4; ++y)
-    for (int32_t x = 0; x < 5; ++x)
-      for (int k = 0; k < 3; ++k) ASSERT_EQ(dst.data[y * dst.rowBytes + x * 4 + k], BruteMedian(src, x, y, k, 2, 2));
+  // Small windows (padded copy) and larger ones (edges replicated in the filter).
+  const struct { int32_t rx, ry; } radii[] = {{2, 2}, {3, 3}, {6, 2}, {1, 4}};
+  for (const auto& r : radii) {
+    ImageBuffer src;
+    MakeImage(&src, 8, 6, 4, kFormatBgra8, 5);
+    ImageBuffer dst, before;
+    MakeImage(&dst, 5, 4, 4, kFormatBgra8, 6);
+    MakeImage(&before, 5, 4, 4, kFormatBgra8, 6);
+    ASSERT_TRUE(MedianFilter(&src, &dst, r.rx, r.ry));
+    for (int32_t y = 0; y < 4; ++y)
+      for (int32_t x = 0; x < 5; ++x)
+        for (int k = 0; k < 4; ++k)
+          ASSERT_EQ(dst.data[y * dst.rowBytes + x * 4 + k],
+                    k < 3 ? BruteMedian(src, x, y, k, r.rx, r.ry) : before.data[y * before.rowBytes + x * 4 + k])
+              << "radii " << r.rx << "," << r.ry << " at " << x << "," << y;
+  }
 }
 
 TEST(MedianAndSharpen, RefuseImagesThatAreNotFourBytePicturesAndWriteNothing) {
