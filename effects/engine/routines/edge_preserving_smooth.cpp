@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "effects/engine/memory_allocator.h"
 #include "effects/engine/routines/format_conversions.h"
@@ -174,15 +175,30 @@ void SmoothLines(const int32_t* const* taps, int32_t size, const uint8_t* tone, 
     if (Shared) {
       const int32_t* table[Channels];
       for (int c = 0; c < Channels; ++c) table[c] = taps[0] - centre[c];
-      // Taps in pairs, two sums per channel.
+      // Taps in pairs, two sums per channel. The loop is bound by its
+      // reads: a four-byte pixel's first two channels come from one read of
+      // the pixel (x86 byte order), split in a register, the third from a
+      // read of its own, which balances reads and register work.
       int32_t odd[Channels] = {};
-      int32_t k = 0;
-      for (; k + 2 <= size; k += 2, tap += 2 * Pixel)
-        for (int c = 0; c < Channels; ++c) {
-          sums[c] += table[c][tap[c]];
-          odd[c] += table[c][tap[Pixel + c]];
+      for (const uint8_t* const pairsEnd = tap + (size & ~1) * Pixel; tap != pairsEnd; tap += 2 * Pixel) {
+        if constexpr (Pixel == 4 && Channels == 3) {
+          uint32_t evenPixel, oddPixel;
+          std::memcpy(&evenPixel, tap, 4);
+          std::memcpy(&oddPixel, tap + Pixel, 4);
+          sums[0] += table[0][evenPixel & 255];
+          odd[0] += table[0][oddPixel & 255];
+          sums[1] += table[1][(evenPixel >> 8) & 255];
+          odd[1] += table[1][(oddPixel >> 8) & 255];
+          sums[2] += table[2][tap[2]];
+          odd[2] += table[2][tap[Pixel + 2]];
+        } else {
+          for (int c = 0; c < Channels; ++c) {
+            sums[c] += table[c][tap[c]];
+            odd[c] += table[c][tap[Pixel + c]];
+          }
         }
-      for (int c = 0; c < Channels; ++c) sums[c] += odd[c] + (k < size ? table[c][tap[c]] : 0);
+      }
+      for (int c = 0; c < Channels; ++c) sums[c] += odd[c] + (size & 1 ? table[c][tap[c]] : 0);
     } else {
       for (int32_t k = 0; k < size; ++k, tap += Pixel)
         for (int c = 0; c < Channels; ++c) sums[c] += taps[k][tap[c] - centre[c]];
