@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -264,6 +266,21 @@ TEST(EdgePreservingSmooth, ColoredPencilSettingsMatchThePlainTwoPassFilter) {
         ASSERT_EQ(Pixels(dst), expected) << w << "x" << h << " details " << detail << " taps " << taps
                                          << " picture " << kind;
       }
+}
+
+// The four-byte means divide a value sum V <= 255 W by W + 1 (W = 0..255) in
+// float and truncate: for every such pair that is the whole-number quotient.
+TEST(EdgePreservingSmooth, FloatQuotientsOfValueSumsAreExact) {
+  for (int32_t W = 0; W <= 255; ++W) {
+    const __m128 divisor = _mm_set1_ps(static_cast<float>(W + 1));
+    for (int32_t V = 0; V <= 255 * W; V += 4) {
+      alignas(16) int32_t q[4];
+      const __m128i values = _mm_add_epi32(_mm_set1_epi32(V), _mm_setr_epi32(0, 1, 2, 3));
+      _mm_store_si128(reinterpret_cast<__m128i*>(q), _mm_cvttps_epi32(_mm_div_ps(_mm_cvtepi32_ps(values), divisor)));
+      for (int32_t k = 0; k < 4; ++k)
+        if (q[k] != (V + k) / (W + 1)) FAIL() << V + k << " / " << W + 1 << " gives " << q[k];
+    }
+  }
 }
 
 // One-byte pictures under a range so narrow that only neighbours within K
