@@ -201,9 +201,10 @@ void SmoothLines(const int32_t* const* taps, int32_t size, const uint8_t* tone, 
       int32_t odd[Channels] = {};
       for (const uint8_t* const pairsEnd = tap + (size & ~1) * Pixel; tap != pairsEnd; tap += 2 * Pixel) {
         if constexpr (Pixel == 4 && Channels == 3) {
-          uint32_t evenPixel, oddPixel;
-          std::memcpy(&evenPixel, tap, 4);
-          std::memcpy(&oddPixel, tap + Pixel, 4);
+          uint32_t even32, odd32;
+          std::memcpy(&even32, tap, 4);
+          std::memcpy(&odd32, tap + Pixel, 4);
+          const uint64_t evenPixel = even32, oddPixel = odd32;
           sums[0] += table[0][evenPixel & 255];
           odd[0] += table[0][oddPixel & 255];
           sums[1] += table[1][(evenPixel >> 8) & 255];
