@@ -349,7 +349,13 @@ bool FilterRows(const ImageBuffer& src, const uint8_t* plane, const WindowRows& 
                         rangeBytes + 3 * rangeLength};
   ranges.columnLow[0] = 255;
   alignas(16) Count window[256];
-  BrightnessSet leaders;
+  // The leaders of every pixel of a strip's row. The row's steps move the
+  // histogram and gather them first; then a second pass settles ties and
+  // finds first pixels. Those searches end at unforeseeable places; kept
+  // apart, they no longer hold up the histogram's steps (on noise above all).
+  IntBlock leaderBlock(allocator, int64_t{stripColumns} * 8);
+  if (!leaderBlock.data()) return false;
+  BrightnessSet* leaders = reinterpret_cast<BrightnessSet*>(leaderBlock.data());
   for (int32_t x0 = 0; x0 < area.width; x0 += stripColumns) {
     const int32_t width = std::min(stripColumns, area.width - x0);
     const int32_t planeColumns = width + rows.width - 1;
@@ -382,10 +388,12 @@ bool FilterRows(const ImageBuffer& src, const uint8_t* plane, const WindowRows& 
       for (int32_t x = 0; x < width; ++x) {
         const BinRange range = RangeOf(ranges.stepLow[x], ranges.stepHigh[x]);
         CollectLeaders(window, MoveWindow(window, columns + (x + rows.width) * 256, columns + x * 256, range), range,
-                       &leaders);
+                       &leaders[x]);
+      }
+      for (int32_t x = 0; x < width; ++x) {
         const uint8_t* at = top + x;
-        const int32_t alone = leaders.Single();
-        const int32_t mode = alone >= 0 ? alone : FirstToReach(at, rows, leaders);
+        const int32_t alone = leaders[x].Single();
+        const int32_t mode = alone >= 0 ? alone : FirstToReach(at, rows, leaders[x]);
         // Its colour is that of its first pixel.
         const WindowPixel first = FirstPixelOf(at, rows, mode);
         const uint8_t* colour = ReplicatedPixel(src, int64_t{x0} + x + first.column - rows.width / 2,
