@@ -27,6 +27,15 @@ bool ConvertFrameImage(const ImageBuffer* src, ImageBuffer* dst) {
   return ConvertImage(src, &view) && ReverseChannels(&view, &view);
 }
 
+// True when a blend of `first` and `second` into `second` covers every pixel
+// of the out frame in its format: the blend may then write the alpha too.
+bool BlendCoversFrame(const ImageBuffer& first, const ImageBuffer& second, const ImageBuffer& frame) {
+  return first.format == frame.format && second.format == frame.format &&
+         second.data == frame.data && second.rowBytes == frame.rowBytes &&
+         second.bytesPerPixel == frame.bytesPerPixel && first.width >= frame.width &&
+         second.width >= frame.width && first.height >= frame.height && second.height >= frame.height;
+}
+
 }  // namespace
 
 RenderFrame::RenderFrame(IVideoHost* host, const FrameDescriptor* from, const FrameDescriptor* to,
@@ -146,17 +155,23 @@ bool RenderFrame::Deliver(float plainShare) { return Deliver(plainShare, 1.0f - 
 
 bool RenderFrame::Deliver(float plainShare, float outShare) {
   if (!HasPixels(&workOut_) || !HasPixels(&workPlain_)) return false;
-  bool done;
+  // A mix that covers the whole out frame in its own format writes the alpha
+  // in the same pass; otherwise the alpha is a pass of its own.
+  const int32_t alpha = AlphaChannelOf(outFrame_.format);
+  bool done, fused;
   if (workOut_.ownsData && result_.picture.format == outFrame_.format) {
     // Mixed in the frame's own format, after the work output went back.
-    done = WriteBack() &&
-           WeightedBlend(&result_.picture, &outFrame_, &outFrame_, plainShare, outShare);
+    fused = BlendCoversFrame(result_.picture, outFrame_, outFrame_);
+    done = WriteBack() && WeightedBlend(&result_.picture, &outFrame_, &outFrame_, plainShare, outShare,
+                                        fused ? alpha : -1);
   } else {
     // The plain picture in the work format and the work output share one
     // format; the mix happens there and the result goes back.
-    done = WeightedBlend(&workPlain_, &workOut_, &workOut_, plainShare, outShare) && WriteBack();
+    fused = !workOut_.ownsData && BlendCoversFrame(workPlain_, workOut_, outFrame_);
+    done = WeightedBlend(&workPlain_, &workOut_, &workOut_, plainShare, outShare, fused ? alpha : -1) &&
+           WriteBack();
   }
-  return MakeOpaque() && done;
+  return ((fused && done) || MakeOpaque()) && done;
 }
 
 bool RenderFrame::DeliverUnmixed(bool opaque) {

@@ -45,49 +45,58 @@ __m128d SaturateToByte(__m128d r) {
 // cost. B being the sum of the terms' largest magnitudes, its value f is
 // within about 2^-21 B of the exact sum (each term passes at most four
 // roundings of at most 2^-23 of B, in any rounding mode), and the
-// double-precision value within 2^-50 B. Where f, clamped to 0..255, lies
-// closer than 1/2 - 2^-20 B to its nearest integer n, the double-precision
-// value therefore lies strictly within 1/2 of n and rounds to n as well,
-// saturation and the clamp agreeing. A group of four pixels with any byte
+// double-precision value within 2^-50 B. Where f lies closer than
+// 1/2 - 2^-20 B to its nearest integer n, the double-precision value
+// therefore lies strictly within 1/2 of n and rounds to n as well; saturating
+// n to 0..255 then gives the exact way's byte, whose saturation and rounding
+// to the integers 0 and 255 commute. A group of four pixels with any byte
 // nearer a half-way point goes the exact way.
 struct ScreenRow {
-  __m128 w0, w1, w2, offset, limit;
+  __m128 w0, w1, w2, offset;
 };
 
-// The screens of the three matrix rows; false when some row's terms could be
-// large enough for the single-precision pass to decide nothing reliably (or
-// are not finite).
-bool MakeScreens(const float* m, ScreenRow screens[3]) {
+// The screens of the three matrix rows and the distance below which all
+// three settle; false when some row's terms could be large enough for the
+// single-precision pass to decide nothing reliably (or are not finite).
+bool MakeScreens(const float* m, ScreenRow screens[3], __m128* limit) {
+  double least = 0.5;
   for (int k = 0; k < 3; ++k, m += 4) {
     const double bound = 255.0 * (std::fabs(m[0]) + std::fabs(m[1]) + std::fabs(m[2])) + std::fabs(m[3]);
     if (!(bound < 65536.0)) return false;
     // 2^-60 covers the absolute error of values too small for full precision.
-    const double limit = 0.5 - bound * 0x1p-20 - 0x1p-24 - 0x1p-60;
-    screens[k] = {_mm_set1_ps(m[0]), _mm_set1_ps(m[1]), _mm_set1_ps(m[2]), _mm_set1_ps(m[3]),
-                  _mm_set1_ps(static_cast<float>(limit))};
+    least = std::min(least, 0.5 - bound * 0x1p-20 - 0x1p-24 - 0x1p-60);
+    screens[k] = {_mm_set1_ps(m[0]), _mm_set1_ps(m[1]), _mm_set1_ps(m[2]), _mm_set1_ps(m[3])};
   }
+  *limit = _mm_set1_ps(static_cast<float>(least));
   return true;
 }
 
-// Four pixels through the screens: the bytes in `out`, and false when
-// some byte is unsettled.
-bool ScreenFour(const __m128i c[3], const ScreenRow screens[3], __m128i out[3]) {
+// Four pixels through the screens: the nearest integers (not yet saturated)
+// in `out`, and false when some byte is unsettled.
+bool ScreenFour(const __m128i c[3], const ScreenRow screens[3], __m128 limit, __m128i out[3]) {
   const __m128 c0 = _mm_cvtepi32_ps(c[0]), c1 = _mm_cvtepi32_ps(c[1]), c2 = _mm_cvtepi32_ps(c[2]);
-  const __m128 zero = _mm_setzero_ps(), top = _mm_set1_ps(255.0f);
   const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF));
-  __m128 settled = _mm_castsi128_ps(_mm_set1_epi32(-1));
+  __m128 farthest = _mm_setzero_ps();
   for (int k = 0; k < 3; ++k) {
     const ScreenRow& r = screens[k];
     const __m128 f = _mm_add_ps(
         _mm_add_ps(_mm_add_ps(_mm_mul_ps(r.w0, c0), r.offset), _mm_mul_ps(r.w1, c1)),
         _mm_mul_ps(r.w2, c2));
-    const __m128 clamped = _mm_min_ps(_mm_max_ps(f, zero), top);
-    out[k] = _mm_cvtps_epi32(clamped);
-    // Exact: f and n are within 1 of each other, both 0..255.
-    const __m128 distance = _mm_and_ps(_mm_sub_ps(clamped, _mm_cvtepi32_ps(out[k])), magnitude);
-    settled = _mm_and_ps(settled, _mm_cmplt_ps(distance, r.limit));
+    out[k] = _mm_cvtps_epi32(f);
+    // Exact: f and n are within 1 of each other and below 2^16.
+    farthest = _mm_max_ps(farthest, _mm_and_ps(_mm_sub_ps(f, _mm_cvtepi32_ps(out[k])), magnitude));
   }
-  return _mm_movemask_ps(settled) == 0xF;
+  return _mm_movemask_ps(_mm_cmplt_ps(farthest, limit)) == 0xF;
+}
+
+// Four pixels' channels 0..2 as int32 lanes, saturated to bytes, with the
+// destination's channel 3: packed channel by channel, then interleaved.
+void StoreSaturated(uint8_t* p, const __m128i n[3]) {
+  __m128i* at = reinterpret_cast<__m128i*>(p);
+  const __m128i alpha = _mm_srli_epi32(_mm_loadu_si128(at), 24);
+  const __m128i planar = _mm_packus_epi16(_mm_packs_epi32(n[0], n[1]), _mm_packs_epi32(n[2], alpha));
+  const __m128i pairs = _mm_unpacklo_epi8(planar, _mm_srli_si128(planar, 8));  // 0 2 0 2 ... 1 3 1 3 ...
+  _mm_storeu_si128(at, _mm_unpacklo_epi8(pairs, _mm_srli_si128(pairs, 8)));
 }
 
 // Four pixels the exact way, from their bytes at p to dst.
@@ -104,7 +113,7 @@ void ExactFour(const uint8_t* p, uint8_t* dst, const MatrixRow rows[3]) {
 }
 
 void Row8u(const uint8_t* src, uint8_t* dst, int32_t width, const MatrixRow rows[3],
-           const ScreenRow* screens, const float* matrix) {
+           const ScreenRow* screens, __m128 limit, const float* matrix) {
   const int32_t whole = width & ~3;
   int32_t x = 0;
   if (screens) {
@@ -122,8 +131,8 @@ void Row8u(const uint8_t* src, uint8_t* dst, int32_t width, const MatrixRow rows
         const __m128i pixels = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + 4 * x));
         __m128i c[3], out[3];
         Pixels8::Load(src + 4 * x, c);
-        const bool settled = ScreenFour(c, screens, out);
-        Pixels8::Store(dst + 4 * x, out);
+        const bool settled = ScreenFour(c, screens, limit, out);
+        StoreSaturated(dst + 4 * x, out);
         _mm_storeu_si128(reinterpret_cast<__m128i*>(pending[count]), pixels);
         at[count] = x;
         count += settled ? 0 : 1;
@@ -174,9 +183,10 @@ Status ColorMatrix_8u_AC4(const uint8_t* src, int32_t srcStep, uint8_t* dst, int
     return status;
   const MatrixRow rows[3] = {MatrixRow(matrix), MatrixRow(matrix + 4), MatrixRow(matrix + 8)};
   ScreenRow screens[3];
-  const ScreenRow* screened = MakeScreens(matrix, screens) ? screens : nullptr;
+  __m128 limit;
+  const ScreenRow* screened = MakeScreens(matrix, screens, &limit) ? screens : nullptr;
   ForEachRow(src, srcStep, dst, dstStep, size.height,
-             [&](const uint8_t* s, uint8_t* d) { Row8u(s, d, size.width, rows, screened, matrix); });
+             [&](const uint8_t* s, uint8_t* d) { Row8u(s, d, size.width, rows, screened, limit, matrix); });
   return StatusOk;
 }
 

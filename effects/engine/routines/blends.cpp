@@ -40,8 +40,12 @@ uint8_t Blend8Byte(int32_t a, int32_t b, int32_t wf, int32_t ws) {
   return static_cast<uint8_t>(std::min(a * wf + b * ws, 65535) >> 8);
 }
 
+// `set` is ORed into every pixel's four bytes (255 in the opaque channel);
+// the cross-fade's rows, with nothing to set, skip that step.
+template <bool kOpaque>
 void Blend8Row(const uint8_t* a, const uint8_t* b, uint8_t* o, int32_t count, int32_t wf,
-               int32_t ws) {
+               int32_t ws, uint32_t set) {
+  const __m128i setBytes = _mm_set1_epi32(static_cast<int32_t>(set));
   const __m128i zero = _mm_setzero_si128();
   const __m128i kf = _mm_set1_epi16(static_cast<int16_t>(wf));
   const __m128i ks = _mm_set1_epi16(static_cast<int16_t>(ws));
@@ -53,47 +57,69 @@ void Blend8Row(const uint8_t* a, const uint8_t* b, uint8_t* o, int32_t count, in
                                        _mm_mullo_epi16(_mm_unpacklo_epi8(vb, zero), ks));
     const __m128i high = _mm_adds_epu16(_mm_mullo_epi16(_mm_unpackhi_epi8(va, zero), kf),
                                         _mm_mullo_epi16(_mm_unpackhi_epi8(vb, zero), ks));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(o + i),
-                     _mm_packus_epi16(_mm_srli_epi16(low, 8), _mm_srli_epi16(high, 8)));
+    const __m128i bytes = _mm_packus_epi16(_mm_srli_epi16(low, 8), _mm_srli_epi16(high, 8));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(o + i), kOpaque ? _mm_or_si128(bytes, setBytes) : bytes);
   }
-  for (; i < count; ++i) o[i] = Blend8Byte(a[i], b[i], wf, ws);
+  for (; i < count; ++i) o[i] = Blend8Byte(a[i], b[i], wf, ws) | static_cast<uint8_t>(set >> 8 * (i & 3));
 }
 
 void Blend8(const ImageBuffer& first, const ImageBuffer& second, ImageBuffer& out, int32_t wf,
-            int32_t ws) {
+            int32_t ws, int32_t opaqueChannel) {
+  const uint32_t set = opaqueChannel < 0 ? 0u : 0xFFu << 8 * opaqueChannel;
   const prim::ImageSize size = CommonSize(first, second, out);
   for (int32_t y = 0; y < size.height; ++y)
-    Blend8Row(RowOf(first, y), RowOf(second, y), RowOf(out, y), size.width * 4, wf, ws);
+    (set ? Blend8Row<true> : Blend8Row<false>)(RowOf(first, y), RowOf(second, y), RowOf(out, y),
+                                               size.width * 4, wf, ws, set);
+}
+
+// Four components at a time, two per register of doubles, each lane taking
+// the scalar rule's steps: the products and sum in double, the clamp, one
+// rounding to float. min(1, v) keeps a NaN as the scalar test does.
+template <bool kSaturate, bool kOpaque>
+void BlendFloatRow(const float* a, const float* b, float* o, int32_t width, double wf, double ws,
+                   int32_t opaqueChannel) {
+  const __m128d kf = _mm_set1_pd(wf), ks = _mm_set1_pd(ws), one = _mm_set1_pd(1.0);
+  alignas(16) static constexpr int32_t kLane[4][4] = {{-1, 0, 0, 0}, {0, -1, 0, 0}, {0, 0, -1, 0}, {0, 0, 0, -1}};
+  const __m128 opaque = kOpaque ? _mm_load_ps(reinterpret_cast<const float*>(kLane[opaqueChannel])) : _mm_setzero_ps();
+  const __m128 ones = _mm_and_ps(opaque, _mm_set1_ps(1.0f));
+  const auto mix = [&](__m128d x, __m128d y) {
+    const __m128d v = _mm_add_pd(_mm_mul_pd(x, kf), _mm_mul_pd(y, ks));
+    return _mm_cvtpd_ps(kSaturate ? _mm_min_pd(one, v) : v);
+  };
+  for (int32_t x = 0; x < 4 * width; x += 4) {
+    const __m128 va = _mm_loadu_ps(a + x), vb = _mm_loadu_ps(b + x);
+    const __m128 low = mix(_mm_cvtps_pd(va), _mm_cvtps_pd(vb));
+    const __m128 high = mix(_mm_cvtps_pd(_mm_movehl_ps(va, va)), _mm_cvtps_pd(_mm_movehl_ps(vb, vb)));
+    const __m128 pixel = _mm_movelh_ps(low, high);
+    _mm_storeu_ps(o + x, kOpaque ? _mm_or_ps(_mm_andnot_ps(opaque, pixel), ones) : pixel);
+  }
 }
 
 void BlendFloat(const ImageBuffer& first, const ImageBuffer& second, ImageBuffer& out, double wf,
-                double ws) {
+                double ws, int32_t opaqueChannel) {
   const prim::ImageSize size = CommonSize(first, second, out);
-  const bool saturate = wf + ws > 1.0;
-  for (int32_t y = 0; y < size.height; ++y) {
-    const float* a = RowOf<float>(first, y);
-    const float* b = RowOf<float>(second, y);
-    float* o = RowOf<float>(out, y);
-    for (int32_t i = 0; i < size.width * 4; ++i) {
-      const double v = a[i] * wf + b[i] * ws;
-      o[i] = saturate && v > 1.0 ? 1.0f : static_cast<float>(v);
-    }
-  }
+  const bool saturate = wf + ws > 1.0, opaque = opaqueChannel >= 0;
+  const auto row = saturate ? (opaque ? BlendFloatRow<true, true> : BlendFloatRow<true, false>)
+                            : (opaque ? BlendFloatRow<false, true> : BlendFloatRow<false, false>);
+  for (int32_t y = 0; y < size.height; ++y)
+    row(RowOf<float>(first, y), RowOf<float>(second, y), RowOf<float>(out, y), size.width, wf, ws, opaqueChannel);
 }
 
 }  // namespace
 
 bool WeightedBlend(const ImageBuffer* first, const ImageBuffer* second, ImageBuffer* out,
-                   float weightFirst, float weightSecond) {
+                   float weightFirst, float weightSecond, int32_t opaqueChannel) {
   if (!HasPixels(first) || !HasPixels(second) || !HasPixels(out)) return false;
+  if (opaqueChannel < -1 || opaqueChannel > 3) return false;
   if (IsQuad8(first->format)) {
     if (!SamePixelSize(first, second, out, 4)) return false;
-    Blend8(*first, *second, *out, ByteWeight(weightFirst), ByteWeight(weightSecond));
+    Blend8(*first, *second, *out, ByteWeight(weightFirst), ByteWeight(weightSecond), opaqueChannel);
     return true;
   }
   if (IsQuadFloat(first->format)) {
     if (!SamePixelSize(first, second, out, 16)) return false;
-    BlendFloat(*first, *second, *out, UnitWeight(weightFirst), UnitWeight(weightSecond));
+    BlendFloat(*first, *second, *out, UnitWeight(weightFirst), UnitWeight(weightSecond),
+               opaqueChannel);
     return true;
   }
   return false;

@@ -14,8 +14,11 @@ namespace tw {
 // second. 8-bit pictures use byte weights trunc(255 w) and a division by 256,
 // saturating only when the weights sum above 255; float pictures clamp the
 // weights to 0..1 and clamp results to 1 only when the weights sum above 1.
+// An opaque channel 0..3 is written as 255 (float: 1) in every pixel of the
+// common rectangle instead, in the same pass: the mix-back and the alpha of
+// a delivered render. -1 blends all four channels; other values are refused.
 bool WeightedBlend(const ImageBuffer* first, const ImageBuffer* second, ImageBuffer* out,
-                   float weightFirst, float weightSecond);
+                   float weightFirst, float weightSecond, int32_t opaqueChannel = -1);
 
 // second = first * weightFirst / 255 + second * weightSecond / 255 with the
 // weights clamped to 0..255 (8-bit: saturated; both 128: the rounded

@@ -25,23 +25,31 @@ void ApplyMatrix(const ImageBuffer* src, ImageBuffer* dst, const ChannelMatrix& 
     prim::ColorMatrix_8u_AC4(src->data, src->rowBytes, dst->data, dst->rowBytes, size, &matrix.m[0][0]);
 }
 
-// Formats 1 and 4: reverse into format 0 or 3, adjust there, reverse back.
-// The matrix pass leaves alpha alone, so the second temporary takes the
-// source's alpha first: the result's alpha is the source's, never whatever
-// the fresh temporary held. False when a temporary could not be had.
+// Formats 1 and 4: a band of rows at a time is copied into a temporary in
+// format 0 or 3 that stays in cache, reversed, adjusted and reversed back
+// there in place (which the channel swap does fastest), and copied out. The
+// matrix pass leaves alpha alone, so the result's alpha is the source's.
+// False, and nothing written, when the temporary could not be had.
 bool AdjustThroughReversal(const ImageBuffer* src, ImageBuffer* dst, const ChannelMatrix& matrix,
                            bool floats, MemoryAllocator* allocator) {
+  constexpr int32_t kBand = 16;
   const int32_t w = std::min(src->width, dst->width), h = std::min(src->height, dst->height);
   const int32_t bpp = floats ? 16 : 4, format = floats ? kFormatBgraFloat : kFormatBgra8;
-  ImageBuffer first, second;
-  if (!first.Allocate(w, h, bpp, allocator, format, src->bottomUp) ||
-      !second.Allocate(w, h, bpp, allocator, format, src->bottomUp))
-    return false;
-  ReverseChannels(src, &first);
-  CopyChannel(&first, &second, 3, 3);
-  ApplyMatrix(&first, &second, matrix, floats);
-  if (floats) ClampFloatImage(&second);
-  ReverseChannels(&second, dst);
+  ImageBuffer band;
+  if (!band.Allocate(w, std::min(h, kBand), bpp, allocator, format, src->bottomUp)) return false;
+  for (int32_t y = 0; y < h; y += kBand) {
+    const int32_t rows = std::min(kBand, h - y);
+    ImageBuffer from, work, to;
+    from.SubRect(*src, 0, y, w, rows);
+    work.SubRect(band, 0, 0, w, rows);
+    to.SubRect(*dst, 0, y, w, rows);
+    CopyImage(&from, &work);
+    ReverseChannels(&work, &work);
+    ApplyMatrix(&work, &work, matrix, floats);
+    if (floats) ClampFloatImage(&work);
+    ReverseChannels(&work, &work);
+    CopyImage(&work, &to);
+  }
   return true;
 }
 

@@ -1,13 +1,12 @@
 // The per-frame blends of a 1080p picture: the cross-fade of the two clips
 // into a third picture, and the mix-back of the plain cross-fade into the
-// work output in place followed by the opaque alpha, as a render delivers
-// it. 8-bit and float pictures.
+// work output in place with the opaque alpha in the same pass, as a render
+// delivers it. 8-bit and float pictures.
 #include <benchmark/benchmark.h>
 
 #include "bench/effects/engine/routines/frame_images.h"
 #include "effects/engine/pixel_formats.h"
 #include "effects/engine/routines/blends.h"
-#include "effects/engine/routines/pixel_fills.h"
 
 namespace {
 
@@ -33,8 +32,7 @@ void BM_MixBack(benchmark::State& state) {
   bench::MakeFrameImage(&plain, format);
   bench::MakeFrameImage(&out, format);
   for (auto _ : state) {
-    benchmark::DoNotOptimize(WeightedBlend(&plain, &out, &out, 0.3f, 1.0f - 0.3f) &&
-                             SetChannel(&out, 255, AlphaChannelOf(format)));
+    benchmark::DoNotOptimize(WeightedBlend(&plain, &out, &out, 0.3f, 1.0f - 0.3f, AlphaChannelOf(format)));
     benchmark::ClobberMemory();
   }
   state.SetItemsProcessed(state.iterations() * bench::kFrameWidth * bench::kFrameHeight);

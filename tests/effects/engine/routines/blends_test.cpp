@@ -153,6 +153,76 @@ TEST(WeightedBlend, FloatPicturesClampWeightsAndSaturatedSums) {
   }
 }
 
+// The opaque channel: the blend without it, that channel then set, in the
+// common rectangle only; 8-bit and float, weights that saturate and weights
+// that do not (floats above 1 then stay), widths around the vector steps, in
+// place and into a third picture.
+TEST(WeightedBlend, OpaqueChannelIsTheBlendWithThatChannelSet) {
+  for (const auto& [wf, ws] : {std::pair{0.37f, 0.71f}, std::pair{0.37f, 0.6f}})
+    for (int32_t bytes : {4, 16})
+      for (int32_t channel = 0; channel < 4; ++channel)
+        for (int32_t width = 1; width <= 40; ++width)
+          for (bool inPlace : {false, true}) {
+            SCOPED_TRACE(::testing::Message() << ws << " " << bytes << " " << channel << " " << width << " "
+                                              << inPlace);
+            const int32_t format = bytes == 4 ? kFormatArgb8 : kFormatBgraFloat;
+            ImageBuffer first, second, out, plainSecond, plainOut;
+            testing::MakeAnyImage(&first, width + 1, 3, bytes, format, width);
+            testing::MakeAnyImage(&second, width, 4, bytes, format, width + 7);
+            testing::MakeAnyImage(&out, width + 2, 2, bytes, format, width + 9);
+            testing::MakeAnyImage(&plainSecond, width, 4, bytes, format, width + 7);
+            testing::MakeAnyImage(&plainOut, width + 2, 2, bytes, format, width + 9);
+            ImageBuffer* target = inPlace ? &second : &out;
+            ImageBuffer* plainTarget = inPlace ? &plainSecond : &plainOut;
+            ASSERT_TRUE(WeightedBlend(&first, &second, target, wf, ws, channel));
+            ASSERT_TRUE(WeightedBlend(&first, &plainSecond, plainTarget, wf, ws));
+            std::vector<uint8_t> expected = Bytes(*plainTarget);
+            const int32_t height = inPlace ? 3 : 2;
+            for (int32_t y = 0; y < height; ++y)
+              for (int32_t x = 0; x < width; ++x) {
+                uint8_t* at = expected.data() + y * target->rowBytes + x * bytes;
+                if (bytes == 4) {
+                  at[channel] = 255;
+                } else {
+                  const float one = 1.0f;
+                  std::memcpy(at + 4 * channel, &one, 4);
+                }
+              }
+            ASSERT_EQ(Bytes(*target), expected);
+          }
+  ImageBuffer quad;
+  MakeImage(&quad, 2, 2, 4, kFormatBgra8);
+  const std::vector<uint8_t> before = Bytes(quad);
+  EXPECT_FALSE(WeightedBlend(&quad, &quad, &quad, 0.5f, 0.5f, 4));
+  EXPECT_FALSE(WeightedBlend(&quad, &quad, &quad, 0.5f, 0.5f, -2));
+  EXPECT_EQ(Bytes(quad), before);
+}
+
+TEST(WeightedBlend, FloatSpecialValuesFollowTheRule) {
+  const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+  const float values[] = {nan, inf, -inf, 1.0f, 1.0000001f, 0.99999994f, -0.0f, 3e38f, 1e-40f, 0.5f};
+  ImageBuffer first, second, out;
+  MakeFloatImage(&first, 25, 4, kFormatArgbFloat);
+  MakeFloatImage(&second, 25, 4, kFormatArgbFloat);
+  for (int32_t i = 0; i < 100; ++i) {
+    *Float(first, i % 25, i / 25, i % 4) = values[i % 10];
+    *Float(second, i % 25, i / 25, (i + 1) % 4) = values[(i / 10 + i) % 10];
+  }
+  for (const auto& [wa, wb] : {std::pair{0.75f, 0.5f}, std::pair{0.25f, 0.5f}}) {
+    MakeFloatImage(&out, 25, 4, kFormatArgbFloat, 5);
+    ASSERT_TRUE(WeightedBlend(&first, &second, &out, wa, wb));
+    for (int32_t y = 0; y < 4; ++y)
+      for (int32_t x = 0; x < 25; ++x)
+        for (int32_t k = 0; k < 4; ++k) {
+          double v = *Float(first, x, y, k) * double(wa) + *Float(second, x, y, k) * double(wb);
+          if (double(wa) + wb > 1 && v > 1) v = 1;
+          const float expected = static_cast<float>(v), got = *Float(out, x, y, k);
+          ASSERT_TRUE(std::memcmp(&expected, &got, 4) == 0 || (std::isnan(expected) && std::isnan(got)))
+              << x << "," << y << " " << k;
+        }
+  }
+}
+
 TEST(WeightedBlend, RefusesOtherFormatsAndMixedPixelSizes) {
   ImageBuffer grey, quad, quad2, floats;
   MakeImage(&grey, 2, 2, 1, kFormatGray8);

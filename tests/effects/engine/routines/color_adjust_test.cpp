@@ -6,6 +6,9 @@
 #include <limits>
 #include <vector>
 
+#include "tests/effects/engine/engine_testing.h"
+#include "tests/effects/support/fake_host.h"
+
 namespace tw {
 namespace {
 
@@ -159,6 +162,69 @@ TEST(ColorAdjust, AlphaFirstFormatsTakeTheSourceAlpha) {
         else
           EXPECT_EQ(reinterpret_cast<const float*>(p)[0], 0.3f) << x << "," << y;
       }
+  }
+}
+
+// The reversed-order formats against their plain statement: reverse the
+// source into format 0 or 3, adjust there, reverse back over the common
+// rectangle with the source's alpha (clamped, for floats). Random pictures
+// (floats a little outside 0..1), heights on both sides of the routine's
+// bands of rows, sources and destinations of different sizes, in place;
+// nothing outside the common rectangle is written.
+TEST(ColorAdjust, ReversedFormatsMatchTheAdjustOfTheReversedPicture) {
+  const struct {
+    int32_t srcW, srcH, dstW, dstH;
+  } shapes[] = {{1, 1, 1, 1}, {5, 15, 5, 15}, {7, 16, 7, 16}, {9, 17, 9, 17},
+                {13, 40, 11, 35}, {6, 33, 8, 50}, {40, 3, 37, 5}};
+  for (const int32_t format : {kFormatArgb8, kFormatArgbFloat})
+    for (const auto& shape : shapes)
+      for (const bool inPlace : {false, true}) {
+        SCOPED_TRACE(::testing::Message() << format << " " << shape.srcW << "x" << shape.srcH << " -> "
+                                          << shape.dstW << "x" << shape.dstH << (inPlace ? " in place" : ""));
+        const bool floats = format == kFormatArgbFloat;
+        const int32_t bpp = floats ? 16 : 4, plainFormat = floats ? kFormatBgraFloat : kFormatBgra8;
+        ImageBuffer src, dst;
+        testing::MakeAnyImage(&src, shape.srcW, shape.srcH, bpp, format, shape.srcW * 100 + shape.srcH);
+        testing::MakeAnyImage(&dst, inPlace ? shape.srcW : shape.dstW, inPlace ? shape.srcH : shape.dstH, bpp,
+                              format, 7);
+        if (inPlace) std::memcpy(dst.data, src.data, static_cast<size_t>(src.rowBytes) * src.height);
+        const int32_t w = std::min(src.width, dst.width), h = std::min(src.height, dst.height);
+        // The plain statement, pixel by pixel through a format-0/3 copy.
+        ImageBuffer plain;
+        testing::MakeAnyImage(&plain, w, h, bpp, plainFormat, 1);
+        const int32_t unit = floats ? 4 : 1;
+        const auto reversed = [&](const ImageBuffer& from, ImageBuffer& to) {
+          for (int32_t y = 0; y < h; ++y)
+            for (int32_t x = 0; x < w; ++x)
+              for (int32_t k = 0; k < 4; ++k)
+                std::memcpy(testing::Byte(to, x, y, k * unit), testing::Byte(from, x, y, (3 - k) * unit), unit);
+        };
+        reversed(src, plain);
+        ASSERT_TRUE(ColorAdjust(&plain, &plain, 0.64f, 0.4545f, 0.69f, 0.53f, nullptr));
+        std::vector<uint8_t> expected = testing::Bytes(dst);
+        ImageBuffer expectedImage;
+        expectedImage.SubRect(dst, 0, 0, dst.width, dst.height);
+        expectedImage.data = expected.data();
+        reversed(plain, expectedImage);
+        ASSERT_TRUE(ColorAdjust(&src, inPlace ? &src : &dst, 0.64f, 0.4545f, 0.69f, 0.53f, nullptr));
+        ASSERT_EQ(testing::Bytes(inPlace ? src : dst), expected);
+      }
+}
+
+TEST(ColorAdjust, ReversedFormatsRefusedTheirTemporaryWriteNothing) {
+  for (const int32_t format : {kFormatArgb8, kFormatArgbFloat}) {
+    const int32_t bpp = format == kFormatArgbFloat ? 16 : 4;
+    ImageBuffer src, dst;
+    testing::MakeAnyImage(&src, 6, 20, bpp, format, 3);
+    testing::MakeAnyImage(&dst, 6, 20, bpp, format, 4);
+    const std::vector<uint8_t> before = testing::Bytes(dst);
+    testing::FakeMemoryAllocator hostAllocator;
+    hostAllocator.imagesBeforeRefusal = 0;
+    testing::FakeVideoHost host;
+    host.allocator = &hostAllocator;
+    MemoryAllocator allocator(&host);
+    EXPECT_FALSE(ColorAdjust(&src, &dst, 0.64f, 0.4545f, 0.69f, 0.53f, &allocator)) << format;
+    EXPECT_EQ(testing::Bytes(dst), before) << format;
   }
 }
 
