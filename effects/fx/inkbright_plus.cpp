@@ -6,9 +6,12 @@
 // integer and table driven.
 #include "effects/fx/inkbright_plus.h"
 
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <new>
 
 #include "effects/engine/effect_factory.h"
@@ -139,9 +142,16 @@ void BuildToneCurve(float weight, float shape, float base, uint8_t table[256]) {
   }
 }
 
-bool ApplyToneCurve(const ImageBuffer* src, ImageBuffer* dst, float weight, float shape, float base) {
-  uint8_t table[256];
-  BuildToneCurve(weight, shape, base, table);
+// The tone curve's table applied twice, as one table.
+void BuildTwiceToneTable(float weight, float shape, float base, uint8_t table[256]) {
+  uint8_t once[256];
+  BuildToneCurve(weight, shape, base, once);
+  for (int32_t i = 0; i < 256; ++i) table[i] = once[once[i]];
+}
+
+// Maps bytes 0..2 of four-byte pixels (byte 3 copied) or the one byte of a
+// mask through `table`.
+bool ApplyTable(const ImageBuffer* src, ImageBuffer* dst, const uint8_t table[256]) {
   if (!HasPixels(src) || !HasPixels(dst) || src->bytesPerPixel != dst->bytesPerPixel) return false;
   const int32_t bytes = src->bytesPerPixel;
   if (bytes != 1 && bytes != 4) return false;
@@ -149,18 +159,24 @@ bool ApplyToneCurve(const ImageBuffer* src, ImageBuffer* dst, float weight, floa
   for (int32_t y = 0; y < size.height; ++y) {
     const uint8_t* s = RowOf(*src, y);
     uint8_t* d = RowOf(*dst, y);
-    for (int32_t x = 0; x < size.width; ++x, s += bytes, d += bytes) {
-      if (bytes == 1) {
-        d[0] = table[table[s[0]]];
-      } else {
-        d[0] = table[table[s[0]]];
-        d[1] = table[table[s[1]]];
-        d[2] = table[table[s[2]]];
-        d[3] = s[3];
-      }
+    if (bytes == 1) {
+      for (int32_t x = 0; x < size.width; ++x) d[x] = table[s[x]];
+      continue;
+    }
+    for (int32_t x = 0; x < size.width; ++x, s += 4, d += 4) {
+      d[0] = table[s[0]];
+      d[1] = table[s[1]];
+      d[2] = table[s[2]];
+      d[3] = s[3];
     }
   }
   return true;
+}
+
+bool ApplyToneCurve(const ImageBuffer* src, ImageBuffer* dst, float weight, float shape, float base) {
+  uint8_t table[256];
+  BuildTwiceToneTable(weight, shape, base, table);
+  return ApplyTable(src, dst, table);
 }
 
 void BuildLevelTable(const int32_t histogram[256], int32_t table[256], float layers, float strength) {
@@ -229,6 +245,8 @@ bool InkPaintLayer(const ImageBuffer* src, ImageBuffer* dst, float levelStrength
                    float smooth, float colorShift, float color, float sharpen, float contrast,
                    float brightness, bool field) {
   if (!HasPixelsOf(src, 4) || !HasPixelsOf(dst, 4)) return false;
+  // Only these have an HSV form of four bytes: nothing is written for others.
+  if (!IsQuad8(src->format) || !IsQuad8(dst->format)) return false;
   const prim::ImageSize size = CommonSize(*src, *dst);
   const bool wide = layers > 1.96f;
 
@@ -240,51 +258,90 @@ bool InkPaintLayer(const ImageBuffer* src, ImageBuffer* dst, float levelStrength
   }
   // A signed offset, added modulo 256 so hues wrap around the circle.
   const uint8_t hueOffset = LowByte(Whole((static_cast<double>(colorShift) - 0.5) * 64));
+  const float u = static_cast<float>(1.0 - brightness);
+  uint8_t first[256], last[256];
+  BuildTwiceToneTable(contrast, u, wide ? 3.0f : 2.0f, first);
+  BuildTwiceToneTable(contrast, u, 1.5f, last);
 
-  ImageBuffer paint;
-  if (!paint.Allocate(size.width, size.height, src->bytesPerPixel, nullptr, src->format, false))
-    return false;
+  // The paint is made in dst's own colour channels (its alpha is kept) where
+  // both are blue-first pictures apart, else in a picture of its own (where
+  // the sharpen reads it padded, too). The steps after the median cannot
+  // fail: dst is untouched unless the layer is made.
+  const bool sharpened = sharpen > 0;
+  ImageBuffer own, paint;
+  if (sharpened || src->format != kFormatBgra8 || dst->format != kFormatBgra8 || ImagesOverlap(*src, *dst)) {
+    if (!own.Allocate(size.width, size.height, src->bytesPerPixel, nullptr, src->format, false)) return false;
+    paint.SubRect(own, 0, 0, size.width, size.height);
+  } else {
+    paint.SubRect(*dst, 0, 0, size.width, size.height);
+  }
+  // The HSV form follows the format of the picture the paint comes from.
+  paint.format = src->format;
   const int32_t f = field ? 1 : 0;
   // Bounded by the picture's larger side, which no slider value from 0 to 1
   // reaches: a hostile value gets a window that can still be filtered.
   const int32_t r = std::clamp(Whole(static_cast<double>(size.height) * smooth * 0.05 * (f + 1) + 1), 0,
                                std::max(size.width, size.height) + 1);
   if (!MedianFilter(src, &paint, r, field ? r / 2 : r)) return false;
-  const float u = static_cast<float>(1.0 - brightness);
-  if (!ApplyToneCurve(&paint, &paint, contrast, u, wide ? 3.0f : 2.0f)) return false;
-  if (!ConvertToHsv(&paint, &paint)) return false;
 
-  // Bytes of an HSV pixel: hue, saturation, value, alpha.
-  if (!wide) {
-    int32_t histogram[256] = {};
-    for (int32_t y = 0; y < size.height; ++y) {
-      const uint8_t* p = RowOf(paint, y);
-      for (int32_t x = 0; x < size.width; ++x) ++histogram[p[4 * x + 2]];
-    }
-    int32_t levels[256];
-    BuildLevelTable(histogram, levels, layers, levelStrength);
-    for (int32_t y = 0; y < size.height; ++y) {
-      uint8_t* p = RowOf(paint, y);
-      for (int32_t x = 0; x < size.width; ++x) p[4 * x + 2] = LowByte(levels[p[4 * x + 2]]);
-    }
-  }
-  for (int32_t y = 0; y < size.height; ++y) {
-    uint8_t* p = RowOf(paint, y);
+  // The per-pixel steps run a row at a time while it is in cache: tone curve
+  // and HSV form (with the value histogram the levels need), then levels,
+  // saturation and hue, RGB form and (unless the sharpen comes first) the
+  // last tone curve. Bytes of an HSV pixel: hue, saturation, value, alpha.
+  ImageBuffer line, out;
+  const auto lineOf = [&](ImageBuffer& view, const ImageBuffer& image, int32_t y) {
+    view.SubRect(image, 0, y, size.width, 1);
+  };
+  int32_t histogram[256] = {};
+  const auto toHsv = [&](int32_t y) {
+    lineOf(line, paint, y);
+    ApplyTable(&line, &line, first);
+    ConvertToHsv(&line, &line);
+    if (!wide)
+      for (int32_t x = 0; x < size.width; ++x) ++histogram[line.data[4 * x + 2]];
+  };
+  int32_t levels[256] = {};
+  const auto fromHsv = [&](int32_t y) {
+    lineOf(line, paint, y);
+    uint8_t* p = line.data;
     for (int32_t x = 0; x < size.width; ++x, p += 4) {
+      if (!wide) p[2] = LowByte(levels[p[2]]);
       p[1] = saturation[p[1]];
       p[0] = static_cast<uint8_t>(p[0] + hueOffset);
     }
+    if (sharpened) {
+      ConvertFromHsv(&line, &line);
+    } else {
+      lineOf(out, *dst, y);
+      ConvertFromHsv(&line, &out);
+      ApplyTable(&out, &out, last);
+    }
+  };
+  if (wide) {
+    for (int32_t y = 0; y < size.height; ++y) toHsv(y), fromHsv(y);
+  } else {
+    for (int32_t y = 0; y < size.height; ++y) toHsv(y);
+    BuildLevelTable(histogram, levels, layers, levelStrength);
+    for (int32_t y = 0; y < size.height; ++y) fromHsv(y);
   }
 
-  if (sharpen > 0) {
-    if (!ConvertFromHsv(&paint, &paint)) return false;
+  if (sharpened) {
     ImageBuffer padded;
     MakePaddedCopy(&paint, &padded, 2, 2);
     if (!HasPixels(&padded) || !SharpenFromPadded(&padded, dst, 10 * sharpen)) return false;
-  } else if (!ConvertFromHsv(&paint, dst)) {
-    return false;
+    return ApplyTable(dst, dst, last);
   }
-  return ApplyToneCurve(dst, dst, contrast, u, 1.5f);
+  // A dst larger than the picture takes the last tone curve outside it too.
+  ImageBuffer right, below;
+  if (dst->width > size.width) {
+    right.SubRect(*dst, size.width, 0, dst->width - size.width, size.height);
+    ApplyTable(&right, &right, last);
+  }
+  if (dst->height > size.height) {
+    below.SubRect(*dst, 0, size.height, dst->width, dst->height - size.height);
+    ApplyTable(&below, &below, last);
+  }
+  return true;
 }
 
 bool InkLineMask(const ImageBuffer* src, ImageBuffer* mask, float cleanUp, float density,
@@ -309,9 +366,10 @@ bool InkLineMask(const ImageBuffer* src, ImageBuffer* mask, float cleanUp, float
       !b.Allocate(pw, ph, 1, allocator, kFormatGray8, false) ||
       !c.Allocate(pw, ph, 1, allocator, kFormatGray8, false))
     return false;
-  FillImage(&a, 0);
-  FillImage(&b, 0);
-  FillImage(&c, 0);
+  // Every byte of c is written below but for a picture under three pixels,
+  // whose border cannot be rebuilt and stays black.
+  const bool rebuilt = size.width >= 3 && size.height >= 3;
+  if (!rebuilt) FillImage(&c, 0);
 
   // Blue, green and red weights.
   const float weights[3] = {0.114f, 0.587f, 0.299f};
@@ -319,28 +377,61 @@ bool InkLineMask(const ImageBuffer* src, ImageBuffer* mask, float cleanUp, float
                                  size, weights) != prim::StatusOk)
     return false;
   // Inset one more than the border, so the picture's outermost rows and
-  // columns repeat their neighbours too. A picture under three pixels keeps
-  // its own edge.
+  // columns repeat their neighbours too.
   ReplicateBorder(&c, &c, r + 1, r + 1);
 
+  // The smoothing fills a whole, the radial filter b's inner picture, which
+  // is all the mask reads of it: the dodge and the two tone curves (one
+  // table) run there alone.
+  ImageBuffer innerA, innerB;
+  innerA.SubRect(a, r, r, size.width, size.height);
+  innerB.SubRect(b, r, r, size.width, size.height);
+  uint8_t firstCurve[256], secondCurve[256], curves[256];
+  BuildTwiceToneTable(0.99f, u, 5.0f, firstCurve);
+  BuildTwiceToneTable(t, u, 5.0f, secondCurve);
+  for (int32_t i = 0; i < 256; ++i) curves[i] = secondCurve[firstCurve[i]];
   SmoothingTables tables;
-  if (!EdgePreservingSmooth(&tables, &c, &a, allocator, 1.0f, cleanUp * 0.5f, 0.11f, 0.0f, field ? 1 : 0) ||
-      !InvertImage(&a, &c) || !RadialFilter(LowByte(r), &c, &b, 0.48) || !ColorDodge(&a, &b, &b) ||
-      !ApplyToneCurve(&b, &b, 0.99f, u, 5.0f))
-    return false;
-  ImageBuffer inner;
-  inner.SubRect(b, r, r, size.width, size.height);
-  return ApplyToneCurve(&inner, mask, t, u, 5.0f);
+  return EdgePreservingSmooth(&tables, &c, &a, allocator, 1.0f, cleanUp * 0.5f, 0.11f, 0.0f, field ? 1 : 0) &&
+         InvertImage(&a, &c) && RadialFilter(LowByte(r), &c, &b, 0.48) && ColorDodge(&innerA, &innerB, &innerB) &&
+         ApplyTable(&innerB, mask, curves);
 }
 
 void InkDarkenByLines(ImageBuffer* image, const ImageBuffer* mask, float mix) {
   if (!HasPixelsOf(image, 4) || !HasPixelsOf(mask, 1)) return;
   const int32_t m = LowByte(Whole(std::min(255.0 * mix, 255.0)));
   const prim::ImageSize size = CommonSize(*image, *mask);
+  // Four pixels at a time in 32-bit lanes: every product and sum stays
+  // below 2^16, so 16-bit multiplies of the low halves are exact.
+  const __m128i low = _mm_set1_epi32(0xFF), zero = _mm_setzero_si128();
+  const __m128i keep = _mm_set1_epi32(m), rest = _mm_set1_epi32(255 - m);
   for (int32_t y = 0; y < size.height; ++y) {
     uint8_t* p = RowOf(*image, y);
     const uint8_t* line = RowOf(*mask, y);
-    for (int32_t x = 0; x < size.width; ++x, p += 4) {
+    int32_t x = 0;
+    for (; x + 4 <= size.width; x += 4, p += 16) {
+      const __m128i pixels = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+      int32_t four;
+      std::memcpy(&four, line + x, 4);
+      const __m128i l = _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(four), zero), zero);
+      __m128i channel[3];
+      for (int k = 0; k < 3; ++k) channel[k] = _mm_and_si128(_mm_srli_epi32(pixels, 8 * k), low);
+      const __m128i luma = _mm_srli_epi32(
+          _mm_add_epi32(_mm_add_epi32(_mm_mullo_epi16(channel[2], _mm_set1_epi32(76)),
+                                      _mm_mullo_epi16(channel[1], _mm_set1_epi32(149))),
+                        _mm_mullo_epi16(channel[0], _mm_set1_epi32(30))),
+          8);
+      const __m128i darker = _mm_cmplt_epi32(l, luma);
+      const __m128i lm = _mm_mullo_epi16(l, keep);
+      __m128i out = _mm_andnot_si128(darker, pixels);
+      __m128i mixed = _mm_and_si128(pixels, _mm_set1_epi32(static_cast<int32_t>(0xFF000000u)));
+      for (int k = 0; k < 3; ++k) {
+        const __m128i blend = _mm_srli_epi32(_mm_add_epi32(lm, _mm_mullo_epi16(channel[k], rest)), 8);
+        mixed = _mm_or_si128(mixed, _mm_slli_epi32(blend, 8 * k));
+      }
+      out = _mm_or_si128(out, _mm_and_si128(darker, mixed));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(p), out);
+    }
+    for (; x < size.width; ++x, p += 4) {
       const int32_t luma = (76 * p[2] + 149 * p[1] + 30 * p[0]) >> 8;
       const int32_t l = line[x];
       if (l >= luma) continue;
@@ -348,6 +439,22 @@ void InkDarkenByLines(ImageBuffer* image, const ImageBuffer* mask, float mix) {
     }
   }
 }
+
+namespace {
+
+// src + amount (src - blurred) per colour byte, as low[] and high[] give it.
+struct ShadingTables {
+  int32_t low[256], high[256];
+};
+
+void ShadeRow(const uint8_t* blurred, const uint8_t* source, uint8_t* out, int32_t width, const void* context) {
+  const ShadingTables& tables = *static_cast<const ShadingTables*>(context);
+  for (int32_t x = 0; x < width; ++x, blurred += 4, source += 4, out += 4)
+    for (int k = 0; k < 3; ++k)
+      out[k] = static_cast<uint8_t>(std::clamp(tables.high[source[k]] - tables.low[blurred[k]], 0, 255));
+}
+
+}  // namespace
 
 bool InkShading(const ImageBuffer* src, ImageBuffer* dst, float amount, float size,
                 MemoryAllocator* allocator) {
@@ -357,29 +464,20 @@ bool InkShading(const ImageBuffer* src, ImageBuffer* dst, float amount, float si
   g += g & 1;
   const int64_t window = std::max<int64_t>(g, 2);
   if (!(size > 0) || !(amount > 0)) return CopyImage(src, dst);
-  ImageBuffer blurred;
-  if (!blurred.Allocate(area.width, area.height, src->bytesPerPixel, allocator, src->format, false)) {
-    CopyImage(src, dst);
-    return false;
-  }
-  if (!TentBlur(src, &blurred, static_cast<float>(window), static_cast<float>(window), allocator))
-    return false;
 
+  // amount is positive, and q at most 2^31: every entry and difference fits.
   const int64_t q = Whole(static_cast<double>(amount) * 10000);
-  int64_t low[256], high[256];
+  ShadingTables tables;
   for (int64_t i = 0; i < 256; ++i) {
-    low[i] = i * q / 10000;
-    high[i] = i + low[i];
+    tables.low[i] = static_cast<int32_t>(i * q / 10000);
+    tables.high[i] = static_cast<int32_t>(i + tables.low[i]);
   }
-  for (int32_t y = 0; y < area.height; ++y) {
-    const uint8_t* s = RowOf(*src, y);
-    const uint8_t* b = RowOf(blurred, y);
-    uint8_t* d = RowOf(*dst, y);
-    for (int32_t x = 0; x < area.width; ++x)
-      for (int32_t k = 0; k < 3; ++k)
-        d[4 * x + k] = static_cast<uint8_t>(std::clamp<int64_t>(high[s[4 * x + k]] - low[b[4 * x + k]], 0, 255));
-  }
-  return true;
+  // The blurred rows go straight into the boost, so no blurred picture is kept.
+  if (TentBlurMixed(src, dst, static_cast<float>(window), static_cast<float>(window), allocator,
+                    TentRowMix{ShadeRow, &tables}))
+    return true;
+  CopyImage(src, dst);
+  return false;
 }
 
 }  // namespace inkbright
@@ -419,12 +517,11 @@ bool CCartoonPro::Render(IVideoHost* host, const FrameDescriptor* from, const Fr
   // the best picture there is; the result says whether all of them worked.
   bool done = inkbright::InkPaintLayer(&plain, &work, 1.0f, layers, value[kSmooth], colorShift, color,
                                        value[kSharpen], contrast, brightness, field);
-  // The mask starts as "no line", so lines that could not be drawn darken nothing.
+  // Lines that could not be drawn darken nothing (the mask covers the work
+  // picture whole when it is made).
   ImageBuffer lines;
   if (lines.Allocate(work.width, work.height, 1, frame.Allocator(), kFormatGray8, false) &&
-      FillImage(&lines, 255)) {
-    done = inkbright::InkLineMask(&plain, &lines, cleanUp, value[kDensity], value[kWidth], field,
-                                  frame.Allocator()) && done;
+      inkbright::InkLineMask(&plain, &lines, cleanUp, value[kDensity], value[kWidth], field, frame.Allocator())) {
     inkbright::InkDarkenByLines(&work, &lines, mix);
   } else {
     done = false;

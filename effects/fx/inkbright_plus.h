@@ -55,8 +55,8 @@ bool InkLineMask(const ImageBuffer* src, ImageBuffer* mask, float cleanUp, float
 void InkDarkenByLines(ImageBuffer* image, const ImageBuffer* mask, float mix);
 
 // The wide local-contrast boost: dst = src + amount (src - tent-blurred src).
-// Nothing to do (a copy) for size or amount at most 0; false when the blur's
-// image cannot be had (then a copy).
+// Nothing to do (a copy) for size or amount at most 0; false when the blur
+// cannot be made (then a copy).
 bool InkShading(const ImageBuffer* src, ImageBuffer* dst, float amount, float size,
                 MemoryAllocator* allocator);
 

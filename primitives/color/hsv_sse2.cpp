@@ -11,18 +11,27 @@ namespace {
 
 using namespace color_detail::sse2;
 
+// Greys (d = 0, which includes v = 0) give hue and saturation 0; their
+// lanes divide by 1 instead so nothing is left undefined.
 template <int M>
-void RgbToHsvPair(const __m128d c0, const __m128d c1, const __m128d c2, __m128d out[3]) {
-  const __m128d zero = _mm_setzero_pd(), one = _mm_set1_pd(1.0);
+__m128d SaturationOf(__m128d v, __m128d d) {
+  const __m128d one = _mm_set1_pd(1.0), half = _mm_set1_pd(static_cast<double>(color_detail::kHsvHalf));
+  return _mm_add_pd(_mm_mul_pd(_mm_div_pd(d, Select(_mm_cmpeq_pd(d, _mm_setzero_pd()), one, v)), _mm_set1_pd(M)),
+                    half);
+}
+inline __m128d ReciprocalOf(__m128d d) {
+  const __m128d one = _mm_set1_pd(1.0);
+  return _mm_div_pd(one, Select(_mm_cmpeq_pd(d, _mm_setzero_pd()), one, d));
+}
+
+// HSV from the colour components, their maximum v and range d, the
+// saturation s before truncation and r = 1 / d (1 for greys).
+template <int M>
+void RgbToHsvFrom(const __m128d c0, const __m128d c1, const __m128d c2, const __m128d v, const __m128d d,
+                  const __m128d s, const __m128d r, __m128d out[3]) {
+  const __m128d zero = _mm_setzero_pd();
   const __m128d half = _mm_set1_pd(static_cast<double>(color_detail::kHsvHalf));
-  const __m128d v = _mm_max_pd(_mm_max_pd(c0, c1), c2);
-  const __m128d d = _mm_sub_pd(v, _mm_min_pd(_mm_min_pd(c0, c1), c2));
-  // Greys (d = 0, which includes v = 0) give hue and saturation 0; their
-  // lanes divide by 1 instead so nothing is left undefined.
   const __m128d grey = _mm_cmpeq_pd(d, zero);
-  const __m128d s =
-      _mm_add_pd(_mm_mul_pd(_mm_div_pd(d, Select(grey, one, v)), _mm_set1_pd(M)), half);
-  const __m128d r = _mm_div_pd(one, Select(grey, one, d));
   const __m128d a = _mm_mul_pd(_mm_sub_pd(v, c0), r);
   const __m128d b = _mm_mul_pd(_mm_sub_pd(v, c1), r);
   const __m128d c = _mm_mul_pd(_mm_sub_pd(v, c2), r);
@@ -44,20 +53,88 @@ void RgbToHsvPair(const __m128d c0, const __m128d c1, const __m128d c2, __m128d 
   out[2] = v;
 }
 
+// A row four pixels at a time: `four(src, c, low, high)` turns the pixels
+// at src (channels c) into two pairs of results, truncated and stored; the
+// tail goes to the generic kernel.
+template <class Pixels, auto Tail, class T, class Four>
+void Fours(const T* src, T* dst, int32_t width, Four four) {
+  int32_t x = 0;
+  for (; x + 4 <= width; x += 4, src += 16, dst += 16) {
+    __m128i c[3];
+    Pixels::Load(src, c);
+    __m128d low[3], high[3];
+    four(src, c, low, high);
+    const __m128i out[3] = {Truncate(low[0], high[0]), Truncate(low[1], high[1]), Truncate(low[2], high[2])};
+    Pixels::Store(dst, out);
+  }
+  Tail(src, dst, width - x);
+}
+
+template <int M>
+void RgbToHsvPair(const __m128d c0, const __m128d c1, const __m128d c2, __m128d out[3]) {
+  const __m128d v = _mm_max_pd(_mm_max_pd(c0, c1), c2);
+  const __m128d d = _mm_sub_pd(v, _mm_min_pd(_mm_min_pd(c0, c1), c2));
+  RgbToHsvFrom<M>(c0, c1, c2, v, d, SaturationOf<M>(v, d), ReciprocalOf(d), out);
+}
+
+// The saturation bytes of every maximum v and range d <= v, and the
+// reciprocals of every range, made by the same operations as in
+// RgbToHsvPair<255>: two of a pixel's three divisions become reads.
+struct RgbBytes {
+  uint8_t saturation[256 * 256] = {};  // [v * 256 + d]
+  double reciprocal[256];
+  RgbBytes() {
+    for (int d = 0; d < 256; ++d) {
+      double lanes[2];
+      _mm_storeu_pd(lanes, ReciprocalOf(_mm_set1_pd(d)));
+      reciprocal[d] = lanes[0];
+      for (int v = d; v < 256; ++v) {
+        const __m128d s = SaturationOf<255>(_mm_set1_pd(v), _mm_set1_pd(d));
+        saturation[v * 256 + d] = static_cast<uint8_t>(_mm_cvtsi128_si32(_mm_cvttpd_epi32(s)));
+      }
+    }
+  }
+};
+
+void RgbToHsvRow8(const uint8_t* src, uint8_t* dst, int32_t width) {
+  static const RgbBytes bytes;
+  Fours<Pixels8, color_detail::RgbToHsvRow_8u>(src, dst, width, [](const uint8_t*, const __m128i c[3],
+                                                                     __m128d low[3], __m128d high[3]) {
+    // Lanes below 2^16: 16-bit maxima and minima serve.
+    const __m128i vi = _mm_max_epi16(_mm_max_epi16(c[0], c[1]), c[2]);
+    const __m128i di = _mm_sub_epi32(vi, _mm_min_epi16(_mm_min_epi16(c[0], c[1]), c[2]));
+    int32_t v[4], d[4];
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(v), vi);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d), di);
+    const auto saturation = [&](int k) { return static_cast<double>(bytes.saturation[v[k] * 256 + d[k]]); };
+    RgbToHsvFrom<255>(LowPair(c[0]), LowPair(c[1]), LowPair(c[2]), LowPair(vi), LowPair(di),
+                      _mm_set_pd(saturation(1), saturation(0)),
+                      _mm_set_pd(bytes.reciprocal[d[1]], bytes.reciprocal[d[0]]), low);
+    RgbToHsvFrom<255>(HighPair(c[0]), HighPair(c[1]), HighPair(c[2]), HighPair(vi), HighPair(di),
+                      _mm_set_pd(saturation(3), saturation(2)),
+                      _mm_set_pd(bytes.reciprocal[d[3]], bytes.reciprocal[d[2]]), high);
+  });
+}
+
 // Rounds to single precision and back.
 inline __m128d ToSingle(__m128d x) { return _mm_cvtps_pd(_mm_cvtpd_ps(x)); }
 
+// The hue's place among the six sectors, 0 up to 6 (the top hue is 0).
 template <int M>
-void HsvToRgbPair(const __m128d hue, const __m128d sat, const __m128d v, __m128d out[3]) {
-  const __m128d one = _mm_set1_pd(1.0), m = _mm_set1_pd(M);
+__m128d SectorPosition(__m128d hue) {
+  const __m128d m = _mm_set1_pd(M);
+  return _mm_andnot_pd(_mm_cmpeq_pd(hue, m),
+                       _mm_div_pd(_mm_div_pd(_mm_mul_pd(hue, _mm_set1_pd(360.0)), m), _mm_set1_pd(60.0)));
+}
+
+// RGB from the sector position h, the saturation s (0..1, 0 for grey) and
+// the value v.
+void HsvToRgbFrom(const __m128d h, const __m128d s, const __m128d v, __m128d out[3]) {
+  const __m128d one = _mm_set1_pd(1.0);
   const __m128d half = _mm_set1_pd(static_cast<double>(color_detail::kHsvHalf));
-  const __m128d h = _mm_andnot_pd(
-      _mm_cmpeq_pd(hue, m),
-      _mm_div_pd(_mm_div_pd(_mm_mul_pd(hue, _mm_set1_pd(360.0)), m), _mm_set1_pd(60.0)));
   // h is never negative, so truncation gives the floor, the generic build's sector.
   const __m128d i = _mm_cvtepi32_pd(_mm_cvttpd_epi32(h));
   const __m128d f = _mm_sub_pd(h, i);
-  const __m128d s = _mm_div_pd(sat, m);
   const __m128d p = ToSingle(_mm_mul_pd(v, _mm_sub_pd(one, s)));
   const __m128d q = ToSingle(_mm_mul_pd(v, _mm_sub_pd(one, _mm_mul_pd(s, f))));
   const __m128d t = _mm_mul_pd(v, _mm_sub_pd(one, _mm_mul_pd(s, _mm_sub_pd(one, f))));
@@ -73,27 +150,51 @@ void HsvToRgbPair(const __m128d hue, const __m128d sat, const __m128d v, __m128d
   __m128d o2 = Select(_mm_or_pd(sector[0], sector[1]), p, v);
   o2 = Select(sector[2], t, o2);
   o2 = Select(sector[5], q, o2);
-  const __m128d grey = _mm_cmpeq_pd(sat, _mm_setzero_pd());
+  const __m128d grey = _mm_cmpeq_pd(s, _mm_setzero_pd());
   out[0] = _mm_add_pd(Select(grey, v, o0), half);
   out[1] = _mm_add_pd(Select(grey, v, o1), half);
   out[2] = _mm_add_pd(Select(grey, v, o2), half);
 }
 
+template <int M>
+void HsvToRgbPair(const __m128d hue, const __m128d sat, const __m128d v, __m128d out[3]) {
+  HsvToRgbFrom(SectorPosition<M>(hue), _mm_div_pd(sat, _mm_set1_pd(M)), v, out);
+}
+
+// Sector positions and saturations of the 256 hue and saturation bytes, made
+// by the same operations as in HsvToRgbPair<255>: a byte's two divisions
+// become two reads.
+struct HsvBytes {
+  double position[256], saturation[256];
+  HsvBytes() {
+    for (int k = 0; k < 256; ++k) {
+      double lanes[2];
+      _mm_storeu_pd(lanes, SectorPosition<255>(_mm_set1_pd(k)));
+      position[k] = lanes[0];
+      _mm_storeu_pd(lanes, _mm_div_pd(_mm_set1_pd(k), _mm_set1_pd(255)));
+      saturation[k] = lanes[0];
+    }
+  }
+};
+
+void HsvToRgbRow8(const uint8_t* src, uint8_t* dst, int32_t width) {
+  static const HsvBytes bytes;
+  Fours<Pixels8, color_detail::HsvToRgbRow_8u>(src, dst, width, [](const uint8_t* p, const __m128i c[3],
+                                                                     __m128d low[3], __m128d high[3]) {
+    HsvToRgbFrom(_mm_set_pd(bytes.position[p[4]], bytes.position[p[0]]),
+                 _mm_set_pd(bytes.saturation[p[5]], bytes.saturation[p[1]]), LowPair(c[2]), low);
+    HsvToRgbFrom(_mm_set_pd(bytes.position[p[12]], bytes.position[p[8]]),
+                 _mm_set_pd(bytes.saturation[p[13]], bytes.saturation[p[9]]), HighPair(c[2]), high);
+  });
+}
+
 template <class Pixels, class T, void (*Pair)(__m128d, __m128d, __m128d, __m128d*),
           void (*Tail)(const T*, T*, int32_t)>
 void Row(const T* src, T* dst, int32_t width) {
-  int32_t x = 0;
-  for (; x + 4 <= width; x += 4, src += 16, dst += 16) {
-    __m128i c[3];
-    Pixels::Load(src, c);
-    __m128d low[3], high[3];
+  Fours<Pixels, Tail>(src, dst, width, [](const T*, const __m128i c[3], __m128d low[3], __m128d high[3]) {
     Pair(LowPair(c[0]), LowPair(c[1]), LowPair(c[2]), low);
     Pair(HighPair(c[0]), HighPair(c[1]), HighPair(c[2]), high);
-    const __m128i out[3] = {Truncate(low[0], high[0]), Truncate(low[1], high[1]),
-                            Truncate(low[2], high[2])};
-    Pixels::Store(dst, out);
-  }
-  Tail(src, dst, width - x);
+  });
 }
 
 using color_detail::RunRows;
@@ -105,14 +206,12 @@ namespace sse2 {
 
 Status RgbToHsv_8u_AC4(const uint8_t* src, int32_t srcStep, uint8_t* dst, int32_t dstStep,
                        ImageSize size) {
-  return RunRows(src, srcStep, dst, dstStep, size,
-                 Row<Pixels8, uint8_t, RgbToHsvPair<255>, color_detail::RgbToHsvRow_8u>);
+  return RunRows(src, srcStep, dst, dstStep, size, RgbToHsvRow8);
 }
 
 Status HsvToRgb_8u_AC4(const uint8_t* src, int32_t srcStep, uint8_t* dst, int32_t dstStep,
                        ImageSize size) {
-  return RunRows(src, srcStep, dst, dstStep, size,
-                 Row<Pixels8, uint8_t, HsvToRgbPair<255>, color_detail::HsvToRgbRow_8u>);
+  return RunRows(src, srcStep, dst, dstStep, size, HsvToRgbRow8);
 }
 
 Status RgbToHsv_16u_AC4(const uint16_t* src, int32_t srcStep, uint16_t* dst, int32_t dstStep,

@@ -209,10 +209,16 @@ class ValueGroups {
     for (int j = 0; j < taps; ++j) {
       if (of[j] < 0) continue;
       const int tap = taps - 1 - j, r = tap / g.kernelWidth, q = tap % g.kernelWidth;
-      offset_[start_[of[j]] + filled[of[j]]++] = r * g.srcStep + static_cast<ptrdiff_t>(q) * g.pixelElems;
+      const int at = start_[of[j]] + filled[of[j]]++;
+      offset_[at] = r * g.srcStep + static_cast<ptrdiff_t>(q) * g.pixelElems;
+      tap_[at] = static_cast<int16_t>(tap);
     }
+    PlanDigits(kernel, g, lowest);
     return true;
   }
+
+  // Whether Convolve can take the integer form (ConvolveDigits).
+  bool Digits() const { return digitBits_ > 0; }
 
   // Sixteen lanes at a time, their sums kept in registers across a value's
   // cells and across the values; the lanes past the last sixteen one by one.
@@ -258,11 +264,188 @@ class ValueGroups {
     }
   }
 
+  // The same sums in integers. Every cell is m x 2^L with m whole; m is
+  // split into two digits of D bits, hi 2^D + lo, so the exact sum is
+  // (H 2^D + Lo) 2^L with H and Lo the dot products of the digits with the
+  // values' byte sums: 16-bit byte sums, multiplied and added in pairs into
+  // 32-bit lanes (D is chosen so neither product sum can overflow). Both
+  // scale exactly into doubles, and their one addition is exact, as the
+  // total is the exact sum Convolve forms: the same bytes. Rows of a
+  // kernel that mirrors top to bottom are added in pairs first; `rows`
+  // holds the row sums of one output row (RowWords() words).
+  void ConvolveDigits(const uint8_t* origin, uint8_t* dst, const Geometry& g, uint16_t* rows) const {
+    const int64_t lanes = static_cast<int64_t>(g.roi.width) * g.pixelElems;
+    const int64_t span = lanes + static_cast<int64_t>(g.kernelWidth - 1) * g.pixelElems;
+    const ptrdiff_t stride = static_cast<ptrdiff_t>(RowStride(g));
+    const __m128i zero = _mm_setzero_si128();
+    for (int32_t y = 0; y < g.roi.height; ++y) {
+      const uint8_t* window = origin + y * g.srcStep;
+      // Row sums: row k of `rows` adds window rows k and its mirror (one row
+      // where they are the same).
+      for (int k = 0; k < rowCount_; ++k) {
+        const int mirror = mirrored_ ? g.kernelHeight - 1 - k : k;
+        const uint8_t* a = window + k * g.srcStep;
+        const uint8_t* b = window + mirror * g.srcStep;
+        uint16_t* to = rows + k * stride;
+        int64_t i = 0;
+        if (mirror == k) {
+          for (; i + 16 <= span; i += 16) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + i));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i), _mm_unpacklo_epi8(v, zero));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i + 8), _mm_unpackhi_epi8(v, zero));
+          }
+          for (; i < span; ++i) to[i] = a[i];
+        } else {
+          for (; i + 16 <= span; i += 16) {
+            const __m128i u = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + i));
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i),
+                             _mm_add_epi16(_mm_unpacklo_epi8(u, zero), _mm_unpacklo_epi8(v, zero)));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i + 8),
+                             _mm_add_epi16(_mm_unpackhi_epi8(u, zero), _mm_unpackhi_epi8(v, zero)));
+          }
+          for (; i < span; ++i) to[i] = static_cast<uint16_t>(a[i] + b[i]);
+        }
+      }
+      uint8_t* out = dst + y * g.dstStep;
+      int64_t i = 0;
+      for (; i + 16 <= lanes; i += 16) DigitLanes<2>(rows + i, out + i);
+      for (; i + 8 <= lanes; i += 8) DigitLanes<1>(rows + i, out + i);
+      for (; i < lanes; ++i) {
+        int32_t h = 0, l = 0;
+        for (int group = 0; group < 2 * pairCount_; ++group) {
+          int32_t bytes = 0;
+          for (int c = entryStart_[group]; c < entryStart_[group + 1]; ++c) bytes += rows[entry_[c] + i];
+          h += digitHigh_[group] * bytes;
+          l += digitLow_[group] * bytes;
+        }
+        out[i] = RoundToByte(h * scaleHigh_ + l * scaleLow_);
+      }
+    }
+  }
+
+  // 8 N neighbouring lanes of ConvolveDigits from their row sums at `base`.
+  template <int N>
+  void DigitLanes(const uint16_t* base, uint8_t* out) const {
+    const __m128i zero = _mm_setzero_si128();
+    __m128i accHigh[2 * N], accLow[2 * N];
+    for (int k = 0; k < 2 * N; ++k) accHigh[k] = accLow[k] = zero;
+    for (int pair = 0; pair < pairCount_; ++pair) {
+      __m128i sums[2][N];
+      for (int side = 0; side < 2; ++side) {
+        for (int n = 0; n < N; ++n) sums[side][n] = zero;
+        const int group = 2 * pair + side;
+        for (int c = entryStart_[group]; c < entryStart_[group + 1]; ++c) {
+          const uint16_t* at = base + entry_[c];
+          for (int n = 0; n < N; ++n)
+            sums[side][n] = _mm_add_epi16(sums[side][n], _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 8 * n)));
+        }
+      }
+      const __m128i hi = _mm_set1_epi32(highPair_[pair]), lo = _mm_set1_epi32(lowPair_[pair]);
+      for (int n = 0; n < N; ++n) {
+        const __m128i first = _mm_unpacklo_epi16(sums[0][n], sums[1][n]);
+        const __m128i second = _mm_unpackhi_epi16(sums[0][n], sums[1][n]);
+        accHigh[2 * n] = _mm_add_epi32(accHigh[2 * n], _mm_madd_epi16(first, hi));
+        accHigh[2 * n + 1] = _mm_add_epi32(accHigh[2 * n + 1], _mm_madd_epi16(second, hi));
+        accLow[2 * n] = _mm_add_epi32(accLow[2 * n], _mm_madd_epi16(first, lo));
+        accLow[2 * n + 1] = _mm_add_epi32(accLow[2 * n + 1], _mm_madd_epi16(second, lo));
+      }
+    }
+    const __m128d high = _mm_set1_pd(scaleHigh_), low = _mm_set1_pd(scaleLow_);
+    double sums[8 * N];
+    for (int k = 0; k < 2 * N; ++k) {
+      const __m128i h = accHigh[k], l = accLow[k];
+      _mm_storeu_pd(sums + 4 * k,
+                    _mm_add_pd(_mm_mul_pd(_mm_cvtepi32_pd(h), high), _mm_mul_pd(_mm_cvtepi32_pd(l), low)));
+      _mm_storeu_pd(sums + 4 * k + 2, _mm_add_pd(_mm_mul_pd(_mm_cvtepi32_pd(_mm_shuffle_epi32(h, 0xEE)), high),
+                                                 _mm_mul_pd(_mm_cvtepi32_pd(_mm_shuffle_epi32(l, 0xEE)), low)));
+    }
+    for (int k = 0; k < 8 * N; ++k) out[k] = RoundToByte(sums[k]);
+  }
+
+  // Words of the row sums ConvolveDigits needs.
+  int64_t RowWords(const Geometry& g) const { return rowCount_ * static_cast<int64_t>(RowStride(g)); }
+
  private:
+  // Words from one row sum to the next; rows are only made where all of
+  // them fit in 32 bits (see RowWords).
+  static int64_t RowStride(const Geometry& g) {
+    return (static_cast<int64_t>(g.roi.width) + g.kernelWidth - 1) * g.pixelElems + 16;
+  }
+
+  // Chooses the digits and lays out the row sums, or leaves digitBits_ 0
+  // where the integer form cannot hold the sums.
+  void PlanDigits(const float* kernel, const Geometry& g, int lowest) {
+    digitBits_ = 0;
+    const int taps = g.kernelWidth * g.kernelHeight;
+    // Rows mirrored top to bottom, cell for cell, are summed in pairs.
+    bool mirrored = g.kernelHeight % 2 == 1;
+    for (int j = 0; j < taps && mirrored; ++j) {
+      const int r = j / g.kernelWidth, q = j % g.kernelWidth;
+      mirrored = kernel[j] == kernel[(g.kernelHeight - 1 - r) * g.kernelWidth + q];
+    }
+    mirrored_ = mirrored;
+    const int middle = g.kernelHeight / 2;
+    rowCount_ = mirrored ? middle + 1 : g.kernelHeight;
+    // Each value's entries, a mirrored pair standing once; 16-bit sums of
+    // entries of at most 510 (or 255) must stay below 2^15.
+    const int perEntry = mirrored ? 510 : 255;
+    int entries = 0;
+    for (int group = 0; group < count_; ++group) {
+      entryStart_[group] = entries;
+      for (int c = start_[group]; c < start_[group + 1]; ++c) {
+        const int r = tap_[c] / g.kernelWidth, q = tap_[c] % g.kernelWidth;
+        if (mirrored && r > middle) continue;
+        entry_[entries++] = static_cast<ptrdiff_t>(r * RowStride(g) + int64_t{q} * g.pixelElems);
+      }
+      if ((entries - entryStart_[group]) * perEntry > 32767) return;
+    }
+    pairCount_ = (count_ + 1) / 2;
+    for (int group = count_; group <= 2 * pairCount_; ++group) entryStart_[group] = entries;
+    // D bits per digit: (2^D - 1) x 255 x taps, the most a digit's products
+    // can add up to, stays below 2^31.
+    int bits = 14;
+    while (bits > 0 && (std::ldexp(1.0, bits) - 1) * 255.0 * taps >= 2147483648.0) --bits;
+    if (bits == 0) return;
+    for (int group = 0; group < 2 * pairCount_; ++group) {
+      if (group >= count_) {
+        digitHigh_[group] = digitLow_[group] = 0;
+        continue;
+      }
+      const double m = std::ldexp(value_[group], -lowest);  // whole, exactly
+      const double size = std::fabs(m);
+      if (size >= std::ldexp(1.0, 2 * bits)) return;
+      const int64_t whole = static_cast<int64_t>(size);
+      const int32_t sign = m < 0 ? -1 : 1;
+      digitHigh_[group] = static_cast<int16_t>(sign * static_cast<int32_t>(whole >> bits));
+      digitLow_[group] = static_cast<int16_t>(sign * static_cast<int32_t>(whole & ((int64_t{1} << bits) - 1)));
+    }
+    for (int pair = 0; pair < pairCount_; ++pair) {
+      const auto both = [](int16_t first, int16_t second) {
+        return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint16_t>(first)) |
+                                    (static_cast<uint32_t>(static_cast<uint16_t>(second)) << 16));
+      };
+      highPair_[pair] = both(digitHigh_[2 * pair], digitHigh_[2 * pair + 1]);
+      lowPair_[pair] = both(digitLow_[2 * pair], digitLow_[2 * pair + 1]);
+    }
+    scaleHigh_ = std::ldexp(1.0, bits + lowest);
+    scaleLow_ = std::ldexp(1.0, lowest);
+    digitBits_ = bits;
+  }
+
   int count_ = 0;
   double value_[kMaxGroups];
   int start_[kMaxGroups + 1];
   ptrdiff_t offset_[kMaxTaps];
+  int16_t tap_[kMaxTaps];  // the window tap r w + q of each cell
+  // The integer form.
+  int digitBits_ = 0, rowCount_ = 0, pairCount_ = 0;
+  bool mirrored_ = false;
+  int entryStart_[kMaxGroups + 2];
+  ptrdiff_t entry_[kMaxTaps];
+  int16_t digitHigh_[kMaxGroups + 1], digitLow_[kMaxGroups + 1];
+  int32_t highPair_[kMaxGroups / 2 + 1], lowPair_[kMaxGroups / 2 + 1];
+  double scaleHigh_ = 0, scaleLow_ = 0;
 };
 
 // Checks of the two-dimensional filters; bytes per pixel of the image.
@@ -297,8 +480,15 @@ Status Float8u(const uint8_t* src, int32_t srcStep, uint8_t* dst, int32_t dstSte
   const Geometry g{srcStep, dstStep, roi, channels, false, kernelSize.width, kernelSize.height};
   ValueGroups groups;
   const float bound = ScreenBound(kernel, int64_t{kernelSize.width} * kernelSize.height);
-  if (groups.Build(kernel, g))
-    groups.Convolve(WindowOrigin(src, g, anchor), dst, g);
+  if (groups.Build(kernel, g)) {
+    const int64_t words = groups.Digits() ? groups.RowWords(g) : 0;
+    uint16_t* rows = words > 0 && words <= INT32_MAX ? AlignedMallocWords(static_cast<int32_t>(words)) : nullptr;
+    if (rows)
+      groups.ConvolveDigits(WindowOrigin(src, g, anchor), dst, g, rows);
+    else
+      groups.Convolve(WindowOrigin(src, g, anchor), dst, g);
+    AlignedFree(rows);
+  }
   else if (bound > 0)
     ConvolveScreened(WindowOrigin(src, g, anchor), dst, g, kernel, bound);
   else

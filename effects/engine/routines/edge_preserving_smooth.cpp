@@ -1,5 +1,7 @@
 #include "effects/engine/routines/edge_preserving_smooth.h"
 
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <cmath>
 
@@ -66,11 +68,70 @@ constexpr bool ReciprocalsDivideExactly() {
 }
 static_assert(ReciprocalsDivideExactly(), "a reciprocal gives a wrong quotient");
 
-// The tone-curved weighted mean of one channel from its packed sum.
+// The tone-curved weighted mean of one channel from its weight sum W and
+// the sum D of d u.
+inline uint8_t MeanOf(const uint8_t* tone, int32_t W, int32_t D, int32_t centre) {
+  const uint32_t values = static_cast<uint32_t>(D + centre * W);
+  return tone[(static_cast<uint64_t>(values) * kReciprocals.of[W + 1]) >> 32];
+}
+
+// The same from its packed sum.
 inline uint8_t Mean(const uint8_t* tone, int32_t sum, int32_t centre) {
   const int32_t W = (sum + (1 << (kPackShift - 1))) >> kPackShift;
-  const uint32_t values = static_cast<uint32_t>(sum - W * (1 << kPackShift) + centre * W);
-  return tone[(static_cast<uint64_t>(values) * kReciprocals.of[W + 1]) >> 32];
+  return MeanOf(tone, W, sum - W * (1 << kPackShift), centre);
+}
+
+// A tap's weight u from its packed entry (u << 17 plus d u, |d u| < 2^16).
+inline int32_t WeightOfPacked(int32_t packed) { return (packed + (1 << (kPackShift - 1))) >> kPackShift; }
+
+// Where one packed table serves every tap and only differences of at most
+// kNarrowest have weight (a narrow range), the largest such difference K
+// and the weights u of the differences 0..K; -1 otherwise.
+constexpr int32_t kNarrowest = 3;
+int32_t NarrowRange(const int32_t* table, int32_t weights[kNarrowest + 1]) {
+  int32_t K = 0;
+  for (int32_t d = -255; d <= 255; ++d)
+    if (WeightOfPacked(table[d]) != 0) K = std::max(K, d < 0 ? -d : d);
+  if (K > kNarrowest) return -1;
+  for (int32_t j = 0; j <= kNarrowest; ++j) {
+    weights[j] = WeightOfPacked(table[j]);
+    if (WeightOfPacked(table[-j]) != weights[j]) return -1;
+  }
+  return K;
+}
+
+// W and D of sixteen neighbouring pixels of a line under a narrow range:
+// their taps start at `tap`, their centres at `centre`. The taps of each
+// difference 0, +-1 .. +-K are counted in bytes (at most 255 taps), then
+// weighed in 16-bit lanes; W < 256 and |D| <= K W, so the lanes' wrapping
+// products and sums end exact.
+template <int K>
+void NarrowSums(const uint8_t* tap, const uint8_t* centre, int32_t size, const int32_t weights[kNarrowest + 1],
+                uint16_t W[16], int16_t D[16]) {
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(centre));
+  __m128i equal = zero, above[K + 1], below[K + 1];
+  for (int j = 0; j <= K; ++j) above[j] = below[j] = zero;
+  for (int32_t k = 0; k < size; ++k) {
+    const __m128i t = _mm_loadu_si128(reinterpret_cast<const __m128i*>(tap + k));
+    const __m128i up = _mm_subs_epu8(t, c), down = _mm_subs_epu8(c, t);
+    equal = _mm_sub_epi8(equal, _mm_cmpeq_epi8(t, c));
+    for (int j = 1; j <= K; ++j) {
+      above[j] = _mm_sub_epi8(above[j], _mm_cmpeq_epi8(up, _mm_set1_epi8(static_cast<char>(j))));
+      below[j] = _mm_sub_epi8(below[j], _mm_cmpeq_epi8(down, _mm_set1_epi8(static_cast<char>(j))));
+    }
+  }
+  for (int half = 0; half < 2; ++half) {
+    const auto widen = [&](__m128i v) { return half ? _mm_unpackhi_epi8(v, zero) : _mm_unpacklo_epi8(v, zero); };
+    __m128i w = _mm_mullo_epi16(widen(equal), _mm_set1_epi16(static_cast<int16_t>(weights[0]))), d = zero;
+    for (int j = 1; j <= K; ++j) {
+      const __m128i a = widen(above[j]), b = widen(below[j]);
+      w = _mm_add_epi16(w, _mm_mullo_epi16(_mm_add_epi16(a, b), _mm_set1_epi16(static_cast<int16_t>(weights[j]))));
+      d = _mm_add_epi16(d, _mm_mullo_epi16(_mm_sub_epi16(a, b), _mm_set1_epi16(static_cast<int16_t>(j * weights[j]))));
+    }
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(W + 8 * half), w);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(D + 8 * half), d);
+  }
 }
 
 // The weight tables packed per tap: tap k reads taps[k][d] for d = -255..255.
@@ -105,6 +166,34 @@ template <int Pixel, int Channels, bool Shared>
 void SmoothLines(const int32_t* const* taps, int32_t size, const uint8_t* tone, const ImageBuffer& src,
                  ImageBuffer* dst, int32_t lines, int32_t length, ImageBuffer* padded) {
   const int32_t B = size / 2;
+  // The output of the taps from `tap` on, through the tables (what it uses
+  // copied in: its byte stores could otherwise alias them).
+  const auto filter = [taps, size, tone, B](const uint8_t* tap, uint8_t* out) {
+    const uint8_t* centre = tap + B * Pixel;
+    int32_t sums[Channels] = {};
+    if (Shared) {
+      const int32_t* table[Channels];
+      for (int c = 0; c < Channels; ++c) table[c] = taps[0] - centre[c];
+      // Taps in pairs, two sums per channel.
+      int32_t odd[Channels] = {};
+      int32_t k = 0;
+      for (; k + 2 <= size; k += 2, tap += 2 * Pixel)
+        for (int c = 0; c < Channels; ++c) {
+          sums[c] += table[c][tap[c]];
+          odd[c] += table[c][tap[Pixel + c]];
+        }
+      for (int c = 0; c < Channels; ++c) sums[c] += odd[c] + (k < size ? table[c][tap[c]] : 0);
+    } else {
+      for (int32_t k = 0; k < size; ++k, tap += Pixel)
+        for (int c = 0; c < Channels; ++c) sums[c] += taps[k][tap[c] - centre[c]];
+    }
+    for (int c = 0; c < Channels; ++c) out[c] = Mean(tone, sums[c], centre[c]);
+  };
+  // One-byte pixels under a narrow range go sixteen along a line at a time.
+  int32_t weights[kNarrowest + 1] = {};
+  const int32_t narrow = Pixel == 1 && Shared && size <= 255 ? NarrowRange(taps[0], weights) : -1;
+  const auto sums = narrow == 0 ? NarrowSums<0> : narrow == 1 ? NarrowSums<1> : narrow == 2 ? NarrowSums<2>
+                                                                                             : NarrowSums<3>;
   for (int32_t first = 0; first < lines; first += padded->height) {
     const int32_t n = std::min(padded->height, lines - first);
     for (int32_t i = 0; i < n; ++i) {
@@ -114,30 +203,23 @@ void SmoothLines(const int32_t* const* taps, int32_t size, const uint8_t* tone, 
       std::copy_n(line, length * Pixel, to + B * Pixel);
       for (int32_t x = 0; x < B; ++x) std::copy_n(line + (length - 1) * Pixel, Pixel, to + (B + length + x) * Pixel);
     }
+    if (narrow >= 0) {
+      for (int32_t i = 0; i < n; ++i) {
+        const uint8_t* row = RowOf(*padded, i);
+        int32_t x = 0;
+        for (; x + 16 <= length; x += 16) {
+          uint16_t W[16];
+          int16_t D[16];
+          sums(row + x, row + x + B, size, weights, W, D);
+          for (int32_t k = 0; k < 16; ++k) RowOf(*dst, x + k)[first + i] = MeanOf(tone, W[k], D[k], row[x + B + k]);
+        }
+        for (; x < length; ++x) filter(row + x, RowOf(*dst, x) + first + i);
+      }
+      continue;
+    }
     for (int32_t x = 0; x < length; ++x) {
       uint8_t* out = RowOf(*dst, x) + first * Pixel;
-      for (int32_t i = 0; i < n; ++i, out += Pixel) {
-        const uint8_t* tap = RowOf(*padded, i) + x * Pixel;
-        const uint8_t* centre = tap + B * Pixel;
-        int32_t sums[Channels] = {};
-        if (Shared) {
-          const int32_t* table[Channels];
-          for (int c = 0; c < Channels; ++c) table[c] = taps[0] - centre[c];
-          // Taps in pairs, two sums per channel.
-          int32_t odd[Channels] = {};
-          int32_t k = 0;
-          for (; k + 2 <= size; k += 2, tap += 2 * Pixel)
-            for (int c = 0; c < Channels; ++c) {
-              sums[c] += table[c][tap[c]];
-              odd[c] += table[c][tap[Pixel + c]];
-            }
-          for (int c = 0; c < Channels; ++c) sums[c] += odd[c] + (k < size ? table[c][tap[c]] : 0);
-        } else {
-          for (int32_t k = 0; k < size; ++k, tap += Pixel)
-            for (int c = 0; c < Channels; ++c) sums[c] += taps[k][tap[c] - centre[c]];
-        }
-        for (int c = 0; c < Channels; ++c) out[c] = Mean(tone, sums[c], centre[c]);
-      }
+      for (int32_t i = 0; i < n; ++i, out += Pixel) filter(RowOf(*padded, i) + x * Pixel, out);
     }
   }
 }

@@ -28,6 +28,14 @@ inline bool HasPixelsOf(const ImageBuffer* image, int32_t bytes) {
   return HasPixels(image) && image->bytesPerPixel == bytes;
 }
 
+// Whether the bytes from the first pixel to the last of a and b meet.
+inline bool ImagesOverlap(const ImageBuffer& a, const ImageBuffer& b) {
+  const auto end = [](const ImageBuffer& image) {
+    return image.data + static_cast<ptrdiff_t>(image.rowBytes) * (image.height - 1) +
+           static_cast<ptrdiff_t>(image.width) * image.bytesPerPixel;
+  };
+  return a.data < end(b) && b.data < end(a);
+}
 // Row `y` of an image.
 template <class T = uint8_t>
 inline T* RowOf(const ImageBuffer& image, int32_t y) {

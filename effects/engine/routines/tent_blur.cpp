@@ -173,7 +173,7 @@ Quad Widen4(const uint8_t* p) {
 // Tent sums along one row of P-byte pixels: sums[x * P + c] for the window
 // of pixels x .. x + K - 1 from `row`, for `width` windows.
 template <int P>
-void RowTentSums(const uint8_t* row, int32_t width, const Tent& tent, int32_t* sums) {
+void RowTentSums(const uint8_t* row, int32_t width, const Tent tent, int32_t* sums) {
   using Lanes = std::conditional_t<P == 4, Quad, int32_t>;
   const auto at = [&](int64_t x) -> Lanes {
     if constexpr (P == 4) return Widen4(row + 4 * x);
@@ -244,15 +244,6 @@ void AdvanceColumns(int32_t* sums, int32_t* trail, int32_t* lead, const uint8_t*
 // and stays nearer to s / d than 1 / d, so it never crosses an integer.
 int32_t Quotient(int32_t s, int32_t d) { return static_cast<int32_t>(s / static_cast<double>(d)); }
 
-// Whether the bytes from the first pixel to the last of a and b meet.
-bool Overlap(const ImageBuffer& a, const ImageBuffer& b) {
-  const auto end = [](const ImageBuffer& image) {
-    return image.data + static_cast<ptrdiff_t>(image.rowBytes) * (image.height - 1) +
-           static_cast<ptrdiff_t>(image.width) * image.bytesPerPixel;
-  };
-  return a.data < end(b) && b.data < end(a);
-}
-
 // The 8-bit blur, streamed: the column sums run down the picture once, and
 // each column-filtered row goes straight through the row pass, reading the
 // picture and its margins as the padded work images would hold them. Rows
@@ -261,12 +252,16 @@ bool Overlap(const ImageBuffer& a, const ImageBuffer& b) {
 // ones truncate and carry channel 0 from the centre tap; channel 3 of a
 // blue-first destination keeps its value. When dst is src, finished rows
 // wait in a ring until no later window reads their source row.
-template <int P>
-bool BlurBytes(const ImageBuffer& src, ImageBuffer* dst, prim::ImageSize size, int32_t kx, int32_t ky,
-               MemoryAllocator* allocator) {
-  if (P == 4 && !IsQuad8(dst->format)) return false;
-  const bool alphaFirst = P == 4 && dst->format == kFormatArgb8;
-  const bool reverse = P == 4 && src.format == kFormatArgb8 && dst->format == kFormatBgra8;
+//
+// The blurred rows go to `store(y, row, source)` (source: src's row y, still
+// unchanged) as for a destination of `format`; `target` is the image store
+// writes into, which may be src.
+template <int P, class Store>
+bool BlurBytes(const ImageBuffer& src, const ImageBuffer& target, int32_t format, prim::ImageSize size,
+               int32_t kx, int32_t ky, MemoryAllocator* allocator, Store store) {
+  if (P == 4 && !IsQuad8(format)) return false;
+  const bool alphaFirst = P == 4 && format == kFormatArgb8;
+  const bool reverse = P == 4 && src.format == kFormatArgb8 && format == kFormatBgra8;
   const int32_t W = size.width, H = size.height, gx = kx / 2, gy = ky / 2;
   const int32_t loX = W < 5 ? 0 : 2, loY = H < 5 ? 0 : 2;
   // An odd tent's column pass leaves the last row to the margins.
@@ -276,11 +271,11 @@ bool BlurBytes(const ImageBuffer& src, ImageBuffer* dst, prim::ImageSize size, i
   const int32_t lanes = W * P, lineLanes = (W + 2 * gx) * P;
   // Views of one image at different places read what the blur has written:
   // the picture is blurred from a copy then.
-  const bool inPlace = src.data == dst->data && src.rowBytes == dst->rowBytes;
-  if (!inPlace && Overlap(src, *dst)) {
+  const bool inPlace = src.data == target.data && src.rowBytes == target.rowBytes;
+  if (!inPlace && ImagesOverlap(src, target)) {
     ImageBuffer copy;
     return copy.Allocate(W, H, P, allocator, src.format, false) && CopyRect(&src, &copy, 0, 0, 0, 0, W, H) &&
-           BlurBytes<P>(copy, dst, size, kx, ky, allocator);
+           BlurBytes<P>(copy, target, format, size, kx, ky, allocator, store);
   }
   const int32_t delay = inPlace ? beforeY + loY + 2 : 0;
 
@@ -350,26 +345,12 @@ bool BlurBytes(const ImageBuffer& src, ImageBuffer* dst, prim::ImageSize size, i
       divideX(rowSums, out, lanes);
     }
   };
-  // Blue-first destinations keep channel 3.
-  const auto store = [&](int32_t y, const uint8_t* out) {
-    uint8_t* d = RowOf(*dst, y);
-    if (P == 4 && !alphaFirst) {
-      for (int32_t x = 0; x < W; ++x, d += 4, out += 4) {
-        d[0] = out[0];
-        d[1] = out[1];
-        d[2] = out[2];
-      }
-    } else {
-      std::memcpy(d, out, lanes);
-    }
-  };
-
   int32_t filtered = -1;
   uint8_t* previous = nullptr;
   for (int32_t y = 0; y < H; ++y) {
     const int32_t c = std::min(std::clamp(y, loY, H - 1 - loY), columnRows - 1);
     uint8_t* slot = RowOf(ring, delay ? y % (delay + 1) : 0);
-    if (delay && y > delay) store(y - delay - 1, slot);
+    if (delay && y > delay) store(y - delay - 1, slot, RowOf(src, y - delay - 1));
     if (c != filtered) {
       filterRow(c, slot);
       filtered = c;
@@ -377,9 +358,10 @@ bool BlurBytes(const ImageBuffer& src, ImageBuffer* dst, prim::ImageSize size, i
       std::memcpy(slot, previous, lanes);
     }
     previous = slot;
-    if (!delay) store(y, slot);
+    if (!delay) store(y, slot, RowOf(src, y));
   }
-  for (int32_t y = std::max(0, H - delay - 1); delay && y < H; ++y) store(y, RowOf(ring, y % (delay + 1)));
+  for (int32_t y = std::max(0, H - delay - 1); delay && y < H; ++y)
+    store(y, RowOf(ring, y % (delay + 1)), RowOf(src, y));
   return true;
 }
 
@@ -446,8 +428,25 @@ bool TentBlur(const ImageBuffer* src, ImageBuffer* dst, float sizeX, float sizeY
   const prim::ImageSize size = CommonSize(*src, *dst);
   if (bytes) {
     if (size.width > INT32_MAX / 4 - 2 * kMaxTentSize) return false;
-    return src->bytesPerPixel == 4 ? BlurBytes<4>(*src, dst, size, kx, ky, allocator)
-                                   : BlurBytes<1>(*src, dst, size, kx, ky, allocator);
+    const int32_t lanes = size.width * src->bytesPerPixel;
+    // Blue-first destinations keep channel 3.
+    const bool keepChannel3 = src->bytesPerPixel == 4 && dst->format != kFormatArgb8;
+    // What it uses copied in: its byte stores could otherwise alias them.
+    const auto store = [dst, keepChannel3, lanes, width = size.width](int32_t y, const uint8_t* out,
+                                                                     const uint8_t*) {
+      uint8_t* d = RowOf(*dst, y);
+      if (keepChannel3) {
+        for (int32_t x = 0; x < width; ++x, d += 4, out += 4) {
+          d[0] = out[0];
+          d[1] = out[1];
+          d[2] = out[2];
+        }
+      } else {
+        std::memcpy(d, out, lanes);
+      }
+    };
+    return src->bytesPerPixel == 4 ? BlurBytes<4>(*src, *dst, dst->format, size, kx, ky, allocator, store)
+                                   : BlurBytes<1>(*src, *dst, dst->format, size, kx, ky, allocator, store);
   }
 
   // Floats: the column pass from an edge-padded copy into a second padded
@@ -479,6 +478,25 @@ bool TentBlur(const ImageBuffer* src, ImageBuffer* dst, float sizeX, float sizeY
   TentWeightsFloat(kx, horizontal);
   TentWeightsFloat(ky, vertical);
   return FilterColumns(&r, ky, &q, vertical, gx, gy) && refill() && FilterRows(dst, &r, horizontal, kx, gx, gy);
+}
+
+bool TentBlurMixed(const ImageBuffer* src, ImageBuffer* dst, float sizeX, float sizeY,
+                   MemoryAllocator* allocator, TentRowMix mix) {
+  if (!HasPixels(src) || !HasPixels(dst) || !mix.mix || src->bytesPerPixel != dst->bytesPerPixel) return false;
+  if (!((IsQuad8(src->format) && src->bytesPerPixel == 4) || src->bytesPerPixel == 1)) return false;
+  const prim::ImageSize size = CommonSize(*src, *dst);
+  if (size.width > INT32_MAX / 4 - 2 * kMaxTentSize) return false;
+  const auto store = [dst, mix, width = size.width](int32_t y, const uint8_t* out, const uint8_t* source) {
+    mix.mix(out, source, RowOf(*dst, y), width, mix.context);
+  };
+  const int32_t kx = TentSize(sizeX), ky = TentSize(sizeY);
+  if (kx < 1 || ky < 1) {
+    // The blur of no taps is the picture itself.
+    for (int32_t y = 0; y < size.height; ++y) store(y, RowOf(*src, y), RowOf(*src, y));
+    return true;
+  }
+  return src->bytesPerPixel == 4 ? BlurBytes<4>(*src, *dst, src->format, size, kx, ky, allocator, store)
+                                 : BlurBytes<1>(*src, *dst, src->format, size, kx, ky, allocator, store);
 }
 
 }  // namespace tw

@@ -51,4 +51,20 @@ bool FilterRows(ImageBuffer* dst, const ImageBuffer* src, const float* kernel, i
 bool TentBlur(const ImageBuffer* src, ImageBuffer* dst, float sizeX, float sizeY,
               MemoryAllocator* allocator);
 
+// What to do with each blurred row instead of storing it: `mix` gets the row
+// as TentBlur would have stored it into an image of src's format (channel 3
+// of blue-first pixels left unset), src's row (still unchanged) and dst's
+// row, each `width` pixels long.
+struct TentRowMix {
+  void (*mix)(const uint8_t* blurred, const uint8_t* source, uint8_t* out, int32_t width, const void* context);
+  const void* context;
+};
+
+// The 8-bit TentBlur of src into an image of its format and size, handed to
+// `mix` row by row over the common rectangle of src and dst instead of
+// being stored (dst may be src), without that image. False, having called
+// nothing, where TentBlur would fail or for float pictures.
+bool TentBlurMixed(const ImageBuffer* src, ImageBuffer* dst, float sizeX, float sizeY,
+                   MemoryAllocator* allocator, TentRowMix mix);
+
 }  // namespace tw

@@ -11,8 +11,12 @@
 #include "effects/engine/memory_allocator.h"
 #include "effects/engine/pixel_formats.h"
 #include "effects/engine/routines/blends.h"
+#include "effects/engine/routines/border_convolve_dilate.h"
+#include "effects/engine/routines/grey_invert.h"
 #include "effects/engine/routines/edge_preserving_smooth.h"
 #include "effects/engine/routines/hsv_conversions.h"
+#include "effects/engine/routines/median_sharpen.h"
+#include "effects/engine/routines/pixel_copies.h"
 #include "effects/engine/routines/pixel_fills.h"
 #include "effects/engine/routines/tent_blur.h"
 #include "effects/engine/transition_curve.h"
@@ -410,6 +414,122 @@ TEST(InkbrightPaint, BoundsHostileSmoothingAndRefusesMasks) {
   EXPECT_EQ(dst.At(3, 3)[0], 1);
 }
 
+// The paint layer step by step over whole pictures, each step its own pass:
+// the median into a picture of its own (starting as a copy of dst, whose
+// alpha the layer keeps), the first tone curve, the HSV form, the levels
+// from the whole histogram, saturation and hue, the RGB form into dst (or
+// the sharpen of the padded paint), the last tone curve over all of dst.
+void StepByStepPaint(const ImageBuffer& src, ImageBuffer* dst, float layers, float smooth, float colorShift,
+                     float color, float sharpen, float contrast, float brightness, bool field) {
+  const int32_t w = std::min(src.width, dst->width), h = std::min(src.height, dst->height);
+  const bool wide = layers > 1.96f;
+  ImageBuffer paint;
+  ASSERT_TRUE(paint.Allocate(w, h, 4, nullptr, src.format, false));
+  ASSERT_TRUE(CopyImage(dst, &paint));
+  paint.format = src.format;
+  const int32_t r = static_cast<int32_t>(h * smooth * 0.05 * (field ? 2 : 1) + 1);
+  ASSERT_TRUE(MedianFilter(&src, &paint, r, field ? r / 2 : r));
+  const float u = static_cast<float>(1.0 - brightness);
+  ASSERT_TRUE(ApplyToneCurve(&paint, &paint, contrast, u, wide ? 3.0f : 2.0f));
+  ASSERT_TRUE(ConvertToHsv(&paint, &paint));
+  int32_t histogram[256] = {}, levels[256];
+  for (int32_t y = 0; y < h; ++y)
+    for (int32_t x = 0; x < w; ++x) ++histogram[paint.data[y * paint.rowBytes + 4 * x + 2]];
+  BuildLevelTable(histogram, levels, layers, 1.0f);
+  const float k = static_cast<float>(std::pow(2.0, 4.0 * color - 2.0));
+  const int hue = static_cast<int>((static_cast<double>(colorShift) - 0.5) * 64);
+  for (int32_t y = 0; y < h; ++y)
+    for (int32_t x = 0; x < w; ++x) {
+      uint8_t* p = paint.data + y * paint.rowBytes + 4 * x;
+      if (!wide) p[2] = static_cast<uint8_t>(levels[p[2]]);
+      const float saturated = static_cast<float>(p[1]) * k;
+      p[1] = saturated > 255 ? 255 : static_cast<uint8_t>(saturated);
+      p[0] = static_cast<uint8_t>(p[0] + hue);
+    }
+  if (sharpen > 0) {
+    ASSERT_TRUE(ConvertFromHsv(&paint, &paint));
+    ImageBuffer padded;
+    MakePaddedCopy(&paint, &padded, 2, 2);
+    ASSERT_TRUE(SharpenFromPadded(&padded, dst, 10 * sharpen));
+  } else {
+    ASSERT_TRUE(ConvertFromHsv(&paint, dst));
+  }
+  ASSERT_TRUE(ApplyToneCurve(dst, dst, contrast, u, 1.5f));
+}
+
+// A noisy picture with flat patches, so the median, the levels and every hue
+// sector all have work.
+void PaintNoise(Picture* p, uint32_t seed) {
+  for (int32_t y = 0; y < p->image.height; ++y)
+    for (int32_t x = 0; x < p->image.width; ++x) {
+      seed = seed * 1664525u + 1013904223u;
+      const bool flat = (x / 5 + y / 4) % 3 == 0;
+      p->Set(x, y, flat ? 40 : static_cast<uint8_t>(seed >> 24), flat ? 200 : static_cast<uint8_t>(seed >> 16),
+             flat ? 90 : static_cast<uint8_t>(seed >> 8), static_cast<uint8_t>(seed));
+    }
+}
+
+TEST(InkbrightPaint, MatchesTheStepByStepFormOnNoise) {
+  // Sizes from one pixel to vector tails and strips; layers with and without
+  // levels; the sharpen; fields; a destination larger than the picture.
+  const struct {
+    int32_t w, h, dstW, dstH;
+    float layers, smooth, sharpen;
+    bool field;
+  } cases[] = {
+      {1, 1, 1, 1, 3.0f, 0.38f, 0, false},    {7, 5, 7, 5, 0.5f, 0.38f, 0, false},
+      {33, 21, 33, 21, 3.0f, 0.38f, 0, true}, {40, 9, 40, 9, 0.3f, 1.0f, 0, false},
+      {17, 30, 17, 30, 1.96f, 0.2f, 0.3f, false}, {19, 13, 19, 13, 3.0f, 0.0f, 0.5f, true},
+      {12, 8, 21, 11, 3.0f, 0.38f, 0, false}, {12, 8, 21, 11, 0.5f, 0.38f, 0.4f, false},
+      {13, 9, 13, 15, 1.0f, 0.38f, 0, false},
+  };
+  for (const auto& c : cases) {
+    for (const float contrast : {0.665f, 0.2f}) {
+      Picture src(c.w, c.h), dst(c.dstW, c.dstH), expected(c.dstW, c.dstH);
+      PaintNoise(&src, static_cast<uint32_t>(c.w * 31 + c.h));
+      PaintNoise(&dst, 5);
+      PaintNoise(&expected, 5);
+      ASSERT_TRUE(InkPaintLayer(&src.image, &dst.image, 1.0f, c.layers, c.smooth, 0.8f, 0.6f, c.sharpen, contrast,
+                                0.35f, c.field));
+      StepByStepPaint(src.image, &expected.image, c.layers, c.smooth, 0.8f, 0.6f, c.sharpen, contrast, 0.35f, c.field);
+      // The sharpen filters the paint's alpha too, which is not the layer's.
+      const int channels = c.sharpen > 0 ? 3 : 4;
+      for (int32_t y = 0; y < c.dstH; ++y)
+        for (int32_t x = 0; x < c.dstW; ++x)
+          for (int k = 0; k < channels; ++k)
+            ASSERT_EQ(dst.At(x, y)[k], expected.At(x, y)[k])
+                << c.w << "x" << c.h << " into " << c.dstW << "x" << c.dstH << " layers " << c.layers << " sharpen "
+                << c.sharpen << " at " << x << "," << y << " channel " << k;
+    }
+  }
+}
+
+TEST(InkbrightPaint, InPlaceAndReversedOrdersMatchTheStepByStepForm) {
+  // src and dst one picture; an alpha-first destination. The colour bytes
+  // are compared (the layer's own paint leaves alpha unset).
+  const struct {
+    int32_t dstFormat;
+    bool inPlace;
+    int firstColour;
+  } cases[] = {{kFormatBgra8, true, 0}, {kFormatArgb8, false, 1}};
+  for (const auto& c : cases) {
+    Picture src(23, 14), dst(23, 14), expected(23, 14);
+    PaintNoise(&src, 77);
+    PaintNoise(&dst, 78);
+    PaintNoise(&expected, 78);
+    dst.image.format = expected.image.format = c.dstFormat;
+    ImageBuffer& into = c.inPlace ? src.image : dst.image;
+    StepByStepPaint(src.image, &expected.image, 0.5f, 0.38f, 0.3f, 0.7f, 0, 0.665f, 0.35f, false);
+    ASSERT_TRUE(InkPaintLayer(&src.image, &into, 1.0f, 0.5f, 0.38f, 0.3f, 0.7f, 0, 0.665f, 0.35f, false));
+    Picture& got = c.inPlace ? src : dst;
+    for (int32_t y = 0; y < 14; ++y)
+      for (int32_t x = 0; x < 23; ++x)
+        for (int k = c.firstColour; k < c.firstColour + 3; ++k)
+          ASSERT_EQ(got.At(x, y)[k], expected.At(x, y)[k])
+              << c.dstFormat << " " << c.inPlace << " at " << x << "," << y << " channel " << k;
+  }
+}
+
 // ---------------------------------------------------------------- line mask
 
 // The mask far from any line, where the picture is uniform white: grey 255
@@ -528,6 +648,61 @@ TEST(InkbrightLines, EveryStepMatchesThePlainModel) {
   }
 }
 
+// The bytes of a one-byte image, row after row.
+std::vector<uint8_t> Bytes(const ImageBuffer& image) {
+  std::vector<uint8_t> bytes;
+  for (int32_t y = 0; y < image.height; ++y)
+    bytes.insert(bytes.end(), image.data + y * image.rowBytes, image.data + y * image.rowBytes + image.width);
+  return bytes;
+}
+
+// The line mask step by step over the whole padded work images, each
+// cleared first: tiny pictures, whose border cannot be rebuilt, keep it black.
+std::vector<uint8_t> StepByStepLineMask(const ImageBuffer& src, float cleanUp, float density, float width, bool field) {
+  MemoryAllocator allocator(nullptr);
+  const int32_t w = src.width, h = src.height;
+  const int32_t r = static_cast<int32_t>(h * static_cast<double>(width) * 0.02 + 2);
+  const float s = static_cast<float>(std::pow((0.3 * cleanUp + 1) * density, 0.8));
+  const float t = std::min(s, 1.04f), u = static_cast<float>(0.5 * t + 0.5);
+  Picture a(w + 2 * r, h + 2 * r, 1), b(w + 2 * r, h + 2 * r, 1), c(w + 2 * r, h + 2 * r, 1), mask(w, h, 1);
+  FillImage(&a.image, 0);
+  FillImage(&b.image, 0);
+  FillImage(&c.image, 0);
+  const float weights[3] = {0.114f, 0.587f, 0.299f};
+  EXPECT_EQ(prim::ColorToGray_8u_AC4C1(src.data, src.rowBytes, c.At(r, r), c.image.rowBytes, {w, h}, weights),
+            prim::StatusOk);
+  ReplicateBorder(&c.image, &c.image, r + 1, r + 1);
+  SmoothingTables tables;
+  EXPECT_TRUE(EdgePreservingSmooth(&tables, &c.image, &a.image, &allocator, 1.0f, cleanUp * 0.5f, 0.11f, 0.0f, field));
+  EXPECT_TRUE(InvertImage(&a.image, &c.image));
+  EXPECT_TRUE(RadialFilter(static_cast<uint8_t>(r), &c.image, &b.image, 0.48));
+  EXPECT_TRUE(ColorDodge(&a.image, &b.image, &b.image));
+  EXPECT_TRUE(ApplyToneCurve(&b.image, &b.image, 0.99f, u, 5.0f));
+  ImageBuffer inner;
+  inner.SubRect(b.image, r, r, w, h);
+  EXPECT_TRUE(ApplyToneCurve(&inner, &mask.image, t, u, 5.0f));
+  return Bytes(mask.image);
+}
+
+TEST(InkbrightLines, TinyAndOddPicturesMatchTheStepByStepForm) {
+  MemoryAllocator allocator(nullptr);
+  const struct {
+    int32_t w, h;
+    float width;
+    bool field;
+  } cases[] = {{1, 1, 0.28f, false}, {2, 2, 0.28f, false}, {1, 6, 0.0f, false}, {6, 1, 1.0f, true},
+               {2, 9, 0.28f, true},  {9, 2, 0.28f, false}, {3, 3, 0.28f, false}, {4, 3, 1.0f, false},
+               {3, 41, 0.5f, true},  {41, 3, 0.28f, false}, {37, 23, 1.0f, false}};
+  for (const auto& c : cases) {
+    Picture src(c.w, c.h), mask(c.w, c.h, 1);
+    PaintNoise(&src, static_cast<uint32_t>(c.w + 100 * c.h));
+    FillImage(&mask.image, 7);
+    ASSERT_TRUE(InkLineMask(&src.image, &mask.image, 0.2423f, 0.485f, c.width, c.field, &allocator));
+    EXPECT_EQ(Bytes(mask.image), StepByStepLineMask(src.image, 0.2423f, 0.485f, c.width, c.field))
+        << c.w << "x" << c.h << " width " << c.width << " field " << c.field;
+  }
+}
+
 TEST(InkbrightLines, FullCleanUpAndDensityCapTheCurve) {
   // Clean Up 1 (0.85 after scaling) and Density 1: s = 1.255^0.8 = 1.199,
   // and t is capped at 1.04.
@@ -587,6 +762,37 @@ TEST(InkbrightDarken, LinesDarkerThanTheLumaTakeOverByMix) {
   }
 }
 
+TEST(InkbrightDarken, EveryWidthMatchesTheFormula) {
+  // Random pictures and masks at every width to 40 and a long row, with
+  // mixes from 0 to past 1 and a negative one (whose low byte is used).
+  for (const float mix : {0.0f, 0.485f, 1.0f, 2.0f, -0.3f}) {
+    const int32_t m = static_cast<int32_t>(std::min(255.0 * mix, 255.0)) & 0xFF;
+    for (int32_t w = 1; w <= 41; ++w) {
+      const int32_t width = w == 41 ? 301 : w;
+      Picture image(width, 3), mask(width, 3, 1);
+      PaintNoise(&image, static_cast<uint32_t>(width * 7 + m));
+      uint32_t seed = static_cast<uint32_t>(width);
+      for (int32_t y = 0; y < 3; ++y)
+        for (int32_t x = 0; x < width; ++x) {
+          seed = seed * 1664525u + 1013904223u;
+          *mask.At(x, y) = static_cast<uint8_t>(y == 1 ? (seed >> 24) / 2 : seed >> 24);
+        }
+      Picture before(width, 3);
+      ASSERT_TRUE(CopyImage(&image.image, &before.image));
+      InkDarkenByLines(&image.image, &mask.image, mix);
+      for (int32_t y = 0; y < 3; ++y)
+        for (int32_t x = 0; x < width; ++x) {
+          const uint8_t* in = before.At(x, y);
+          const int l = *mask.At(x, y), luma = (76 * in[2] + 149 * in[1] + 30 * in[0]) >> 8;
+          for (int k = 0; k < 4; ++k) {
+            const int expected = k < 3 && l < luma ? (l * m + in[k] * (255 - m)) >> 8 : in[k];
+            ASSERT_EQ(image.At(x, y)[k], expected) << "mix " << mix << " width " << width << " at " << x << "," << y;
+          }
+        }
+    }
+  }
+}
+
 // ---------------------------------------------------------------- shading
 
 TEST(InkbrightShading, BoostsAgainstTheTentBlurOfTheWindow) {
@@ -629,6 +835,23 @@ TEST(InkbrightShading, NothingToDoCopies) {
     ASSERT_TRUE(InkShading(&src.image, &dst.image, amount, size, &allocator));
     for (int32_t i = 0; i < 64; ++i) ASSERT_EQ(std::memcmp(dst.At(i % 8, i / 8), src.At(i % 8, i / 8), 4), 0);
   }
+}
+
+TEST(InkbrightShading, WithoutTheBlurReportsFalseAndCopies) {
+  Picture src(12, 10), dst(12, 10);
+  PaintNoise(&src, 3);
+  dst.Fill(0, 0, 0, 66);
+  FakeMemoryAllocator refusing;
+  refusing.imagesBeforeRefusal = 0;
+  FakeVideoHost host;
+  host.allocator = &refusing;
+  {
+    MemoryAllocator allocator(&host);
+    EXPECT_FALSE(InkShading(&src.image, &dst.image, 1.0f, 0.5f, &allocator));
+  }
+  for (int32_t y = 0; y < 10; ++y)
+    for (int32_t x = 0; x < 12; ++x) ASSERT_EQ(std::memcmp(dst.At(x, y), src.At(x, y), 4), 0) << x << "," << y;
+  EXPECT_EQ(refusing.OutstandingImages(), 0);
 }
 
 // ---------------------------------------------------------------- render

@@ -153,6 +153,10 @@ TEST(FilterFloat, EightBitSumsEqualTheDoubleSums) {
       {"huge", {1e20f, -1e20f, 3}, {3, 1}},
       {"subnormal", {1e-40f, 0.5f, 1e-42f}, {1, 3}},
       {"wide 5x5", std::vector<float>(25, 0.04f), {5, 5}},
+      {"mirrored rows 7x3", {0.05f, 0.1f, 0.05f, 0.1f, 0.05f, 0.1f, 0.05f, 0.1f, -0.05f, 0.1f, 0.2f, 0.1f,
+                             -0.05f, 0.1f, 0.05f, 0.1f, 0.05f, 0.1f, 0.05f, 0.1f, 0.05f}, {7, 3}},
+      {"six rows 3x6", {0.125f, 0.0625f, 0.125f, 0.0625f, 0.125f, 0.0625f, 0.125f, 0.0625f, 0.125f,
+                        0.0625f, 0.125f, 0.0625f, 0.125f, 0.0625f, 0.125f, 0.0625f, 0.125f, 0.0625f}, {3, 6}},
   };
   const struct {
     const char* what;
@@ -205,16 +209,19 @@ TEST(FilterFloat, KernelsOfFewValuesMatchTheTapByTapSum) {
     std::vector<float> kernel;
   };
   std::vector<Case> cases;
-  std::vector<float> radial(17 * 17);
-  float total = 0;
-  for (int i = 0; i < 17 * 17; ++i) {
-    const int dx = i % 17 - 8, dy = i / 17 - 8;
-    const float q = std::sqrt(std::sqrt(static_cast<float>(dx * dx + dy * dy)));
-    radial[i] = q < 0.00001f ? 1.0f : static_cast<float>(0.48 / q);
-    total += radial[i];
+  // The ink lines' radii at small pictures, full HD and a wide slider.
+  for (const int n : {17, 3, 5, 31}) {
+    std::vector<float> radial(n * n);
+    float total = 0;
+    for (int i = 0; i < n * n; ++i) {
+      const int dx = i % n - n / 2, dy = i / n - n / 2;
+      const float q = std::sqrt(std::sqrt(static_cast<float>(dx * dx + dy * dy)));
+      radial[i] = q < 0.00001f ? 1.0f : static_cast<float>(0.48 / q);
+      total += radial[i];
+    }
+    for (float& v : radial) v /= total;
+    cases.push_back({n, radial});
   }
-  for (float& v : radial) v /= total;
-  cases.push_back({17, radial});
   const float taps[7] = {1, 6, 15, 20, 15, 6, 1};
   std::vector<float> binomial(49), box(25, 1.0f / 25), sharpen(9, -1.0f / 8), holes(25), spread(25);
   for (int i = 0; i < 49; ++i) binomial[i] = taps[i / 7] * taps[i % 7] / 4096.0f;
@@ -226,6 +233,23 @@ TEST(FilterFloat, KernelsOfFewValuesMatchTheTapByTapSum) {
   cases.push_back({3, sharpen});
   cases.push_back({5, holes});
   cases.push_back({5, spread});
+  // Few values that do not mirror top to bottom (negative ones too); a box
+  // whose value covers too many bytes for 16-bit sums; values 2^12 apart,
+  // exact but too far apart for two digits.
+  std::vector<float> lopsided(25), wideBox(169, 1.0f / 169), orders(25);
+  for (int i = 0; i < 25; ++i) lopsided[i] = i / 5 < 2 ? 0.0625f : (i % 5 == 2 ? -0.03125f : 0.09375f);
+  for (int i = 0; i < 25; ++i) orders[i] = i % 4 ? 0.0625f : std::ldexp(0.0625f, -12);
+  cases.push_back({5, lopsided});
+  cases.push_back({13, wideBox});
+  cases.push_back({5, orders});
+  // A top row unlike the bottom one, the rest mirrored; and 961 cells just
+  // below 2^-10 beside one of 2^-15, whose digit sums 14 bits could not hold.
+  std::vector<float> topApart(25, 0.05f), crowded(31 * 31);
+  for (int i = 0; i < 5; ++i) topApart[i] = 0.1f;
+  for (int i = 0; i < 31 * 31; ++i) crowded[i] = std::ldexp(1.0f - static_cast<float>(i % 60 + 1) * 0x1p-24f, -10);
+  crowded[0] = 0x1p-15f;
+  cases.push_back({5, topApart});
+  cases.push_back({31, crowded});
   const std::function<uint8_t(std::mt19937&, int, int)> paints[] = {
       [](std::mt19937& g, int, int) { return static_cast<uint8_t>(g()); },
       [](std::mt19937&, int, int) { return uint8_t{255}; },
@@ -238,8 +262,9 @@ TEST(FilterFloat, KernelsOfFewValuesMatchTheTapByTapSum) {
     for (int channels : {1, 3, 4})
       for (const auto& paint : paints)
         for (int width : widths) {
-          if (c.size == 17 && width % 3 != 0 && width != 1 && width != 301) continue;
-          const int height = 2, r = c.size / 2;
+          if (c.size >= 17 && width % 3 != 0 && width != 1 && width != 301) continue;
+          if (c.size == 31 && width > 20 && width != 301) continue;
+          const int height = width % 4 == 1 ? 5 : 2, r = c.size / 2;
           const ImageSize ks{c.size, c.size};
           Image<uint8_t> src(width, height, channels, r);
           std::mt19937 rng(++seed);

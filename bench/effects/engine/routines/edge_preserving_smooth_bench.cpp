@@ -1,6 +1,7 @@
 // Edge-preserving smoothing of a 1080p picture in place, with the sizes the
 // effects ask for ("Charcoal" and "Inkbright Plus" 0.11: 15 taps at 1080
-// lines; "Colored Pencil" 0.2: 27 taps), four-channel and one-channel.
+// lines; "Colored Pencil" 0.2: 27 taps), four-channel and one-channel, at
+// range 0.25.
 #include <benchmark/benchmark.h>
 
 #include "bench/effects/engine/routines/frame_images.h"
@@ -27,5 +28,21 @@ void BM_EdgePreservingSmooth(benchmark::State& state) {
 BENCHMARK(BM_EdgePreservingSmooth)
     ->ArgsProduct({{kFormatBgra8, kFormatGray8}, {11, 20}})
     ->Unit(benchmark::kMillisecond);
+
+// "Inkbright Plus"'s line mask at its defaults: one channel, 15 taps and
+// range 0.121, under which only neighbours within one level of the centre
+// have weight.
+void BM_EdgePreservingSmoothNarrow(benchmark::State& state) {
+  ImageBuffer image;
+  bench::MakeFrameImage(&image, kFormatGray8);
+  MemoryAllocator allocator(nullptr);
+  SmoothingTables tables;
+  for (auto _ : state) {
+    EdgePreservingSmooth(&tables, &image, &image, &allocator, 1.0f, 0.121f, 0.11f, 0.0f, 0);
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * bench::kFrameWidth * bench::kFrameHeight);
+}
+BENCHMARK(BM_EdgePreservingSmoothNarrow)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -224,6 +224,57 @@ TEST(EdgePreservingSmooth, MatchesThePlainTwoPassFilter) {
       }
 }
 
+// One-byte pictures under a range so narrow that only neighbours within K
+// levels of the centre weigh (K = 0 .. 3) are filtered sixteen pixels at a
+// time; K 4 and more than 255 taps take the general path. Grainy pictures
+// give many taps each small difference, and values next to 0 and 255 test
+// the differences at the ends.
+TEST(EdgePreservingSmooth, NarrowRangesMatchThePlainTwoPassFilter) {
+  // K grows with the range and falls with the tap count's weights.
+  const float ranges[] = {0.01f, 0.1123f, 0.121f, 0.13f, 0.15f, 0.17f, 0.19f, 0.22f};
+  std::vector<int32_t> seen;
+  const struct { int32_t w, h; float c; } shapes[] = {
+      {301, 9, 1.0f}, {9, 301, 0.11f}, {40, 37, 10.0f}, {33, 64, 1.0f}, {17, 20, 100.0f}, {19, 20, 1000.0f}};
+  const auto grain = [](int32_t x, int32_t y, int32_t k) -> uint8_t {
+    const int32_t wobble = (x * 7 + y * 13 + k * 5) % 7 - 3;
+    switch (k % 3) {
+      case 0: return static_cast<uint8_t>(128 + wobble);
+      case 1: return static_cast<uint8_t>((x + y) % 2 ? 255 - (x % 3) : y % 4);
+      default: return static_cast<uint8_t>(std::clamp(x * 3 + wobble, 0, 255));
+    }
+  };
+  MemoryAllocator allocator(nullptr);
+  for (const float range : ranges) {
+    std::vector<std::pair<int32_t, int32_t>> sizes;
+    for (int32_t w = 1; w <= 40; ++w) sizes.push_back({w, 23});
+    for (const auto& shape : shapes) sizes.push_back({shape.w, shape.h});
+    for (size_t n = 0; n < sizes.size(); ++n) {
+      const int32_t w = sizes[n].first, h = sizes[n].second;
+      const float c = n < 40 ? 3.0f : shapes[n - 40].c;
+      for (int32_t kind = 0; kind < 3; ++kind) {
+        ImageBuffer src, dst;
+        MakeImage(&src, w, h, 1, kFormatGray8, 7);
+        MakeImage(&dst, w, h, 1, kFormatGray8, 8);
+        for (int32_t y = 0; y < h; ++y)
+          for (int32_t x = 0; x < w; ++x) *Byte(src, x, y, 0) = grain(x, y, kind);
+        SmoothingTables tables = MarkedTables();
+        ASSERT_TRUE(EdgePreservingSmooth(&tables, &src, &dst, &allocator, 1.0f, range, c, 0.3f, 0));
+        int32_t K = 0;
+        for (int32_t i = 0; i <= 255; ++i)
+          if ((tables.spatial[0] * tables.range[255 + i]) >> 8) K = i;
+        const int32_t size = TapsWritten(tables);
+        if (std::max(w, h) >= 16) seen.push_back(size > 255 ? -1 : std::min(K, 4));
+        std::vector<uint8_t> expected = ReferencePass(tables, Pixels(src), w, h, 1, size, false);
+        expected = ReferencePass(tables, expected, w, h, 1, size, true);
+        ASSERT_EQ(Pixels(dst), expected) << w << "x" << h << " range " << range << " taps " << size << " picture "
+                                         << kind;
+      }
+    }
+  }
+  // Every narrow K on long lines, a wider range and more than 255 taps.
+  for (const int32_t K : {0, 1, 2, 3, 4, -1}) EXPECT_NE(std::count(seen.begin(), seen.end(), K), 0) << K;
+}
+
 // Below a range of about 0.0464 no neighbour of another value counts: each
 // pass keeps trunc(u v / (u + 1)) of the centre, u the centre tap's weight.
 TEST(EdgePreservingSmooth, TinyRangeKeepsOnlyTheCentreTap) {

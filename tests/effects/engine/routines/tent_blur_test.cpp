@@ -11,6 +11,7 @@
 
 #include "effects/engine/pixel_formats.h"
 #include "effects/engine/routines/format_conversions.h"
+#include "effects/engine/routines/pixel_copies.h"
 #include "tests/effects/engine/engine_testing.h"
 
 namespace tw {
@@ -136,9 +137,59 @@ double ValueAt(const ImageBuffer& image, int32_t x, int32_t y, int32_t c) {
 // How a test paints its 8-bit source: random bytes unless a pattern is given.
 using Paint = uint8_t (*)(int32_t x, int32_t y, int32_t c);
 
+// What TentBlurMixed hands over, kept: each blurred row (once), with a check
+// that its source row is still the picture's; the mix writes blurred ^
+// source ^ 0x5A, so a row written too early shows in a later one.
+struct MixRecord {
+  const ImageBuffer* dst;
+  const ImageBuffer* original;
+  ImageBuffer* blurred;
+  std::vector<int32_t>* calls;
+};
+
+void RecordRow(const uint8_t* blurred, const uint8_t* source, uint8_t* out, int32_t width, const void* context) {
+  const MixRecord& record = *static_cast<const MixRecord*>(context);
+  const int32_t y = static_cast<int32_t>((out - record.dst->data) / record.dst->rowBytes);
+  ++(*record.calls)[y];
+  for (int32_t i = 0; i < width * record.dst->bytesPerPixel; ++i) {
+    EXPECT_EQ(source[i], *Byte(*record.original, 0, y, i)) << "row " << y << " byte " << i;
+    *Byte(*record.blurred, 0, y, i) = blurred[i];
+    out[i] = static_cast<uint8_t>(blurred[i] ^ source[i] ^ 0x5A);
+  }
+}
+
+// TentBlurMixed of src, apart and in place, against what TentBlur stored in
+// `blurred`; channel 3 of blue-first pixels is not the blur's.
+void ExpectMixMatches(const Kind& kind, const ImageBuffer& src, const ImageBuffer& blurred, float sizeX,
+                      float sizeY, const std::string& what) {
+  const int32_t w = src.width, h = src.height;
+  for (const bool inPlace : {false, true}) {
+    ImageBuffer out, record;
+    MakeAnyImage(&out, w, h, kind.bytes, kind.format, 63);
+    MakeAnyImage(&record, w, h, kind.bytes, kind.format, 64);
+    if (inPlace) {
+      ASSERT_TRUE(CopyRect(&src, &out, 0, 0, 0, 0, w, h));
+    }
+    std::vector<int32_t> calls(h);
+    const MixRecord context = {&out, &src, &record, &calls};
+    ASSERT_TRUE(TentBlurMixed(inPlace ? &out : &src, &out, sizeX, sizeY, nullptr, TentRowMix{RecordRow, &context}))
+        << what;
+    for (int32_t y = 0; y < h; ++y) {
+      ASSERT_EQ(calls[y], 1) << what << " row " << y;
+      for (int32_t i = 0; i < w * kind.bytes; ++i) {
+        if (kind.bytes == 4 && !kind.alphaFirst && i % 4 == 3) continue;
+        const uint8_t want = *Byte(blurred, 0, y, i);
+        ASSERT_EQ(*Byte(record, 0, y, i), want) << what << " in place " << inPlace << " at " << i << "," << y;
+        ASSERT_EQ(*Byte(out, 0, y, i), want ^ *Byte(src, 0, y, i) ^ 0x5A) << what << " at " << i << "," << y;
+      }
+    }
+  }
+}
+
 // Blurs a random (or painted) picture apart and in place and checks both
 // against the reference; channel 3 of the 8-bit and float order-0 formats
-// keeps what the destination held.
+// keeps what the destination held. 8-bit pictures go through TentBlurMixed
+// too.
 void ExpectBlurMatches(const Kind& kind, int32_t w, int32_t h, float sizeX, float sizeY, Paint paint = nullptr) {
   const int32_t kx = std::min(static_cast<int32_t>(sizeX), kMaxTentSize);
   const int32_t ky = std::min(static_cast<int32_t>(sizeY), kMaxTentSize);
@@ -169,6 +220,7 @@ void ExpectBlurMatches(const Kind& kind, int32_t w, int32_t h, float sizeX, floa
         ASSERT_EQ(ValueAt(inPlace, x, y, c), untouched ? ValueAt(src, x, y, c) : want) << what;
       }
   }
+  if (kind.bytes != 16) ExpectMixMatches(kind, src, apart, sizeX, sizeY, what);
 }
 
 TEST(TentBlur, MatchesTheSeparableTentOnEveryPath) {
@@ -247,6 +299,27 @@ TEST(TentBlur, SmallPicturesPadFromTheirOwnEdges) {
   };
   for (const Kind& kind : kKinds)
     for (const auto& c : cases) ExpectBlurMatches(kind, c.w, c.h, c.sizeX, c.sizeY);
+}
+
+// The mixed blur of no taps hands over the picture itself; float pictures
+// and formats the blur refuses are refused before anything is called.
+TEST(TentBlurMixed, ZeroTapsHandOverThePictureAndRefusalsCallNothing) {
+  for (const Kind& kind : kByteKinds) {
+    ImageBuffer src;
+    MakeAnyImage(&src, 7, 5, kind.bytes, kind.format, 65);
+    ExpectMixMatches(kind, src, src, 0.5f, 3.0f, "no taps");
+  }
+  std::vector<int32_t> calls(8);
+  ImageBuffer floats, quad, grey, other;
+  MakeFloatImage(&floats, 6, 8, kFormatBgraFloat, 1);
+  MakeImage(&quad, 6, 8, 4, kFormatBgra8);
+  MakeImage(&grey, 6, 8, 1, kFormatGray8);
+  MakeImage(&other, 6, 8, 4, kFormatBgraFloat);
+  for (const auto& [src, dst] : {std::pair{&floats, &floats}, std::pair{&quad, &grey}, std::pair{&other, &other}}) {
+    const MixRecord context = {dst, src, dst, &calls};
+    EXPECT_FALSE(TentBlurMixed(src, dst, 3.0f, 3.0f, nullptr, TentRowMix{RecordRow, &context}));
+  }
+  EXPECT_EQ(calls, std::vector<int32_t>(8));
 }
 
 // A picture one row high leaves an odd tent's column pass nothing to do.
