@@ -258,6 +258,35 @@ WindowPixel FirstPixelOf(const uint8_t* window, const WindowRows& rows, int32_t 
   return {0, 0};  // not reached: b lies in the window
 }
 
+// The columns of brightness `wanted` in one row of a window at most 32 wide,
+// as bits.
+inline uint32_t RowBits(const uint8_t* row, const WindowRows& rows, __m128i wanted) {
+  const uint32_t low = Matches(row, wanted) & rows.ChunkMask(0);
+  return rows.chunks == 1 ? low : low | (Matches(row + 16, wanted) & rows.lastMask) << 16;
+}
+
+// The first pixel of brightness b in a window at most 32 wide, four rows a
+// branch.
+WindowPixel FirstPixelByFours(const uint8_t* window, const WindowRows& rows, int32_t b) {
+  const __m128i wanted = _mm_set1_epi8(static_cast<char>(b));
+  int32_t j = 0;
+  for (; j + 4 <= rows.height; j += 4) {
+    const uint8_t* row = window + j * rows.stride;
+    const uint64_t upper = RowBits(row, rows, wanted) | uint64_t{RowBits(row + rows.stride, rows, wanted)} << 32;
+    const uint64_t lower = RowBits(row + 2 * rows.stride, rows, wanted) |
+                           uint64_t{RowBits(row + 3 * rows.stride, rows, wanted)} << 32;
+    if (upper | lower) {
+      const int32_t bit = upper ? __builtin_ctzll(upper) : 64 + __builtin_ctzll(lower);
+      return {j + (bit >> 5), bit & 31};
+    }
+  }
+  for (; j < rows.height; ++j) {
+    const uint32_t found = RowBits(window + j * rows.stride, rows, wanted);
+    if (found) return {j, LowestBit(found)};
+  }
+  return {0, 0};  // not reached: b lies in the window
+}
+
 // Whether one row of the window holds brightness `wanted` (nonzero), or the
 // column of its last pixel there.
 inline uint32_t RowHolds(const uint8_t* row, const WindowRows& rows, __m128i wanted) {
@@ -349,7 +378,13 @@ bool FilterRows(const ImageBuffer& src, const uint8_t* plane, const WindowRows& 
                         rangeBytes + 3 * rangeLength};
   ranges.columnLow[0] = 255;
   alignas(16) Count window[256];
-  BrightnessSet leaders;
+  // The leaders of every pixel of a strip's row. The row's steps move the
+  // histogram and gather them first; then a second pass settles ties and
+  // finds first pixels. Those searches end at unforeseeable places; kept
+  // apart, they no longer hold up the histogram's steps (on noise above all).
+  IntBlock leaderBlock(allocator, int64_t{stripColumns} * 8);
+  if (!leaderBlock.data()) return false;
+  BrightnessSet* leaders = reinterpret_cast<BrightnessSet*>(leaderBlock.data());
   for (int32_t x0 = 0; x0 < area.width; x0 += stripColumns) {
     const int32_t width = std::min(stripColumns, area.width - x0);
     const int32_t planeColumns = width + rows.width - 1;
@@ -379,15 +414,23 @@ bool FilterRows(const ImageBuffer& src, const uint8_t* plane, const WindowRows& 
       }
       for (int32_t c = 1; c < rows.width; ++c) MoveWindow(window, columns + c * 256, columns, RangeOf(low, high));
       uint8_t* out = RowOf(*dst, y) + static_cast<ptrdiff_t>(x0) * 4;
+      int64_t highestSum = 0;
       for (int32_t x = 0; x < width; ++x) {
         const BinRange range = RangeOf(ranges.stepLow[x], ranges.stepHigh[x]);
-        CollectLeaders(window, MoveWindow(window, columns + (x + rows.width) * 256, columns + x * 256, range), range,
-                       &leaders);
+        const int32_t highest = MoveWindow(window, columns + (x + rows.width) * 256, columns + x * 256, range);
+        CollectLeaders(window, highest, range, &leaders[x]);
+        highestSum += highest;
+      }
+      // Where the winners' counts are low (noise) their first rows are
+      // anywhere, and four rows a branch finds them sooner; elsewhere the
+      // first row mostly holds them.
+      const bool scattered = rows.width <= 32 && highestSum * 16 < area.window * width;
+      for (int32_t x = 0; x < width; ++x) {
         const uint8_t* at = top + x;
-        const int32_t alone = leaders.Single();
-        const int32_t mode = alone >= 0 ? alone : FirstToReach(at, rows, leaders);
+        const int32_t alone = leaders[x].Single();
+        const int32_t mode = alone >= 0 ? alone : FirstToReach(at, rows, leaders[x]);
         // Its colour is that of its first pixel.
-        const WindowPixel first = FirstPixelOf(at, rows, mode);
+        const WindowPixel first = scattered ? FirstPixelByFours(at, rows, mode) : FirstPixelOf(at, rows, mode);
         const uint8_t* colour = ReplicatedPixel(src, int64_t{x0} + x + first.column - rows.width / 2,
                                                 int64_t{y} + first.row - rows.height / 2);
         std::memcpy(out + static_cast<ptrdiff_t>(x) * 4, colour, 4);
