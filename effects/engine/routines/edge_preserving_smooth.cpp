@@ -275,11 +275,11 @@ void SmoothLines(const int32_t* const* taps, int32_t size, const uint8_t* tone, 
           __m128i means[4];
           for (int32_t j = 0; j < 4; ++j) {
             const uint8_t* tap = RowOf(*padded, i + j) + x * Pixel;
-            int32_t sums[3];
-            sumsOf(tap, sums);
+            int32_t lineSums[3];
+            sumsOf(tap, lineSums);
             uint32_t centre;
             std::memcpy(&centre, tap + B * Pixel, 4);
-            means[j] = MeansOfPixel(_mm_setr_epi32(sums[0], sums[1], sums[2], 0), centre);
+            means[j] = MeansOfPixel(_mm_setr_epi32(lineSums[0], lineSums[1], lineSums[2], 0), centre);
           }
           // Channel 3 of the means is 0; the destination's is kept.
           const __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(means[0], means[1]),
