@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "effects/engine/memory_allocator.h"
 #include "effects/engine/routines/format_conversions.h"
@@ -83,6 +84,25 @@ inline uint8_t Mean(const uint8_t* tone, int32_t sum, int32_t centre) {
 
 // A tap's weight u from its packed entry (u << 17 plus d u, |d u| < 2^16).
 inline int32_t WeightOfPacked(int32_t packed) { return (packed + (1 << (kPackShift - 1))) >> kPackShift; }
+
+// The means of one four-byte pixel's channels 0..2 from their packed sums
+// (channel 3's sum 0) and its centre pixel, in 32-bit lanes: the value sum V
+// = D + centre x W as in MeanOf, then V / (W + 1) in float. V < 2^24 and W + 1
+// are exact in float, and where the quotient is not a whole number n it lies
+// at least 1 / 256 from n and n + 1, far beyond float's rounding below 256:
+// truncation gives the same quotient as the reciprocals (0 for W = 0, whose V
+// is 0).
+inline __m128i MeansOfPixel(__m128i sums, uint32_t centrePixel) {
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i W = _mm_srai_epi32(_mm_add_epi32(sums, _mm_set1_epi32(1 << (kPackShift - 1))), kPackShift);
+  const __m128i D = _mm_sub_epi32(sums, _mm_slli_epi32(W, kPackShift));
+  const __m128i centre =
+      _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int32_t>(centrePixel)), zero), zero);
+  // centre x W < 2^16 in each 32-bit lane's low half, the high halves 0 x 0.
+  const __m128i V = _mm_add_epi32(D, _mm_mullo_epi16(centre, W));
+  const __m128 quotient = _mm_div_ps(_mm_cvtepi32_ps(V), _mm_cvtepi32_ps(_mm_add_epi32(W, _mm_set1_epi32(1))));
+  return _mm_cvttps_epi32(quotient);
+}
 
 // Where one packed table serves every tap and only differences of at most
 // kNarrowest have weight (a narrow range), the largest such difference K
@@ -166,29 +186,59 @@ template <int Pixel, int Channels, bool Shared>
 void SmoothLines(const int32_t* const* taps, int32_t size, const uint8_t* tone, const ImageBuffer& src,
                  ImageBuffer* dst, int32_t lines, int32_t length, ImageBuffer* padded) {
   const int32_t B = size / 2;
-  // The output of the taps from `tap` on, through the tables (what it uses
-  // copied in: its byte stores could otherwise alias them).
-  const auto filter = [taps, size, tone, B](const uint8_t* tap, uint8_t* out) {
+  // The packed sums of the taps from `tap` on into out[0..Channels - 1]
+  // (what it uses copied in).
+  const auto sumsOf = [taps, size, B](const uint8_t* tap, int32_t* out) {
     const uint8_t* centre = tap + B * Pixel;
     int32_t sums[Channels] = {};
     if (Shared) {
       const int32_t* table[Channels];
       for (int c = 0; c < Channels; ++c) table[c] = taps[0] - centre[c];
-      // Taps in pairs, two sums per channel.
+      // Taps in pairs, two sums per channel. The loop is bound by its
+      // reads: a four-byte pixel's first two channels come from one read of
+      // the pixel (x86 byte order), split in a register, the third from a
+      // read of its own, which balances reads and register work.
       int32_t odd[Channels] = {};
-      int32_t k = 0;
-      for (; k + 2 <= size; k += 2, tap += 2 * Pixel)
-        for (int c = 0; c < Channels; ++c) {
-          sums[c] += table[c][tap[c]];
-          odd[c] += table[c][tap[Pixel + c]];
+      for (const uint8_t* const pairsEnd = tap + (size & ~1) * Pixel; tap != pairsEnd; tap += 2 * Pixel) {
+        if constexpr (Pixel == 4 && Channels == 3) {
+          uint32_t even32, odd32;
+          std::memcpy(&even32, tap, 4);
+          std::memcpy(&odd32, tap + Pixel, 4);
+          const uint64_t evenPixel = even32, oddPixel = odd32;
+          sums[0] += table[0][evenPixel & 255];
+          odd[0] += table[0][oddPixel & 255];
+          sums[1] += table[1][(evenPixel >> 8) & 255];
+          odd[1] += table[1][(oddPixel >> 8) & 255];
+          sums[2] += table[2][tap[2]];
+          odd[2] += table[2][tap[Pixel + 2]];
+        } else {
+          for (int c = 0; c < Channels; ++c) {
+            sums[c] += table[c][tap[c]];
+            odd[c] += table[c][tap[Pixel + c]];
+          }
         }
-      for (int c = 0; c < Channels; ++c) sums[c] += odd[c] + (k < size ? table[c][tap[c]] : 0);
+      }
+      for (int c = 0; c < Channels; ++c) sums[c] += odd[c] + (size & 1 ? table[c][tap[c]] : 0);
     } else {
       for (int32_t k = 0; k < size; ++k, tap += Pixel)
         for (int c = 0; c < Channels; ++c) sums[c] += taps[k][tap[c] - centre[c]];
     }
-    for (int c = 0; c < Channels; ++c) out[c] = Mean(tone, sums[c], centre[c]);
+    std::copy_n(sums, Channels, out);
   };
+  // The output of the taps from `tap` on, through the tone curve (copied in:
+  // its byte stores could otherwise alias it).
+  const auto filter = [sumsOf, tone, B](const uint8_t* tap, uint8_t* out) {
+    int32_t sums[Channels];
+    sumsOf(tap, sums);
+    for (int c = 0; c < Channels; ++c) out[c] = Mean(tone, sums[c], tap[B * Pixel + c]);
+  };
+  // Under the identity tone curve, four-byte pixels take their means four
+  // lines at a time.
+  const bool plainTone = Pixel == 4 && Channels == 3 && [tone] {
+    for (int32_t v = 0; v < 256; ++v)
+      if (tone[v] != v) return false;
+    return true;
+  }();
   // One-byte pixels under a narrow range go sixteen along a line at a time.
   int32_t weights[kNarrowest + 1] = {};
   const int32_t narrow = Pixel == 1 && Shared && size <= 255 ? NarrowRange(taps[0], weights) : -1;
@@ -219,7 +269,27 @@ void SmoothLines(const int32_t* const* taps, int32_t size, const uint8_t* tone, 
     }
     for (int32_t x = 0; x < length; ++x) {
       uint8_t* out = RowOf(*dst, x) + first * Pixel;
-      for (int32_t i = 0; i < n; ++i, out += Pixel) filter(RowOf(*padded, i) + x * Pixel, out);
+      int32_t i = 0;
+      if constexpr (Pixel == 4 && Channels == 3) {
+        for (; plainTone && i + 4 <= n; i += 4, out += 16) {
+          __m128i means[4];
+          for (int32_t j = 0; j < 4; ++j) {
+            const uint8_t* tap = RowOf(*padded, i + j) + x * Pixel;
+            int32_t lineSums[3];
+            sumsOf(tap, lineSums);
+            uint32_t centre;
+            std::memcpy(&centre, tap + B * Pixel, 4);
+            means[j] = MeansOfPixel(_mm_setr_epi32(lineSums[0], lineSums[1], lineSums[2], 0), centre);
+          }
+          // Channel 3 of the means is 0; the destination's is kept.
+          const __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(means[0], means[1]),
+                                                 _mm_packs_epi32(means[2], means[3]));
+          const __m128i keep = _mm_set1_epi32(static_cast<int32_t>(0xff000000u));
+          __m128i* to = reinterpret_cast<__m128i*>(out);
+          _mm_storeu_si128(to, _mm_or_si128(_mm_and_si128(_mm_loadu_si128(to), keep), bytes));
+        }
+      }
+      for (; i < n; ++i, out += Pixel) filter(RowOf(*padded, i) + x * Pixel, out);
     }
   }
 }

@@ -45,4 +45,20 @@ void BM_EdgePreservingSmoothNarrow(benchmark::State& state) {
 }
 BENCHMARK(BM_EdgePreservingSmoothNarrow)->Unit(benchmark::kMillisecond);
 
+// "Colored Pencil" at its defaults: four channels, 27 taps of one spatial
+// weight and range 0.5 x 0.85 + 0.1, wide enough that differences up to
+// about 75 levels carry weight.
+void BM_EdgePreservingSmoothPencil(benchmark::State& state) {
+  ImageBuffer image;
+  bench::MakeFrameImage(&image, kFormatBgra8);
+  MemoryAllocator allocator(nullptr);
+  SmoothingTables tables;
+  for (auto _ : state) {
+    EdgePreservingSmooth(&tables, &image, &image, &allocator, 1.0f, 0.5f * 0.85f + 0.1f, 0.2f, 0.0f, 0);
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * bench::kFrameWidth * bench::kFrameHeight);
+}
+BENCHMARK(BM_EdgePreservingSmoothPencil)->Unit(benchmark::kMillisecond);
+
 }  // namespace

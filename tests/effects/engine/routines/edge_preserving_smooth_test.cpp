@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -222,6 +224,63 @@ TEST(EdgePreservingSmooth, MatchesThePlainTwoPassFilter) {
           for (size_t i = 3; i < expected.size(); i += 4) expected[i] = Pixels(src)[i];
         EXPECT_EQ(Pixels(inPlace), expected) << where << " in place";
       }
+}
+
+// Four-byte pictures under the settings "Colored Pencil" passes (spread 1,
+// so one shared table; range 0.5 x 0.85 (1 - Details) + 0.1 for its default
+// and every preset's Details; 27 taps as at 1080 lines) and past its ends,
+// on every width up to 40 and tall, narrow and wide shapes, with values at
+// both ends and differences on either side of where the weights end.
+TEST(EdgePreservingSmooth, ColoredPencilSettingsMatchThePlainTwoPassFilter) {
+  // The Details slider: default, presets, and past both ends.
+  const float details[] = {0.0f, 0.265f, 1.0f, 0.7001f, 0.25f, 0.385f, 0.67f, -0.5f, 1.2f};
+  std::vector<std::pair<int32_t, int32_t>> sizes;
+  for (int32_t w = 1; w <= 40; ++w) sizes.push_back({w, 3 + w % 5});
+  for (const auto& shape : {std::pair<int32_t, int32_t>{2, 71}, {300, 4}, {5, 240}, {33, 40}}) sizes.push_back(shape);
+  const auto value = [](int32_t kind, int32_t x, int32_t y, int32_t c) -> uint8_t {
+    switch (kind) {
+      case 0: return static_cast<uint8_t>((x * 97 + y * 61 + c * 31) * 2654435761u >> 24);  // noise
+      case 1: return static_cast<uint8_t>((x / 3 + y / 2 + c) % 2 ? 255 - (x + c) % 4 : (y + c) % 4);  // 0 / 255
+      default: return static_cast<uint8_t>(100 + ((x * 13 + y * 7 + c * 29) % 181) - 90);  // spread around the middle
+    }
+  };
+  MemoryAllocator allocator(nullptr);
+  for (const float detail : details)
+    for (const auto& [w, h] : sizes)
+      for (int32_t kind = 0; kind < 3; ++kind) {
+        ImageBuffer src, dst;
+        MakeImage(&src, w, h, 4, kFormatBgra8, 11);
+        MakeImage(&dst, w, h, 4, kFormatBgra8, 12);
+        for (int32_t y = 0; y < h; ++y)
+          for (int32_t x = 0; x < w; ++x)
+            for (int32_t c = 0; c < 3; ++c) *Byte(src, x, y, c) = value(kind, x, y, c);
+        SmoothingTables tables = MarkedTables();
+        // 1080 lines as a field count twice: 27 taps and more on small pictures.
+        const float size = 0.2f * 1080.0f / static_cast<float>(h);
+        ASSERT_TRUE(EdgePreservingSmooth(&tables, &src, &dst, &allocator, 1.0f, 0.5f * (0.85f * (1 - detail)) + 0.1f,
+                                         size, 0.0f, 0));
+        const int32_t taps = TapsWritten(tables);
+        std::vector<uint8_t> expected = ReferencePass(tables, Pixels(src), w, h, 4, taps, false);
+        expected = ReferencePass(tables, expected, w, h, 4, taps, true);
+        for (size_t i = 3; i < expected.size(); i += 4) expected[i] = Pixels(dst)[i];
+        ASSERT_EQ(Pixels(dst), expected) << w << "x" << h << " details " << detail << " taps " << taps
+                                         << " picture " << kind;
+      }
+}
+
+// The four-byte means divide a value sum V <= 255 W by W + 1 (W = 0..255) in
+// float and truncate: for every such pair that is the whole-number quotient.
+TEST(EdgePreservingSmooth, FloatQuotientsOfValueSumsAreExact) {
+  for (int32_t W = 0; W <= 255; ++W) {
+    const __m128 divisor = _mm_set1_ps(static_cast<float>(W + 1));
+    for (int32_t V = 0; V <= 255 * W; V += 4) {
+      alignas(16) int32_t q[4];
+      const __m128i values = _mm_add_epi32(_mm_set1_epi32(V), _mm_setr_epi32(0, 1, 2, 3));
+      _mm_store_si128(reinterpret_cast<__m128i*>(q), _mm_cvttps_epi32(_mm_div_ps(_mm_cvtepi32_ps(values), divisor)));
+      for (int32_t k = 0; k < 4; ++k)
+        if (q[k] != (V + k) / (W + 1)) FAIL() << V + k << " / " << W + 1 << " gives " << q[k];
+    }
+  }
 }
 
 // One-byte pictures under a range so narrow that only neighbours within K
