@@ -12,18 +12,21 @@ namespace {
 
 using namespace tw;
 
-void BM_EdgePreservingSmooth(benchmark::State& state) {
-  const int32_t format = static_cast<int32_t>(state.range(0));
-  const float size = static_cast<float>(state.range(1)) / 100.0f;
+// One picture of `format` smoothed in place with the given range and size.
+void Smooth(benchmark::State& state, int32_t format, float range, float size) {
   ImageBuffer image;
   bench::MakeFrameImage(&image, format);
   MemoryAllocator allocator(nullptr);
   SmoothingTables tables;
   for (auto _ : state) {
-    EdgePreservingSmooth(&tables, &image, &image, &allocator, 1.0f, 0.25f, size, 0.0f, 0);
+    EdgePreservingSmooth(&tables, &image, &image, &allocator, 1.0f, range, size, 0.0f, 0);
     benchmark::ClobberMemory();
   }
   state.SetItemsProcessed(state.iterations() * bench::kFrameWidth * bench::kFrameHeight);
+}
+
+void BM_EdgePreservingSmooth(benchmark::State& state) {
+  Smooth(state, static_cast<int32_t>(state.range(0)), 0.25f, static_cast<float>(state.range(1)) / 100.0f);
 }
 BENCHMARK(BM_EdgePreservingSmooth)
     ->ArgsProduct({{kFormatBgra8, kFormatGray8}, {11, 20}})
@@ -32,32 +35,14 @@ BENCHMARK(BM_EdgePreservingSmooth)
 // "Inkbright Plus"'s line mask at its defaults: one channel, 15 taps and
 // range 0.121, under which only neighbours within one level of the centre
 // have weight.
-void BM_EdgePreservingSmoothNarrow(benchmark::State& state) {
-  ImageBuffer image;
-  bench::MakeFrameImage(&image, kFormatGray8);
-  MemoryAllocator allocator(nullptr);
-  SmoothingTables tables;
-  for (auto _ : state) {
-    EdgePreservingSmooth(&tables, &image, &image, &allocator, 1.0f, 0.121f, 0.11f, 0.0f, 0);
-    benchmark::ClobberMemory();
-  }
-  state.SetItemsProcessed(state.iterations() * bench::kFrameWidth * bench::kFrameHeight);
-}
+void BM_EdgePreservingSmoothNarrow(benchmark::State& state) { Smooth(state, kFormatGray8, 0.121f, 0.11f); }
 BENCHMARK(BM_EdgePreservingSmoothNarrow)->Unit(benchmark::kMillisecond);
 
 // "Colored Pencil" at its defaults: four channels, 27 taps of one spatial
 // weight and range 0.5 x 0.85 + 0.1, wide enough that differences up to
 // about 75 levels carry weight.
 void BM_EdgePreservingSmoothPencil(benchmark::State& state) {
-  ImageBuffer image;
-  bench::MakeFrameImage(&image, kFormatBgra8);
-  MemoryAllocator allocator(nullptr);
-  SmoothingTables tables;
-  for (auto _ : state) {
-    EdgePreservingSmooth(&tables, &image, &image, &allocator, 1.0f, 0.5f * 0.85f + 0.1f, 0.2f, 0.0f, 0);
-    benchmark::ClobberMemory();
-  }
-  state.SetItemsProcessed(state.iterations() * bench::kFrameWidth * bench::kFrameHeight);
+  Smooth(state, kFormatBgra8, 0.5f * 0.85f + 0.1f, 0.2f);
 }
 BENCHMARK(BM_EdgePreservingSmoothPencil)->Unit(benchmark::kMillisecond);
 
