@@ -85,7 +85,7 @@ Status FilterMedian_8u_C4(const uint8_t* src, int32_t srcStep, uint8_t* dst, int
     CopyColour(src, srcStep, dst, dstStep, roi);
     return StatusOk;
   }
-  if (mask.width <= 5 && mask.height <= 5) {
+  if (mask.width <= filter_detail::kLargestNetworkMask && mask.height <= filter_detail::kLargestNetworkMask) {
     kNetworks[mask.width / 2][mask.height / 2](origin, srcStep, dst, dstStep, roi);
     return StatusOk;
   }

@@ -117,7 +117,8 @@ template <class Count>
 inline constexpr UnitTotals<Count> kUnitTotals = MakeUnitTotals<Count>();
 
 // Top bit of a count: unsigned counts are compared as signed numbers with it
-// flipped; signed ones (used while every total stays below 2^15) as they are.
+// flipped; signed ones (used while every total stays below the count's top
+// bit) as they are.
 template <class Count>
 constexpr uint32_t kFlip = std::is_signed_v<Count> ? 0u : 1u << (8 * sizeof(Count) - 1);
 

@@ -7,6 +7,10 @@
 
 namespace prim::filter_detail {
 
+// Masks up to this size on both sides are filtered by selection networks,
+// larger ones by column histograms.
+constexpr int32_t kLargestNetworkMask = 5;
+
 // `origin` addresses the top-left pixel of the first destination pixel's window.
 // Returns StatusNoMemory when the column histograms cannot be allocated.
 Status MedianByHistogram(const uint8_t* origin, ptrdiff_t srcStep, uint8_t* dst,

@@ -32,19 +32,6 @@ void MakePaddedCopy(const ImageBuffer* src, ImageBuffer* out, int32_t padX, int3
                                     padY, padX);
 }
 
-namespace {
-
-// Whether two images' bytes meet, from each one's first pixel to the end of
-// its last (rows top-down).
-bool Overlap(const ImageBuffer& a, const ImageBuffer& b) {
-  const auto end = [](const ImageBuffer& i) {
-    return i.data + static_cast<ptrdiff_t>(i.rowBytes) * (i.height - 1) + static_cast<ptrdiff_t>(i.width) * 4;
-  };
-  return a.data < end(b) && b.data < end(a);
-}
-
-}  // namespace
-
 bool MedianFilter(const ImageBuffer* src, ImageBuffer* dst, int32_t radiusX, int32_t radiusY) {
   if (!HasPixelsOf(src, 4) || !HasPixelsOf(dst, 4)) return false;
   // A window whose size does not fit in 32 bits cannot be filtered.
@@ -53,7 +40,9 @@ bool MedianFilter(const ImageBuffer* src, ImageBuffer* dst, int32_t radiusX, int
   // and may write over their source; smaller ones (selection networks) read
   // an edge-padded copy, as do images that overlap otherwise.
   const bool inPlace = src->data == dst->data && src->rowBytes == dst->rowBytes;
-  if ((radiusX > 2 || radiusY > 2) && src->rowBytes > 0 && dst->rowBytes > 0 && (inPlace || !Overlap(*src, *dst)))
+  constexpr int32_t kNetworkMask = prim::filter_detail::kLargestNetworkMask;
+  const bool byHistograms = 2 * radiusX + 1 > kNetworkMask || 2 * radiusY + 1 > kNetworkMask;
+  if (byHistograms && (inPlace || !ImagesOverlap(*src, *dst)))
     return prim::filter_detail::MedianWithReplicatedEdges(src->data, src->rowBytes, {src->width, src->height},
                                                           dst->data, dst->rowBytes, CommonSize(*src, *dst),
                                                           radiusX, radiusY) == prim::StatusOk;

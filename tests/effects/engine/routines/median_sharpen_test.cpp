@@ -20,26 +20,6 @@ using testing::BruteSharpen;
 using testing::MakeImage;
 using testing::ReplicatedAt;
 
-TEST(MedianFilter, MatchesTheReplicatedBorderMedianInPlaceAndApart) {
-  const struct { int32_t w, h, rx, ry; } cases[] = {{9, 7, 1, 1}, {13, 5, 3, 2}, {6, 11, 0, 4}, {1, 1, 3, 3}, {4, 3, 5, 1}};
-  for (const auto& c : cases) {
-    ImageBuffer src;
-    MakeImage(&src, c.w, c.h, 4, kFormatBgra8, 17u * c.w + c.rx);
-    ImageBuffer apart, inPlace;
-    MakeImage(&apart, c.w, c.h, 4, kFormatBgra8, 99);
-    MakeImage(&inPlace, c.w, c.h, 4, kFormatBgra8, 17u * c.w + c.rx);
-    ASSERT_TRUE(MedianFilter(&src, &apart, c.rx, c.ry));
-    ASSERT_TRUE(MedianFilter(&inPlace, &inPlace, c.rx, c.ry));
-    for (int32_t y = 0; y < c.h; ++y)
-      for (int32_t x = 0; x < c.w; ++x)
-        for (int k = 0; k < 3; ++k) {
-          const uint8_t expected = BruteMedian(src, x, y, k, c.rx, c.ry);
-          ASSERT_EQ(apart.data[y * apart.rowBytes + x * 4 + k], expected) << c.w << "x" << c.h << " at " << x << "," << y;
-          ASSERT_EQ(inPlace.data[y * inPlace.rowBytes + x * 4 + k], expected);
-        }
-  }
-}
-
 enum class Picture { Noise, FewValues, Extremes, Flat };
 
 void Paint(ImageBuffer* image, Picture picture, uint32_t seed) {
@@ -99,7 +79,8 @@ TEST(MedianFilter, MatchesTheSortedWindowsAtTheEffectsRadiiOnEveryShape) {
       {300, 5, 11, 5, Picture::Extremes},  {513, 3, 6, 3, Picture::Noise},      {530, 2, 18, 18, Picture::FewValues},
       {600, 2, 300, 1, Picture::Noise},    {700, 2, 3, 0, Picture::Flat},       {3, 70, 6, 21, Picture::Noise},
       {1, 50, 11, 11, Picture::FewValues}, {5, 4, 21, 21, Picture::Noise},      {7, 3, 40, 2, Picture::Extremes},
-      {2, 9, 3, 30, Picture::Noise},
+      {2, 9, 3, 30, Picture::Noise},       {9, 7, 1, 1, Picture::Noise},        {13, 5, 3, 2, Picture::Noise},
+      {6, 11, 0, 4, Picture::Noise},       {1, 1, 3, 3, Picture::Noise},        {4, 3, 5, 1, Picture::Noise},
   };
   for (const auto& c : cases) {
     ImageBuffer src;
@@ -147,17 +128,24 @@ TEST(MedianFilter, RefusedMemoryEndsWithFalseAndLeavesThePicture) {
     MakeImage(&image, c.w, 4, 4, kFormatBgra8, 4);
     ImageBuffer* dst = c.inPlace ? &src : &image;
     const std::vector<uint8_t> before(dst->data, dst->data + dst->rowBytes * dst->height);
-    bool done = false;
-    const prim::MemoryHookTable saved = prim::MemoryHooks;
-    prim::MemoryHooks.allocate = RefusingOnce::Allocate;
-    for (int served = 0; !done && served < 10; ++served) {
-      RefusingOnce::before = served;
-      done = MedianFilter(&src, dst, c.rx, c.ry);
-      if (!done) {
-        ASSERT_EQ(std::vector<uint8_t>(dst->data, dst->data + before.size()), before) << c.w << " served " << served;
+    bool done = false, firstRefused = false;
+    {
+      // Put back even when an assertion ends the test early.
+      const struct Restore {
+        prim::MemoryHookTable saved = prim::MemoryHooks;
+        ~Restore() { prim::MemoryHooks = saved; }
+      } restore;
+      prim::MemoryHooks.allocate = RefusingOnce::Allocate;
+      for (int served = 0; !done && served < 10; ++served) {
+        RefusingOnce::before = served;
+        done = MedianFilter(&src, dst, c.rx, c.ry);
+        if (served == 0) firstRefused = !done;
+        if (!done) {
+          ASSERT_EQ(std::vector<uint8_t>(dst->data, dst->data + before.size()), before) << c.w << " served " << served;
+        }
       }
     }
-    prim::MemoryHooks = saved;
+    EXPECT_TRUE(firstRefused) << c.w << ": the filter asked for no memory to refuse";
     EXPECT_TRUE(done) << c.w;
   }
 }
