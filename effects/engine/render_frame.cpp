@@ -27,13 +27,9 @@ bool ConvertFrameImage(const ImageBuffer* src, ImageBuffer* dst) {
   return ConvertImage(src, &view) && ReverseChannels(&view, &view);
 }
 
-// True when a blend of `first` and `second` into `second` covers every pixel
-// of the out frame in its format: the blend may then write the alpha too.
-bool BlendCoversFrame(const ImageBuffer& first, const ImageBuffer& second, const ImageBuffer& frame) {
-  return first.format == frame.format && second.format == frame.format &&
-         second.data == frame.data && second.rowBytes == frame.rowBytes &&
-         second.bytesPerPixel == frame.bytesPerPixel && first.width >= frame.width &&
-         second.width >= frame.width && first.height >= frame.height && second.height >= frame.height;
+// True when `image` spans every pixel of the out frame.
+bool Covers(const ImageBuffer& image, const ImageBuffer& frame) {
+  return image.width >= frame.width && image.height >= frame.height;
 }
 
 }  // namespace
@@ -161,17 +157,19 @@ bool RenderFrame::Deliver(float plainShare, float outShare) {
   bool done, fused;
   if (workOut_.ownsData && result_.picture.format == outFrame_.format) {
     // Mixed in the frame's own format, after the work output went back.
-    fused = BlendCoversFrame(result_.picture, outFrame_, outFrame_);
+    fused = Covers(result_.picture, outFrame_);
     done = WriteBack() && WeightedBlend(&result_.picture, &outFrame_, &outFrame_, plainShare, outShare,
                                         fused ? alpha : -1);
   } else {
     // The plain picture in the work format and the work output share one
-    // format; the mix happens there and the result goes back.
-    fused = !workOut_.ownsData && BlendCoversFrame(workPlain_, workOut_, outFrame_);
+    // format; the mix happens there and the result goes back. A work output
+    // that owns no pixels is a view of the out frame in its format.
+    fused = !workOut_.ownsData && Covers(workPlain_, outFrame_) && Covers(workOut_, outFrame_);
     done = WeightedBlend(&workPlain_, &workOut_, &workOut_, plainShare, outShare, fused ? alpha : -1) &&
            WriteBack();
   }
-  return ((fused && done) || MakeOpaque()) && done;
+  if (fused && done) return true;
+  return MakeOpaque() && done;
 }
 
 bool RenderFrame::DeliverUnmixed(bool opaque) {
