@@ -142,15 +142,12 @@ void BuildToneCurve(float weight, float shape, float base, uint8_t table[256]) {
   }
 }
 
-// The tone curve's table applied twice, as one table.
 void BuildTwiceToneTable(float weight, float shape, float base, uint8_t table[256]) {
   uint8_t once[256];
   BuildToneCurve(weight, shape, base, once);
   for (int32_t i = 0; i < 256; ++i) table[i] = once[once[i]];
 }
 
-// Maps bytes 0..2 of four-byte pixels (byte 3 copied) or the one byte of a
-// mask through `table`.
 bool ApplyTable(const ImageBuffer* src, ImageBuffer* dst, const uint8_t table[256]) {
   if (!HasPixels(src) || !HasPixels(dst) || src->bytesPerPixel != dst->bytesPerPixel) return false;
   const int32_t bytes = src->bytesPerPixel;
@@ -171,12 +168,6 @@ bool ApplyTable(const ImageBuffer* src, ImageBuffer* dst, const uint8_t table[25
     }
   }
   return true;
-}
-
-bool ApplyToneCurve(const ImageBuffer* src, ImageBuffer* dst, float weight, float shape, float base) {
-  uint8_t table[256];
-  BuildTwiceToneTable(weight, shape, base, table);
-  return ApplyTable(src, dst, table);
 }
 
 void BuildLevelTable(const int32_t histogram[256], int32_t table[256], float layers, float strength) {

@@ -15,10 +15,13 @@ namespace inkbright {
 // The sine tone curve: d = base^(2 shape - 1), x = (i / 256)^d, entry i the
 // low byte of trunc(256 (weight (sin(pi x - pi/2) + 1) / 2 + (1 - weight) x)).
 void BuildToneCurve(float weight, float shape, float base, uint8_t table[256]);
-// Maps every value v (bytes 0..2 of four-byte pixels, byte 3 copied; or the one
-// byte of a mask) to table[table[v]]. False for missing pixels or differing
-// or unsupported pixel sizes.
-bool ApplyToneCurve(const ImageBuffer* src, ImageBuffer* dst, float weight, float shape, float base);
+// The tone curve's table applied twice, as one table: entry v is
+// curve[curve[v]].
+void BuildTwiceToneTable(float weight, float shape, float base, uint8_t table[256]);
+// Maps bytes 0..2 of four-byte pixels (byte 3 copied) or the one byte of a
+// mask through `table`. False for missing pixels or differing or unsupported
+// pixel sizes.
+bool ApplyTable(const ImageBuffer* src, ImageBuffer* dst, const uint8_t table[256]);
 
 // Brightness levels: trunc(layers * 14 + 2) equal bands, each value pulled
 // toward its band's population-weighted mean by strength (1: onto it).

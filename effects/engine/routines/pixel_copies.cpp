@@ -24,6 +24,9 @@ uint8_t* PixelAddress(const ImageBuffer* image, int32_t x, int32_t y, int32_t by
 
 bool CopyImage(const ImageBuffer* src, ImageBuffer* dst) {
   if (!HasPixels(src) || !HasPixels(dst)) return false;
+  // An image copied onto itself (steps converting in place) is already there.
+  if (src->data == dst->data && src->rowBytes == dst->rowBytes && src->bytesPerPixel == dst->bytesPerPixel)
+    return true;
   const prim::ImageSize size = CommonSize(*src, *dst);
   if (IsQuadFloat(src->format)) {
     if (src->bytesPerPixel != 16 || dst->bytesPerPixel != 16) return false;

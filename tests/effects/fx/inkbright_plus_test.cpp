@@ -39,6 +39,13 @@ using testing::TimeAt;
 using testing::Effect;
 using testing::ExpectFrameMatches;
 
+// The tone curve applied twice to every value, as the steps apply it.
+bool ApplyToneCurve(const ImageBuffer* src, ImageBuffer* dst, float weight, float shape, float base) {
+  uint8_t table[256];
+  BuildTwiceToneTable(weight, shape, base, table);
+  return ApplyTable(src, dst, table);
+}
+
 Effect Inkbright() { return testing::MakeEffect(kEffectInkbrightPlus); }
 
 // An owning 8-bit image from the library's allocators.
