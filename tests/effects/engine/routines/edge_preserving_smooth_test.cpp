@@ -174,6 +174,18 @@ void MakePicture(ImageBuffer* image, int32_t w, int32_t h, int32_t bytes, Pictur
         *Byte(*image, x, y, c) = PictureValue(picture, x, y, c);
 }
 
+// What the filter that filled `tables` gives `src` by the plain two passes,
+// channel 3 of four-byte pixels as `alphaOf` holds it.
+std::vector<uint8_t> ExpectedSmoothing(const SmoothingTables& tables, const ImageBuffer& src,
+                                       const ImageBuffer& alphaOf) {
+  const int32_t size = TapsWritten(tables), bytes = src.bytesPerPixel;
+  std::vector<uint8_t> expected = ReferencePass(tables, Pixels(src), src.width, src.height, bytes, size, false);
+  expected = ReferencePass(tables, expected, src.width, src.height, bytes, size, true);
+  if (bytes == 4)
+    for (size_t i = 3; i < expected.size(); i += 4) expected[i] = Pixels(alphaOf)[i];
+  return expected;
+}
+
 TEST(EdgePreservingSmooth, MatchesThePlainTwoPassFilter) {
   const float nan = std::numeric_limits<float>::quiet_NaN();
   const float inf = std::numeric_limits<float>::infinity();
@@ -211,18 +223,12 @@ TEST(EdgePreservingSmooth, MatchesThePlainTwoPassFilter) {
         SmoothingTables tables = MarkedTables();
         EdgePreservingSmooth(&tables, &src, &dst, &allocator, c.a, c.b, c.c, c.d, c.field);
         EdgePreservingSmooth(&tables, &inPlace, &inPlace, &allocator, c.a, c.b, c.c, c.d, c.field);
-        const int32_t size = TapsWritten(tables);
-        std::vector<uint8_t> expected = ReferencePass(tables, Pixels(src), c.w, c.h, bytes, size, false);
-        expected = ReferencePass(tables, expected, c.w, c.h, bytes, size, true);
         const std::string where = std::to_string(c.w) + "x" + std::to_string(c.h) + " a " + std::to_string(c.a) +
                                   " b " + std::to_string(c.b) + " picture " +
                                   std::to_string(static_cast<int>(picture)) + " bytes " + std::to_string(bytes);
-        if (bytes == 4)  // channel 3 keeps what the destination held
-          for (size_t i = 3; i < expected.size(); i += 4) expected[i] = Pixels(dst)[i];
-        EXPECT_EQ(Pixels(dst), expected) << where;
-        if (bytes == 4)
-          for (size_t i = 3; i < expected.size(); i += 4) expected[i] = Pixels(src)[i];
-        EXPECT_EQ(Pixels(inPlace), expected) << where << " in place";
+        // Channel 3 keeps what the destination held.
+        EXPECT_EQ(Pixels(dst), ExpectedSmoothing(tables, src, dst)) << where;
+        EXPECT_EQ(Pixels(inPlace), ExpectedSmoothing(tables, src, src)) << where << " in place";
       }
 }
 
@@ -259,12 +265,8 @@ TEST(EdgePreservingSmooth, ColoredPencilSettingsMatchThePlainTwoPassFilter) {
         const float size = 0.2f * 1080.0f / static_cast<float>(h);
         ASSERT_TRUE(EdgePreservingSmooth(&tables, &src, &dst, &allocator, 1.0f, 0.5f * (0.85f * (1 - detail)) + 0.1f,
                                          size, 0.0f, 0));
-        const int32_t taps = TapsWritten(tables);
-        std::vector<uint8_t> expected = ReferencePass(tables, Pixels(src), w, h, 4, taps, false);
-        expected = ReferencePass(tables, expected, w, h, 4, taps, true);
-        for (size_t i = 3; i < expected.size(); i += 4) expected[i] = Pixels(dst)[i];
-        ASSERT_EQ(Pixels(dst), expected) << w << "x" << h << " details " << detail << " taps " << taps
-                                         << " picture " << kind;
+        ASSERT_EQ(Pixels(dst), ExpectedSmoothing(tables, src, dst))
+            << w << "x" << h << " details " << detail << " taps " << TapsWritten(tables) << " picture " << kind;
       }
 }
 
@@ -323,10 +325,8 @@ TEST(EdgePreservingSmooth, NarrowRangesMatchThePlainTwoPassFilter) {
           if ((tables.spatial[0] * tables.range[255 + i]) >> 8) K = i;
         const int32_t size = TapsWritten(tables);
         if (std::max(w, h) >= 16) seen.push_back(size > 255 ? -1 : std::min(K, 4));
-        std::vector<uint8_t> expected = ReferencePass(tables, Pixels(src), w, h, 1, size, false);
-        expected = ReferencePass(tables, expected, w, h, 1, size, true);
-        ASSERT_EQ(Pixels(dst), expected) << w << "x" << h << " range " << range << " taps " << size << " picture "
-                                         << kind;
+        ASSERT_EQ(Pixels(dst), ExpectedSmoothing(tables, src, dst))
+            << w << "x" << h << " range " << range << " taps " << size << " picture " << kind;
       }
     }
   }
