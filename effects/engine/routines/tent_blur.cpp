@@ -410,6 +410,23 @@ bool FilterRows(ImageBuffer* dst, const ImageBuffer* src, const float* kernel, i
   return FloatPass(Direction::Rows, dst, src, kernel, K, gx, gy);
 }
 
+namespace {
+
+// Pictures the byte blur takes: four bytes in a byte format, or one byte.
+bool IsBytePicture(const ImageBuffer& image) {
+  return (IsQuad8(image.format) && image.bytesPerPixel == 4) || image.bytesPerPixel == 1;
+}
+
+// BlurBytes for the picture's pixel size.
+template <class Store>
+bool BlurBytesOf(const ImageBuffer& src, const ImageBuffer& target, int32_t format, prim::ImageSize size,
+                 int32_t kx, int32_t ky, MemoryAllocator* allocator, Store store) {
+  return src.bytesPerPixel == 4 ? BlurBytes<4>(src, target, format, size, kx, ky, allocator, store)
+                                : BlurBytes<1>(src, target, format, size, kx, ky, allocator, store);
+}
+
+}  // namespace
+
 bool TentBlur(const ImageBuffer* src, ImageBuffer* dst, float sizeX, float sizeY,
               MemoryAllocator* allocator) {
   if (!HasPixels(src) || !HasPixels(dst)) return false;
@@ -422,7 +439,7 @@ bool TentBlur(const ImageBuffer* src, ImageBuffer* dst, float sizeX, float sizeY
     return CopyImage(src, dst);
   }
   const bool floats = IsQuadFloat(src->format) && src->bytesPerPixel == 16;
-  const bool bytes = (IsQuad8(src->format) && src->bytesPerPixel == 4) || src->bytesPerPixel == 1;
+  const bool bytes = IsBytePicture(*src);
   if (!floats && !bytes) return false;
 
   const prim::ImageSize size = CommonSize(*src, *dst);
@@ -445,8 +462,7 @@ bool TentBlur(const ImageBuffer* src, ImageBuffer* dst, float sizeX, float sizeY
         std::memcpy(d, out, lanes);
       }
     };
-    return src->bytesPerPixel == 4 ? BlurBytes<4>(*src, *dst, dst->format, size, kx, ky, allocator, store)
-                                   : BlurBytes<1>(*src, *dst, dst->format, size, kx, ky, allocator, store);
+    return BlurBytesOf(*src, *dst, dst->format, size, kx, ky, allocator, store);
   }
 
   // Floats: the column pass from an edge-padded copy into a second padded
@@ -483,7 +499,7 @@ bool TentBlur(const ImageBuffer* src, ImageBuffer* dst, float sizeX, float sizeY
 bool TentBlurMixed(const ImageBuffer* src, ImageBuffer* dst, float sizeX, float sizeY,
                    MemoryAllocator* allocator, TentRowMix mix) {
   if (!HasPixels(src) || !HasPixels(dst) || !mix.mix || src->bytesPerPixel != dst->bytesPerPixel) return false;
-  if (!((IsQuad8(src->format) && src->bytesPerPixel == 4) || src->bytesPerPixel == 1)) return false;
+  if (!IsBytePicture(*src)) return false;
   const prim::ImageSize size = CommonSize(*src, *dst);
   if (size.width > INT32_MAX / 4 - 2 * kMaxTentSize) return false;
   const auto store = [dst, mix, width = size.width](int32_t y, const uint8_t* out, const uint8_t* source) {
@@ -495,8 +511,7 @@ bool TentBlurMixed(const ImageBuffer* src, ImageBuffer* dst, float sizeX, float 
     for (int32_t y = 0; y < size.height; ++y) store(y, RowOf(*src, y), RowOf(*src, y));
     return true;
   }
-  return src->bytesPerPixel == 4 ? BlurBytes<4>(*src, *dst, src->format, size, kx, ky, allocator, store)
-                                 : BlurBytes<1>(*src, *dst, src->format, size, kx, ky, allocator, store);
+  return BlurBytesOf(*src, *dst, src->format, size, kx, ky, allocator, store);
 }
 
 }  // namespace tw
