@@ -480,6 +480,35 @@ int32_t FirstToReach(const uint8_t* window, const WindowRows& rows, const Bright
   return pending[0];  // not reached: every leader lies in the window
 }
 
+// The leaders of each of a strip row's `width` pixels, the window moving
+// right from its start; the sum of their highest counts.
+template <class Count>
+int64_t GatherLeaders(WindowCounts<Count>* window, const Count* columns, const StripRanges& ranges, int32_t width,
+                      int32_t windowWidth, BrightnessSet* leaders) {
+  int64_t highestSum = 0;
+  for (int32_t x = 0; x < width; ++x) {
+    const BinRange range = RangeOf(ranges.stepLow[x], ranges.stepHigh[x]);
+    highestSum += window->Step(columns + (x + windowWidth) * 256, columns + x * 256, range, &leaders[x]);
+  }
+  return highestSum;
+}
+
+// The `width` pixels of a strip's row from their windows' leaders: the
+// mode, and the colour of its first pixel (`top` the window of the first,
+// whose middle is source pixel (x0, y)).
+void PaintRow(const ImageBuffer& src, const uint8_t* top, const WindowRows& rows, const BrightnessSet* leaders,
+              bool scattered, int32_t x0, int32_t y, int32_t width, uint8_t* out) {
+  for (int32_t x = 0; x < width; ++x) {
+    const uint8_t* at = top + x;
+    const int32_t alone = leaders[x].Single();
+    const int32_t mode = alone >= 0 ? alone : FirstToReach(at, rows, leaders[x]);
+    const WindowPixel first = scattered ? FirstPixelByFours(at, rows, mode) : FirstPixelOf(at, rows, mode);
+    const uint8_t* colour = ReplicatedPixel(src, int64_t{x0} + x + first.column - rows.width / 2,
+                                            int64_t{y} + first.row - rows.height / 2);
+    std::memcpy(out + static_cast<ptrdiff_t>(x) * 4, colour, 4);
+  }
+}
+
 // Output columns per strip: the strip's column histograms stay in the cache.
 constexpr int32_t kStripColumns = 512;
 
@@ -543,26 +572,12 @@ bool FilterRows(const ImageBuffer& src, const uint8_t* plane, const WindowRows& 
       }
       window.Start(columns, rows.width - 1, RangeOf(low, high), rows.height);
       uint8_t* out = RowOf(*dst, y) + static_cast<ptrdiff_t>(x0) * 4;
-      int64_t highestSum = 0;
-      for (int32_t x = 0; x < width; ++x) {
-        const BinRange range = RangeOf(ranges.stepLow[x], ranges.stepHigh[x]);
-        const int32_t highest = window.Step(columns + (x + rows.width) * 256, columns + x * 256, range, &leaders[x]);
-        highestSum += highest;
-      }
+      const int64_t highestSum = GatherLeaders(&window, columns, ranges, width, rows.width, leaders);
       // Where the winners' counts are low (noise) their first rows are
       // anywhere, and four rows a branch finds them sooner; elsewhere the
       // first row mostly holds them.
       const bool scattered = rows.width <= 32 && highestSum * 16 < area.window * width;
-      for (int32_t x = 0; x < width; ++x) {
-        const uint8_t* at = top + x;
-        const int32_t alone = leaders[x].Single();
-        const int32_t mode = alone >= 0 ? alone : FirstToReach(at, rows, leaders[x]);
-        // Its colour is that of its first pixel.
-        const WindowPixel first = scattered ? FirstPixelByFours(at, rows, mode) : FirstPixelOf(at, rows, mode);
-        const uint8_t* colour = ReplicatedPixel(src, int64_t{x0} + x + first.column - rows.width / 2,
-                                                int64_t{y} + first.row - rows.height / 2);
-        std::memcpy(out + static_cast<ptrdiff_t>(x) * 4, colour, 4);
-      }
+      PaintRow(src, top, rows, leaders, scattered, x0, y, width, out);
     }
   }
   return true;
