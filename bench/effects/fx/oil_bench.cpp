@@ -1,7 +1,8 @@
 // "Oil" on full HD: the whole render at mid-transition with the defaults, and
 // its mode filter in the literal and the fast form side by side (the default
-// window at 1080 rows, 23 x 23), the fast one on noise too. The processor builds are chosen as the
-// library chooses them when it is attached.
+// window at 1080 rows, 23 x 23), the fast one on noise and on flat areas too.
+// The processor builds are chosen as the library chooses them when it is
+// attached.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
