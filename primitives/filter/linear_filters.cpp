@@ -15,6 +15,7 @@
 #include <climits>
 #include <cmath>
 #include <cstddef>
+#include <cstring>
 
 #include "primitives/core/memory.h"
 #include "primitives/filter/int_division.h"
@@ -158,6 +159,24 @@ void ConvolveScreened(const uint8_t* origin, uint8_t* dst, const Geometry& g, co
   });
 }
 
+// RoundToByte of two doubles, as 32-bit lanes 0 and 1 (2 and 3 zero): the
+// same double operations in each lane. Clamping to 0..255 first changes no
+// result (255 stays 255, and what lies at or below 0.5 gives 0 either way)
+// and keeps the conversion in range.
+__m128i RoundToBytes(__m128d v) {
+  const __m128d half = _mm_set1_pd(0.5);
+  const __m128d w = _mm_min_pd(_mm_max_pd(v, _mm_setzero_pd()), _mm_set1_pd(255.0));
+  const __m128i n = _mm_cvttpd_epi32(_mm_add_pd(w, half));
+  // Ties (n - w exactly a half) go down to the even neighbour.
+  const __m128d tie = _mm_cmpeq_pd(_mm_sub_pd(_mm_cvtepi32_pd(n), w), half);
+  const __m128d above = _mm_cmpgt_pd(w, half);
+  const __m128i odd = _mm_and_si128(n, _mm_set1_epi32(1));
+  // 64-bit masks to 32-bit lanes 0 and 1.
+  const __m128i tieLanes = _mm_shuffle_epi32(_mm_castpd_si128(tie), 0x08);
+  const __m128i aboveLanes = _mm_shuffle_epi32(_mm_castpd_si128(above), 0x08);
+  return _mm_and_si128(_mm_sub_epi32(n, _mm_and_si128(tieLanes, odd)), aboveLanes);
+}
+
 // Float kernels on 8-bit sources whose cells take few distinct values (the
 // radial and separable kernels the effects build) are summed value by value.
 // The tap-by-tap double sum is exact whenever it can be: every product of a
@@ -271,12 +290,19 @@ class ValueGroups {
   // 32-bit lanes (D is chosen so neither product sum can overflow). Both
   // scale exactly into doubles, and their one addition is exact, as the
   // total is the exact sum Convolve forms: the same bytes. Rows of a
-  // kernel that mirrors top to bottom are added in pairs first; `rows`
-  // holds the row sums of one output row (RowWords() words).
-  void ConvolveDigits(const uint8_t* origin, uint8_t* dst, const Geometry& g, uint16_t* rows) const {
+  // kernel that mirrors top to bottom are added in pairs first. `work`
+  // (WorkWords() words, 16-byte aligned) holds the row sums of one output
+  // row and then each value's byte sums over a stretch of kStretch lanes,
+  // so the sums of one value are made in one tight pass over its entries.
+  void ConvolveDigits(const uint8_t* origin, uint8_t* dst, const Geometry& g, uint16_t* work) const {
     const int64_t lanes = static_cast<int64_t>(g.roi.width) * g.pixelElems;
     const int64_t span = lanes + static_cast<int64_t>(g.kernelWidth - 1) * g.pixelElems;
     const ptrdiff_t stride = static_cast<ptrdiff_t>(RowStride(g));
+    uint16_t* const rows = work;
+    uint16_t* const sums = work + SumsAt(g);
+    // Lanes past the last are read (and their results dropped) in whole
+    // vectors: the rows' slack and an odd value's missing partner stay 0.
+    std::memset(work, 0, static_cast<size_t>(WorkWords(g)) * 2);
     const __m128i zero = _mm_setzero_si128();
     for (int32_t y = 0; y < g.roi.height; ++y) {
       const uint8_t* window = origin + y * g.srcStep;
@@ -308,67 +334,101 @@ class ValueGroups {
         }
       }
       uint8_t* out = dst + y * g.dstStep;
-      int64_t i = 0;
-      for (; i + 16 <= lanes; i += 16) DigitLanes<2>(rows + i, out + i);
-      for (; i + 8 <= lanes; i += 8) DigitLanes<1>(rows + i, out + i);
-      for (; i < lanes; ++i) {
-        int32_t h = 0, l = 0;
-        for (int group = 0; group < 2 * pairCount_; ++group) {
-          int32_t bytes = 0;
-          for (int c = entryStart_[group]; c < entryStart_[group + 1]; ++c) bytes += rows[entry_[c] + i];
-          h += digitHigh_[group] * bytes;
-          l += digitLow_[group] * bytes;
+      for (int64_t first = 0; first < lanes; first += kStretch) {
+        const int64_t n = std::min<int64_t>(kStretch, lanes - first), vectors = (n + 15) & ~int64_t{15};
+        for (int group = 0; group < count_; ++group) {
+          uint16_t* to = sums + group * kStretch;
+          for (int c = entryStart_[group]; c < entryStart_[group + 1]; c += 4) {
+            const int more = std::min(4, entryStart_[group + 1] - c);
+            const bool add = c > entryStart_[group];
+            SumEntries(rows + first, entry_ + c, more, add, to, vectors);
+          }
         }
-        out[i] = RoundToByte(h * scaleHigh_ + l * scaleLow_);
+        int64_t i = 0;
+        for (; i + 8 <= n; i += 8) _mm_storel_epi64(reinterpret_cast<__m128i*>(out + first + i), DigitLanes(sums + i));
+        if (i < n) {
+          uint8_t last[16];
+          _mm_storel_epi64(reinterpret_cast<__m128i*>(last), DigitLanes(sums + i));
+          std::memcpy(out + first + i, last, static_cast<size_t>(n - i));
+        }
       }
     }
   }
 
-  // 8 N neighbouring lanes of ConvolveDigits from their row sums at `base`.
-  template <int N>
-  void DigitLanes(const uint16_t* base, uint8_t* out) const {
-    const __m128i zero = _mm_setzero_si128();
-    __m128i accHigh[2 * N], accLow[2 * N];
-    for (int k = 0; k < 2 * N; ++k) accHigh[k] = accLow[k] = zero;
-    for (int pair = 0; pair < pairCount_; ++pair) {
-      __m128i sums[2][N];
-      for (int side = 0; side < 2; ++side) {
-        for (int n = 0; n < N; ++n) sums[side][n] = zero;
-        const int group = 2 * pair + side;
-        for (int c = entryStart_[group]; c < entryStart_[group + 1]; ++c) {
-          const uint16_t* at = base + entry_[c];
-          for (int n = 0; n < N; ++n)
-            sums[side][n] = _mm_add_epi16(sums[side][n], _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 8 * n)));
-        }
-      }
-      const __m128i hi = _mm_set1_epi32(highPair_[pair]), lo = _mm_set1_epi32(lowPair_[pair]);
-      for (int n = 0; n < N; ++n) {
-        const __m128i first = _mm_unpacklo_epi16(sums[0][n], sums[1][n]);
-        const __m128i second = _mm_unpackhi_epi16(sums[0][n], sums[1][n]);
-        accHigh[2 * n] = _mm_add_epi32(accHigh[2 * n], _mm_madd_epi16(first, hi));
-        accHigh[2 * n + 1] = _mm_add_epi32(accHigh[2 * n + 1], _mm_madd_epi16(second, hi));
-        accLow[2 * n] = _mm_add_epi32(accLow[2 * n], _mm_madd_epi16(first, lo));
-        accLow[2 * n + 1] = _mm_add_epi32(accLow[2 * n + 1], _mm_madd_epi16(second, lo));
-      }
-    }
-    const __m128d high = _mm_set1_pd(scaleHigh_), low = _mm_set1_pd(scaleLow_);
-    double sums[8 * N];
-    for (int k = 0; k < 2 * N; ++k) {
-      const __m128i h = accHigh[k], l = accLow[k];
-      _mm_storeu_pd(sums + 4 * k,
-                    _mm_add_pd(_mm_mul_pd(_mm_cvtepi32_pd(h), high), _mm_mul_pd(_mm_cvtepi32_pd(l), low)));
-      _mm_storeu_pd(sums + 4 * k + 2, _mm_add_pd(_mm_mul_pd(_mm_cvtepi32_pd(_mm_shuffle_epi32(h, 0xEE)), high),
-                                                 _mm_mul_pd(_mm_cvtepi32_pd(_mm_shuffle_epi32(l, 0xEE)), low)));
-    }
-    for (int k = 0; k < 8 * N; ++k) out[k] = RoundToByte(sums[k]);
-  }
-
-  // Words of the row sums ConvolveDigits needs.
-  int64_t RowWords(const Geometry& g) const { return rowCount_ * static_cast<int64_t>(RowStride(g)); }
+  // Words of the work area ConvolveDigits needs.
+  int64_t WorkWords(const Geometry& g) const { return SumsAt(g) + 2 * int64_t{pairCount_} * kStretch; }
 
  private:
+  static constexpr int kStretch = 256;  // lanes of the value sums made at once, a multiple of 16
+
+  // The value sums start on a 16-byte boundary after the row sums.
+  int64_t SumsAt(const Geometry& g) const { return (rowCount_ * RowStride(g) + 7) & ~int64_t{7}; }
+
+  // to[i] = (add ? to[i] : 0) + the row sums at the `count` (1 to 4)
+  // entries, for `vectors` (a multiple of 16) lanes from `base`.
+  static void SumEntries(const uint16_t* base, const ptrdiff_t* entry, int count, bool add, uint16_t* to,
+                         int64_t vectors) {
+    switch (count + (add ? 4 : 0)) {
+      case 1: return SumEntriesOf<1, false>(base, entry, to, vectors);
+      case 2: return SumEntriesOf<2, false>(base, entry, to, vectors);
+      case 3: return SumEntriesOf<3, false>(base, entry, to, vectors);
+      case 4: return SumEntriesOf<4, false>(base, entry, to, vectors);
+      case 5: return SumEntriesOf<1, true>(base, entry, to, vectors);
+      case 6: return SumEntriesOf<2, true>(base, entry, to, vectors);
+      case 7: return SumEntriesOf<3, true>(base, entry, to, vectors);
+      default: return SumEntriesOf<4, true>(base, entry, to, vectors);
+    }
+  }
+
+  template <int K, bool Add>
+  static void SumEntriesOf(const uint16_t* base, const ptrdiff_t* entry, uint16_t* to, int64_t vectors) {
+    const uint16_t* at[K];
+    for (int k = 0; k < K; ++k) at[k] = base + entry[k];
+    for (int64_t i = 0; i < vectors; i += 16) {
+      __m128i low, high;
+      if (Add) {
+        low = _mm_load_si128(reinterpret_cast<const __m128i*>(to + i));
+        high = _mm_load_si128(reinterpret_cast<const __m128i*>(to + i + 8));
+      }
+      for (int k = 0; k < K; ++k) {
+        const __m128i u = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at[k] + i));
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at[k] + i + 8));
+        low = Add || k > 0 ? _mm_add_epi16(low, u) : u;
+        high = Add || k > 0 ? _mm_add_epi16(high, v) : v;
+      }
+      _mm_store_si128(reinterpret_cast<__m128i*>(to + i), low);
+      _mm_store_si128(reinterpret_cast<__m128i*>(to + i + 8), high);
+    }
+  }
+
+  // The bytes of 8 neighbouring lanes from their value sums at `at` (value
+  // g's at at + g kStretch), in the low half.
+  __m128i DigitLanes(const uint16_t* at) const {
+    __m128i high[2], low[2];
+    high[0] = high[1] = low[0] = low[1] = _mm_setzero_si128();
+    for (int pair = 0; pair < pairCount_; ++pair, at += 2 * kStretch) {
+      const __m128i a = _mm_load_si128(reinterpret_cast<const __m128i*>(at));
+      const __m128i b = _mm_load_si128(reinterpret_cast<const __m128i*>(at + kStretch));
+      const __m128i both[2] = {_mm_unpacklo_epi16(a, b), _mm_unpackhi_epi16(a, b)};
+      for (int k = 0; k < 2; ++k) {
+        high[k] = _mm_add_epi32(high[k], _mm_madd_epi16(both[k], highPair_[pair]));
+        low[k] = _mm_add_epi32(low[k], _mm_madd_epi16(both[k], lowPair_[pair]));
+      }
+    }
+    const __m128d scaleHigh = _mm_set1_pd(scaleHigh_), scaleLow = _mm_set1_pd(scaleLow_);
+    __m128i bytes[2];
+    for (int k = 0; k < 2; ++k) {
+      const auto exact = [&](__m128i h, __m128i l) {
+        return RoundToBytes(_mm_add_pd(_mm_mul_pd(_mm_cvtepi32_pd(h), scaleHigh),
+                                       _mm_mul_pd(_mm_cvtepi32_pd(l), scaleLow)));
+      };
+      bytes[k] = _mm_unpacklo_epi64(exact(high[k], low[k]), exact(_mm_shuffle_epi32(high[k], 0xEE),
+                                                                  _mm_shuffle_epi32(low[k], 0xEE)));
+    }
+    return _mm_packus_epi16(_mm_packs_epi32(bytes[0], bytes[1]), _mm_setzero_si128());
+  }
   // Words from one row sum to the next; rows are only made where all of
-  // them fit in 32 bits (see RowWords).
+  // them fit in 32 bits (see WorkWords).
   static int64_t RowStride(const Geometry& g) {
     return (static_cast<int64_t>(g.roi.width) + g.kernelWidth - 1) * g.pixelElems + 16;
   }
@@ -425,8 +485,8 @@ class ValueGroups {
         return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint16_t>(first)) |
                                     (static_cast<uint32_t>(static_cast<uint16_t>(second)) << 16));
       };
-      highPair_[pair] = both(digitHigh_[2 * pair], digitHigh_[2 * pair + 1]);
-      lowPair_[pair] = both(digitLow_[2 * pair], digitLow_[2 * pair + 1]);
+      highPair_[pair] = _mm_set1_epi32(both(digitHigh_[2 * pair], digitHigh_[2 * pair + 1]));
+      lowPair_[pair] = _mm_set1_epi32(both(digitLow_[2 * pair], digitLow_[2 * pair + 1]));
     }
     scaleHigh_ = std::ldexp(1.0, bits + lowest);
     scaleLow_ = std::ldexp(1.0, lowest);
@@ -444,7 +504,7 @@ class ValueGroups {
   int entryStart_[kMaxGroups + 2];
   ptrdiff_t entry_[kMaxTaps];
   int16_t digitHigh_[kMaxGroups + 1], digitLow_[kMaxGroups + 1];
-  int32_t highPair_[kMaxGroups / 2 + 1], lowPair_[kMaxGroups / 2 + 1];
+  __m128i highPair_[kMaxGroups / 2 + 1], lowPair_[kMaxGroups / 2 + 1];
   double scaleHigh_ = 0, scaleLow_ = 0;
 };
 
@@ -481,7 +541,7 @@ Status Float8u(const uint8_t* src, int32_t srcStep, uint8_t* dst, int32_t dstSte
   ValueGroups groups;
   const float bound = ScreenBound(kernel, int64_t{kernelSize.width} * kernelSize.height);
   if (groups.Build(kernel, g)) {
-    const int64_t words = groups.Digits() ? groups.RowWords(g) : 0;
+    const int64_t words = groups.Digits() ? groups.WorkWords(g) : 0;
     uint16_t* rows = words > 0 && words <= INT32_MAX ? AlignedMallocWords(static_cast<int32_t>(words)) : nullptr;
     if (rows)
       groups.ConvolveDigits(WindowOrigin(src, g, anchor), dst, g, rows);
