@@ -161,20 +161,18 @@ void ConvolveScreened(const uint8_t* origin, uint8_t* dst, const Geometry& g, co
 
 // RoundToByte of two doubles, as 32-bit lanes 0 and 1 (2 and 3 zero): the
 // same double operations in each lane. Clamping to 0..255 first changes no
-// result (255 stays 255, and what lies at or below 0.5 gives 0 either way)
-// and keeps the conversion in range.
+// result and keeps the conversion in range: 255 stays 255, and a value w
+// from 0 to 0.5 gives 0 without a test of its own, as w + 0.5 rounds to
+// 1 only from 0.5 - 2^-54 up, where 1 - w rounds to the tie 0.5.
 __m128i RoundToBytes(__m128d v) {
   const __m128d half = _mm_set1_pd(0.5);
   const __m128d w = _mm_min_pd(_mm_max_pd(v, _mm_setzero_pd()), _mm_set1_pd(255.0));
   const __m128i n = _mm_cvttpd_epi32(_mm_add_pd(w, half));
-  // Ties (n - w exactly a half) go down to the even neighbour.
+  // Ties (n - w exactly a half) go down to the even neighbour; the 64-bit
+  // masks to 32-bit lanes 0 and 1.
   const __m128d tie = _mm_cmpeq_pd(_mm_sub_pd(_mm_cvtepi32_pd(n), w), half);
-  const __m128d above = _mm_cmpgt_pd(w, half);
-  const __m128i odd = _mm_and_si128(n, _mm_set1_epi32(1));
-  // 64-bit masks to 32-bit lanes 0 and 1.
   const __m128i tieLanes = _mm_shuffle_epi32(_mm_castpd_si128(tie), 0x08);
-  const __m128i aboveLanes = _mm_shuffle_epi32(_mm_castpd_si128(above), 0x08);
-  return _mm_and_si128(_mm_sub_epi32(n, _mm_and_si128(tieLanes, odd)), aboveLanes);
+  return _mm_sub_epi32(n, _mm_and_si128(tieLanes, _mm_and_si128(n, _mm_set1_epi32(1))));
 }
 
 // Float kernels on 8-bit sources whose cells take few distinct values (the
