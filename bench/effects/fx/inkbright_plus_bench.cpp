@@ -1,6 +1,8 @@
 #include <benchmark/benchmark.h>
 
+#include "bench/effects/engine/routines/frame_images.h"
 #include "effects/engine/effect_factory.h"
+#include "effects/fx/inkbright_plus.h"
 #include "tests/effects/support/fake_host.h"
 #include "tests/effects/support/test_frames.h"
 
@@ -32,5 +34,21 @@ void BM_InkbrightPlusRender(benchmark::State& state) {
   effect->Release();
 }
 BENCHMARK(BM_InkbrightPlusRender)->Arg(0)->Arg(500)->Unit(benchmark::kMillisecond);
+
+// A tone table over a 1080p picture in place, as the paint layer (four
+// bytes a pixel) and the line mask (one byte) use it; the argument is the
+// format.
+void BM_InkbrightApplyTable(benchmark::State& state) {
+  tw::ImageBuffer image;
+  tw::bench::MakeFrameImage(&image, static_cast<int32_t>(state.range(0)));
+  uint8_t table[256];
+  tw::inkbright::BuildTwiceToneTable(0.8f, 0.3f, 2.0f, table);
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(tw::inkbright::ApplyTable(&image, &image, table));
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * tw::bench::kFrameWidth * tw::bench::kFrameHeight);
+}
+BENCHMARK(BM_InkbrightApplyTable)->Arg(tw::kFormatBgra8)->Arg(tw::kFormatGray8)->Unit(benchmark::kMillisecond);
 
 }  // namespace

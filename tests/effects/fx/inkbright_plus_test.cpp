@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <random>
 #include <vector>
 
 #include "effects/engine/effect_factory.h"
@@ -181,6 +182,35 @@ TEST(InkbrightToneCurve, AppliesTheTableTwiceAndKeepsAlpha) {
   EXPECT_FALSE(ApplyToneCurve(&quad.image, &maskOut.image, 0.8f, 0.3f, 2));
   ImageBuffer empty;
   EXPECT_FALSE(ApplyToneCurve(&empty, &quadOut.image, 0.8f, 0.3f, 2));
+}
+
+// Tables map every width of both pixel sizes, into another picture whose
+// extra column stays as it was and onto the picture itself.
+TEST(InkbrightToneCurve, TablesMapEveryWidthInPlaceOrNot) {
+  uint8_t table[256];
+  for (int32_t i = 0; i < 256; ++i) table[i] = static_cast<uint8_t>(i * 37 + 11);
+  std::mt19937 rng(5);
+  for (const int32_t bytes : {1, 4})
+    for (int32_t width = 1; width <= 40; ++width)
+      for (const bool inPlace : {false, true}) {
+        Picture src(width, 2, bytes), dst(width + 1, 2, bytes);
+        for (ImageBuffer* image : {&src.image, &dst.image})
+          for (int32_t y = 0; y < 2; ++y)
+            for (int32_t i = 0; i < image->width * bytes; ++i)
+              image->data[y * image->rowBytes + i] = static_cast<uint8_t>(rng());
+        const std::vector<uint8_t> before(src.image.data, src.image.data + 2 * src.image.rowBytes);
+        const std::vector<uint8_t> extra = {dst.At(width, 0), dst.At(width, 0) + bytes};
+        ImageBuffer* target = inPlace ? &src.image : &dst.image;
+        ASSERT_TRUE(ApplyTable(&src.image, target, table));
+        for (int32_t y = 0; y < 2; ++y)
+          for (int32_t x = 0; x < width; ++x)
+            for (int32_t k = 0; k < bytes; ++k) {
+              const uint8_t was = before[y * src.image.rowBytes + x * bytes + k];
+              const uint8_t got = inPlace ? src.At(x, y)[k] : dst.At(x, y)[k];
+              ASSERT_EQ(got, k == 3 ? was : table[was]) << bytes << " bytes, width " << width << " at " << x;
+            }
+        if (!inPlace) EXPECT_EQ(std::vector<uint8_t>(dst.At(width, 0), dst.At(width, 0) + bytes), extra);
+      }
 }
 
 // ---------------------------------------------------------------- levels
