@@ -413,8 +413,28 @@ class ValueGroups {
         low[k] = _mm_add_epi32(low[k], _mm_madd_epi16(both[k], lowPair_[pair]));
       }
     }
-    const __m128d scaleHigh = _mm_set1_pd(scaleHigh_), scaleLow = _mm_set1_pd(scaleLow_);
     __m128i bytes[2];
+    if (shift_ > 0) {
+      // The exact sum is (H 2^D + Lo) 2^L = (u + r 2^-D) 2^(D + L), with
+      // u = H + floor(Lo / 2^D) and r = Lo mod 2^D: rounded at 2^t
+      // (t = -(D + L)), it goes up where u's low t bits pass the half, or
+      // equal it with r above 0 or an odd quotient (ties to even). Packing
+      // saturates to 0..255 as RoundToByte does.
+      const __m128i zero = _mm_setzero_si128(), one = _mm_set1_epi32(1);
+      const __m128i digitMask = _mm_set1_epi32((1 << digitBits_) - 1);
+      const __m128i lowBits = _mm_set1_epi32((1 << shift_) - 1), half = _mm_set1_epi32(1 << (shift_ - 1));
+      const __m128i digitCount = _mm_cvtsi32_si128(digitBits_), shiftCount = _mm_cvtsi32_si128(shift_);
+      for (int k = 0; k < 2; ++k) {
+        const __m128i u = _mm_add_epi32(high[k], _mm_sra_epi32(low[k], digitCount));
+        const __m128i r = _mm_and_si128(low[k], digitMask);
+        const __m128i q = _mm_sra_epi32(u, shiftCount), rest = _mm_and_si128(u, lowBits);
+        const __m128i tieUp = _mm_or_si128(_mm_cmpgt_epi32(r, zero), _mm_cmpeq_epi32(_mm_and_si128(q, one), one));
+        const __m128i up = _mm_or_si128(_mm_cmpgt_epi32(rest, half), _mm_and_si128(_mm_cmpeq_epi32(rest, half), tieUp));
+        bytes[k] = _mm_sub_epi32(q, up);
+      }
+      return _mm_packus_epi16(_mm_packs_epi32(bytes[0], bytes[1]), zero);
+    }
+    const __m128d scaleHigh = _mm_set1_pd(scaleHigh_), scaleLow = _mm_set1_pd(scaleLow_);
     for (int k = 0; k < 2; ++k) {
       const auto exact = [&](__m128i h, __m128i l) {
         return RoundToBytes(_mm_add_pd(_mm_mul_pd(_mm_cvtepi32_pd(h), scaleHigh),
@@ -489,6 +509,10 @@ class ValueGroups {
     scaleHigh_ = std::ldexp(1.0, bits + lowest);
     scaleLow_ = std::ldexp(1.0, lowest);
     digitBits_ = bits;
+    // Rounding in integers needs u within 32 bits, |u| <= 2^D x 255 x taps,
+    // and a rounding place t from 1 to 30; else the sums go through doubles.
+    const int shift = -lowest - bits;
+    shift_ = shift >= 1 && shift <= 30 && std::ldexp(255.0 * taps, bits) < 2147483648.0 ? shift : 0;
   }
 
   int count_ = 0;
@@ -498,6 +522,7 @@ class ValueGroups {
   int16_t tap_[kMaxTaps];  // the window tap r w + q of each cell
   // The integer form.
   int digitBits_ = 0, rowCount_ = 0, pairCount_ = 0;
+  int shift_ = 0;  // the rounding place t of the integer rounding, or 0 for the doubles
   bool mirrored_ = false;
   int entryStart_[kMaxGroups + 2];
   ptrdiff_t entry_[kMaxTaps];
