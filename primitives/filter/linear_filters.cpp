@@ -159,22 +159,6 @@ void ConvolveScreened(const uint8_t* origin, uint8_t* dst, const Geometry& g, co
   });
 }
 
-// RoundToByte of two doubles, as 32-bit lanes 0 and 1 (2 and 3 zero): the
-// same double operations in each lane. Clamping to 0..255 first changes no
-// result and keeps the conversion in range: 255 stays 255, and a value w
-// from 0 to 0.5 gives 0 without a test of its own, as w + 0.5 rounds to
-// 1 only from 0.5 - 2^-54 up, where 1 - w rounds to the tie 0.5.
-__m128i RoundToBytes(__m128d v) {
-  const __m128d half = _mm_set1_pd(0.5);
-  const __m128d w = _mm_min_pd(_mm_max_pd(v, _mm_setzero_pd()), _mm_set1_pd(255.0));
-  const __m128i n = _mm_cvttpd_epi32(_mm_add_pd(w, half));
-  // Ties (n - w exactly a half) go down to the even neighbour; the 64-bit
-  // masks to 32-bit lanes 0 and 1.
-  const __m128d tie = _mm_cmpeq_pd(_mm_sub_pd(_mm_cvtepi32_pd(n), w), half);
-  const __m128i tieLanes = _mm_shuffle_epi32(_mm_castpd_si128(tie), 0x08);
-  return _mm_sub_epi32(n, _mm_and_si128(tieLanes, _mm_and_si128(n, _mm_set1_epi32(1))));
-}
-
 // Float kernels on 8-bit sources whose cells take few distinct values (the
 // radial and separable kernels the effects build) are summed value by value.
 // The tap-by-tap double sum is exact whenever it can be: every product of a
@@ -285,9 +269,9 @@ class ValueGroups {
   // split into two digits of D bits, hi 2^D + lo, so the exact sum is
   // (H 2^D + Lo) 2^L with H and Lo the dot products of the digits with the
   // values' byte sums: 16-bit byte sums, multiplied and added in pairs into
-  // 32-bit lanes (D is chosen so neither product sum can overflow). Both
-  // scale exactly into doubles, and their one addition is exact, as the
-  // total is the exact sum Convolve forms: the same bytes. Rows of a
+  // 32-bit lanes (D is chosen so neither product sum can overflow). That
+  // total is the exact sum Convolve forms, and it is rounded to a byte in
+  // integers exactly as RoundToByte rounds it (DigitLanes). Rows of a
   // kernel that mirrors top to bottom are added in pairs first. `work`
   // (WorkWords() words, 16-byte aligned) holds the row sums of one output
   // row and then each value's byte sums over a stretch of kStretch lanes,
@@ -413,37 +397,25 @@ class ValueGroups {
         low[k] = _mm_add_epi32(low[k], _mm_madd_epi16(both[k], lowPair_[pair]));
       }
     }
+    // The exact sum is (H 2^D + Lo) 2^L = (u + r 2^-D) 2^(D + L), with
+    // u = H + floor(Lo / 2^D) and r = Lo mod 2^D: rounded at 2^t
+    // (t = -(D + L)), it goes up where u's low t bits pass the half, or
+    // equal it with r above 0 or an odd quotient (ties to even). Packing
+    // saturates to 0..255 as RoundToByte does.
+    const __m128i zero = _mm_setzero_si128(), one = _mm_set1_epi32(1);
+    const __m128i digitMask = _mm_set1_epi32((1 << digitBits_) - 1);
+    const __m128i lowBits = _mm_set1_epi32((1 << shift_) - 1), half = _mm_set1_epi32(1 << (shift_ - 1));
+    const __m128i digitCount = _mm_cvtsi32_si128(digitBits_), shiftCount = _mm_cvtsi32_si128(shift_);
     __m128i bytes[2];
-    if (shift_ > 0) {
-      // The exact sum is (H 2^D + Lo) 2^L = (u + r 2^-D) 2^(D + L), with
-      // u = H + floor(Lo / 2^D) and r = Lo mod 2^D: rounded at 2^t
-      // (t = -(D + L)), it goes up where u's low t bits pass the half, or
-      // equal it with r above 0 or an odd quotient (ties to even). Packing
-      // saturates to 0..255 as RoundToByte does.
-      const __m128i zero = _mm_setzero_si128(), one = _mm_set1_epi32(1);
-      const __m128i digitMask = _mm_set1_epi32((1 << digitBits_) - 1);
-      const __m128i lowBits = _mm_set1_epi32((1 << shift_) - 1), half = _mm_set1_epi32(1 << (shift_ - 1));
-      const __m128i digitCount = _mm_cvtsi32_si128(digitBits_), shiftCount = _mm_cvtsi32_si128(shift_);
-      for (int k = 0; k < 2; ++k) {
-        const __m128i u = _mm_add_epi32(high[k], _mm_sra_epi32(low[k], digitCount));
-        const __m128i r = _mm_and_si128(low[k], digitMask);
-        const __m128i q = _mm_sra_epi32(u, shiftCount), rest = _mm_and_si128(u, lowBits);
-        const __m128i tieUp = _mm_or_si128(_mm_cmpgt_epi32(r, zero), _mm_cmpeq_epi32(_mm_and_si128(q, one), one));
-        const __m128i up = _mm_or_si128(_mm_cmpgt_epi32(rest, half), _mm_and_si128(_mm_cmpeq_epi32(rest, half), tieUp));
-        bytes[k] = _mm_sub_epi32(q, up);
-      }
-      return _mm_packus_epi16(_mm_packs_epi32(bytes[0], bytes[1]), zero);
-    }
-    const __m128d scaleHigh = _mm_set1_pd(scaleHigh_), scaleLow = _mm_set1_pd(scaleLow_);
     for (int k = 0; k < 2; ++k) {
-      const auto exact = [&](__m128i h, __m128i l) {
-        return RoundToBytes(_mm_add_pd(_mm_mul_pd(_mm_cvtepi32_pd(h), scaleHigh),
-                                       _mm_mul_pd(_mm_cvtepi32_pd(l), scaleLow)));
-      };
-      bytes[k] = _mm_unpacklo_epi64(exact(high[k], low[k]), exact(_mm_shuffle_epi32(high[k], 0xEE),
-                                                                  _mm_shuffle_epi32(low[k], 0xEE)));
+      const __m128i u = _mm_add_epi32(high[k], _mm_sra_epi32(low[k], digitCount));
+      const __m128i r = _mm_and_si128(low[k], digitMask);
+      const __m128i q = _mm_sra_epi32(u, shiftCount), rest = _mm_and_si128(u, lowBits);
+      const __m128i tieUp = _mm_or_si128(_mm_cmpgt_epi32(r, zero), _mm_cmpeq_epi32(_mm_and_si128(q, one), one));
+      const __m128i up = _mm_or_si128(_mm_cmpgt_epi32(rest, half), _mm_and_si128(_mm_cmpeq_epi32(rest, half), tieUp));
+      bytes[k] = _mm_sub_epi32(q, up);
     }
-    return _mm_packus_epi16(_mm_packs_epi32(bytes[0], bytes[1]), _mm_setzero_si128());
+    return _mm_packus_epi16(_mm_packs_epi32(bytes[0], bytes[1]), zero);
   }
   // Words from one row sum to the next; rows are only made where all of
   // them fit in 32 bits (see WorkWords).
@@ -506,13 +478,13 @@ class ValueGroups {
       highPair_[pair] = _mm_set1_epi32(both(digitHigh_[2 * pair], digitHigh_[2 * pair + 1]));
       lowPair_[pair] = _mm_set1_epi32(both(digitLow_[2 * pair], digitLow_[2 * pair + 1]));
     }
-    scaleHigh_ = std::ldexp(1.0, bits + lowest);
-    scaleLow_ = std::ldexp(1.0, lowest);
-    digitBits_ = bits;
-    // Rounding in integers needs u within 32 bits, |u| <= 2^D x 255 x taps,
-    // and a rounding place t from 1 to 30; else the sums go through doubles.
+    // The rounding needs u within 32 bits (|u| <= 2^D x 255 x taps) and a
+    // rounding place t from 1 to 30: only kernels whose every cell is 2^9
+    // or more, or below 2^-16, lack one (and take Convolve).
     const int shift = -lowest - bits;
-    shift_ = shift >= 1 && shift <= 30 && std::ldexp(255.0 * taps, bits) < 2147483648.0 ? shift : 0;
+    if (shift < 1 || shift > 30 || std::ldexp(255.0 * taps, bits) >= 2147483648.0) return;
+    shift_ = shift;
+    digitBits_ = bits;
   }
 
   int count_ = 0;
@@ -522,13 +494,12 @@ class ValueGroups {
   int16_t tap_[kMaxTaps];  // the window tap r w + q of each cell
   // The integer form.
   int digitBits_ = 0, rowCount_ = 0, pairCount_ = 0;
-  int shift_ = 0;  // the rounding place t of the integer rounding, or 0 for the doubles
+  int shift_ = 0;  // the rounding place t
   bool mirrored_ = false;
   int entryStart_[kMaxGroups + 2];
   ptrdiff_t entry_[kMaxTaps];
   int16_t digitHigh_[kMaxGroups + 1], digitLow_[kMaxGroups + 1];
   __m128i highPair_[kMaxGroups / 2 + 1], lowPair_[kMaxGroups / 2 + 1];
-  double scaleHigh_ = 0, scaleLow_ = 0;
 };
 
 // Checks of the two-dimensional filters; bytes per pixel of the image.

@@ -250,6 +250,14 @@ TEST(FilterFloat, KernelsOfFewValuesMatchTheTapByTapSum) {
   crowded[0] = 0x1p-15f;
   cases.push_back({5, topApart});
   cases.push_back({31, crowded});
+  // Cells of 2^9 and more, or all below 2^-20, whose sums cannot be rounded
+  // at a place within 32 bits.
+  std::vector<float> large(9, 0.0f), tiny(9, 0x1.8p-21f);
+  large[4] = 1024.0f;
+  large[1] = large[3] = -512.0f;
+  tiny[4] = 0x1p-22f;
+  cases.push_back({3, large});
+  cases.push_back({3, tiny});
   const std::function<uint8_t(std::mt19937&, int, int)> paints[] = {
       [](std::mt19937& g, int, int) { return static_cast<uint8_t>(g()); },
       [](std::mt19937&, int, int) { return uint8_t{255}; },
