@@ -838,7 +838,8 @@ TEST(InkbrightDarken, EveryWidthMatchesTheFormula) {
 // 1009999 and by its tables past that: every remainder of q / 10000 over
 // every byte (pixels that show each floor and each step between
 // neighbouring floors unclamped), and every pair of bytes at whole parts
-// up to the last the lanes take, past it and at the largest q. Alpha bytes
+// up to the last the lanes take, past it (where 16-bit sums would wrap)
+// and at the largest q. Alpha bytes
 // of out are kept; rows end anywhere in a group of four.
 TEST(InkbrightShading, RowBoostTakesTheFloorsOfEveryByte) {
   const auto boosted = [](int64_t s, int64_t b, int64_t q) {
@@ -874,7 +875,7 @@ TEST(InkbrightShading, RowBoostTakesTheFloorsOfEveryByte) {
     }
     s[3] = 7, b[3] = 8;
   };
-  for (const int64_t q : {10000, 12345, 20000, 99999, 1000000, 1009999, 1010000, 2147483647})
+  for (const int64_t q : {10000, 12345, 20000, 99999, 1000000, 1009999, 1010000, 1500000, 2147483647})
     ASSERT_TRUE(check(q, 65536 + static_cast<int32_t>(q % 3), pairs));
 }
 
