@@ -2,6 +2,7 @@
 
 #include "bench/effects/engine/routines/frame_images.h"
 #include "effects/engine/effect_factory.h"
+#include "effects/engine/memory_allocator.h"
 #include "effects/fx/inkbright_plus.h"
 #include "tests/effects/support/fake_host.h"
 #include "tests/effects/support/test_frames.h"
@@ -50,5 +51,20 @@ void BM_InkbrightApplyTable(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * tw::bench::kFrameWidth * tw::bench::kFrameHeight);
 }
 BENCHMARK(BM_InkbrightApplyTable)->Arg(tw::kFormatBgra8)->Arg(tw::kFormatGray8)->Unit(benchmark::kMillisecond);
+
+// The wide local-contrast boost of a 1080p picture with the defaults'
+// amount and size at mid-transition (a tent window of 116).
+void BM_InkbrightShading(benchmark::State& state) {
+  tw::ImageBuffer image, out;
+  tw::bench::MakeFrameImage(&image, tw::kFormatBgra8);
+  tw::bench::MakeFrameImage(&out, tw::kFormatBgra8);
+  tw::MemoryAllocator allocator(nullptr);
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(tw::inkbright::InkShading(&image, &out, 1.0f, 0.51f, &allocator));
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * tw::bench::kFrameWidth * tw::bench::kFrameHeight);
+}
+BENCHMARK(BM_InkbrightShading)->Unit(benchmark::kMillisecond);
 
 }  // namespace
