@@ -282,8 +282,9 @@ class ValueGroups {
     const ptrdiff_t stride = static_cast<ptrdiff_t>(RowStride(g));
     uint16_t* const rows = work;
     uint16_t* const sums = work + SumsAt(g);
-    // Lanes past the last are read (and their results dropped) in whole
-    // vectors: the rows' slack and an odd value's missing partner stay 0.
+    // Lanes past the last are read (their results dropped) in whole vectors,
+    // and an odd number of values leaves the last one's partner without
+    // entries: both are read as the zeros set here.
     std::memset(work, 0, static_cast<size_t>(WorkWords(g)) * 2);
     const __m128i zero = _mm_setzero_si128();
     for (int32_t y = 0; y < g.roi.height; ++y) {
@@ -457,9 +458,10 @@ class ValueGroups {
     int bits = 14;
     while (bits > 0 && (std::ldexp(1.0, bits) - 1) * 255.0 * taps >= 2147483648.0) --bits;
     if (bits == 0) return;
+    int16_t digitHigh[kMaxGroups + 1], digitLow[kMaxGroups + 1];
     for (int group = 0; group < 2 * pairCount_; ++group) {
       if (group >= count_) {
-        digitHigh_[group] = digitLow_[group] = 0;
+        digitHigh[group] = digitLow[group] = 0;
         continue;
       }
       const double m = std::ldexp(value_[group], -lowest);  // whole, exactly
@@ -467,20 +469,21 @@ class ValueGroups {
       if (size >= std::ldexp(1.0, 2 * bits)) return;
       const int64_t whole = static_cast<int64_t>(size);
       const int32_t sign = m < 0 ? -1 : 1;
-      digitHigh_[group] = static_cast<int16_t>(sign * static_cast<int32_t>(whole >> bits));
-      digitLow_[group] = static_cast<int16_t>(sign * static_cast<int32_t>(whole & ((int64_t{1} << bits) - 1)));
+      digitHigh[group] = static_cast<int16_t>(sign * static_cast<int32_t>(whole >> bits));
+      digitLow[group] = static_cast<int16_t>(sign * static_cast<int32_t>(whole & ((int64_t{1} << bits) - 1)));
     }
     for (int pair = 0; pair < pairCount_; ++pair) {
       const auto both = [](int16_t first, int16_t second) {
         return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint16_t>(first)) |
                                     (static_cast<uint32_t>(static_cast<uint16_t>(second)) << 16));
       };
-      highPair_[pair] = _mm_set1_epi32(both(digitHigh_[2 * pair], digitHigh_[2 * pair + 1]));
-      lowPair_[pair] = _mm_set1_epi32(both(digitLow_[2 * pair], digitLow_[2 * pair + 1]));
+      highPair_[pair] = _mm_set1_epi32(both(digitHigh[2 * pair], digitHigh[2 * pair + 1]));
+      lowPair_[pair] = _mm_set1_epi32(both(digitLow[2 * pair], digitLow[2 * pair + 1]));
     }
     // The rounding needs u within 32 bits (|u| <= 2^D x 255 x taps) and a
-    // rounding place t from 1 to 30: only kernels whose every cell is 2^9
-    // or more, or below 2^-16, lack one (and take Convolve).
+    // rounding place t from 1 to 30, which only kernels of very large or
+    // very small cells lack (with 14-bit digits: every cell 2^9 or more, or
+    // every cell below 2^-16); they take Convolve.
     const int shift = -lowest - bits;
     if (shift < 1 || shift > 30 || std::ldexp(255.0 * taps, bits) >= 2147483648.0) return;
     shift_ = shift;
@@ -498,7 +501,6 @@ class ValueGroups {
   bool mirrored_ = false;
   int entryStart_[kMaxGroups + 2];
   ptrdiff_t entry_[kMaxTaps];
-  int16_t digitHigh_[kMaxGroups + 1], digitLow_[kMaxGroups + 1];
   __m128i highPair_[kMaxGroups / 2 + 1], lowPair_[kMaxGroups / 2 + 1];
 };
 
@@ -536,12 +538,12 @@ Status Float8u(const uint8_t* src, int32_t srcStep, uint8_t* dst, int32_t dstSte
   const float bound = ScreenBound(kernel, int64_t{kernelSize.width} * kernelSize.height);
   if (groups.Build(kernel, g)) {
     const int64_t words = groups.Digits() ? groups.WorkWords(g) : 0;
-    uint16_t* rows = words > 0 && words <= INT32_MAX ? AlignedMallocWords(static_cast<int32_t>(words)) : nullptr;
-    if (rows)
-      groups.ConvolveDigits(WindowOrigin(src, g, anchor), dst, g, rows);
+    uint16_t* work = words > 0 && words <= INT32_MAX ? AlignedMallocWords(static_cast<int32_t>(words)) : nullptr;
+    if (work)
+      groups.ConvolveDigits(WindowOrigin(src, g, anchor), dst, g, work);
     else
       groups.Convolve(WindowOrigin(src, g, anchor), dst, g);
-    AlignedFree(rows);
+    AlignedFree(work);
   }
   else if (bound > 0)
     ConvolveScreened(WindowOrigin(src, g, anchor), dst, g, kernel, bound);
