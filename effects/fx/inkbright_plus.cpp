@@ -431,21 +431,62 @@ void InkDarkenByLines(ImageBuffer* image, const ImageBuffer* mask, float mix) {
   }
 }
 
-namespace {
-
-// src + amount (src - blurred) per colour byte, as low[] and high[] give it.
-struct ShadingTables {
-  int32_t low[256], high[256];
-};
-
-void ShadeRow(const uint8_t* blurred, const uint8_t* source, uint8_t* out, int32_t width, const void* context) {
-  const ShadingTables& tables = *static_cast<const ShadingTables*>(context);
-  for (int32_t x = 0; x < width; ++x, blurred += 4, source += 4, out += 4)
-    for (int k = 0; k < 3; ++k)
-      out[k] = static_cast<uint8_t>(std::clamp(tables.high[source[k]] - tables.low[blurred[k]], 0, 255));
+ShadingBoost::ShadingBoost(int64_t q) {
+  for (int64_t i = 0; i < 256; ++i) {
+    low_[i] = static_cast<int32_t>(i * q / 10000);
+    high_[i] = static_cast<int32_t>(i + low_[i]);
+  }
+  // floor(i q / 10000) = i Q + floor(i R / 10000) (q = 10000 Q + R), and
+  // floor(i R / 10000) = (i M) >> 32 for every byte i with M = floor(R 2^32
+  // / 10000) + 1: M exceeds R 2^32 / 10000 by at most 1, which lifts i R /
+  // 10000 by less than 2^-24, while a fraction of it lies at least 10^-4
+  // below the next whole number. Q up to 100 keeps every sum in 16 bits.
+  const int64_t whole = q / 10000, rest = q % 10000;
+  if (q < 0 || whole > 100) return;
+  const uint64_t m = (static_cast<uint64_t>(rest) << 32) / 10000 + 1;
+  lanes_ = true;
+  whole_ = static_cast<uint16_t>(whole);
+  reciprocalHigh_ = static_cast<uint16_t>(m >> 16);
+  reciprocalLow_ = static_cast<uint16_t>(m & 0xFFFF);
 }
 
-}  // namespace
+void ShadingBoost::Row(const uint8_t* blurred, const uint8_t* source, uint8_t* out, int32_t width) const {
+  int32_t x = 0;
+  if (lanes_) {
+    const __m128i zero = _mm_setzero_si128(), sign = _mm_set1_epi16(static_cast<int16_t>(0x8000));
+    const __m128i whole = _mm_set1_epi16(static_cast<int16_t>(whole_));
+    const __m128i high = _mm_set1_epi16(static_cast<int16_t>(reciprocalHigh_));
+    const __m128i low = _mm_set1_epi16(static_cast<int16_t>(reciprocalLow_));
+    const __m128i alpha = _mm_set1_epi32(static_cast<int32_t>(0xFF000000u));
+    // floor(i q / 10000) of eight bytes in 16-bit lanes: (i M) >> 32 from
+    // the 16-bit halves of M, the carry of i Ml >> 16 into i Mh found by an
+    // unsigned comparison.
+    const auto floors = [&](__m128i i) {
+      const __m128i product = _mm_mullo_epi16(i, high);
+      const __m128i sum = _mm_add_epi16(product, _mm_mulhi_epu16(i, low));
+      const __m128i carry = _mm_cmplt_epi16(_mm_xor_si128(sum, sign), _mm_xor_si128(product, sign));
+      return _mm_add_epi16(_mm_mullo_epi16(i, whole), _mm_sub_epi16(_mm_mulhi_epu16(i, high), carry));
+    };
+    for (; x + 4 <= width; x += 4) {
+      const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + 4 * x));
+      const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(blurred + 4 * x));
+      const __m128i kept = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(out + 4 * x)), alpha);
+      __m128i boosted[2];
+      for (int k = 0; k < 2; ++k) {
+        const __m128i si = k ? _mm_unpackhi_epi8(s, zero) : _mm_unpacklo_epi8(s, zero);
+        const __m128i bi = k ? _mm_unpackhi_epi8(b, zero) : _mm_unpacklo_epi8(b, zero);
+        boosted[k] = _mm_sub_epi16(_mm_add_epi16(si, floors(si)), floors(bi));
+      }
+      const __m128i bytes = _mm_packus_epi16(boosted[0], boosted[1]);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 4 * x), _mm_or_si128(_mm_andnot_si128(alpha, bytes), kept));
+    }
+  }
+  const uint8_t* b = blurred + 4 * x;
+  const uint8_t* s = source + 4 * x;
+  uint8_t* o = out + 4 * x;
+  for (; x < width; ++x, b += 4, s += 4, o += 4)
+    for (int k = 0; k < 3; ++k) o[k] = static_cast<uint8_t>(std::clamp(high_[s[k]] - low_[b[k]], 0, 255));
+}
 
 bool InkShading(const ImageBuffer* src, ImageBuffer* dst, float amount, float size,
                 MemoryAllocator* allocator) {
@@ -457,15 +498,14 @@ bool InkShading(const ImageBuffer* src, ImageBuffer* dst, float amount, float si
   if (!(size > 0) || !(amount > 0)) return CopyImage(src, dst);
 
   // amount is positive, and q at most 2^31: every entry and difference fits.
-  const int64_t q = Whole(static_cast<double>(amount) * 10000);
-  ShadingTables tables;
-  for (int64_t i = 0; i < 256; ++i) {
-    tables.low[i] = static_cast<int32_t>(i * q / 10000);
-    tables.high[i] = static_cast<int32_t>(i + tables.low[i]);
-  }
+  const ShadingBoost boost(Whole(static_cast<double>(amount) * 10000));
+  const auto shade = [](const uint8_t* blurred, const uint8_t* source, uint8_t* out, int32_t width,
+                        const void* context) {
+    static_cast<const ShadingBoost*>(context)->Row(blurred, source, out, width);
+  };
   // The blurred rows go straight into the boost, so no blurred picture is kept.
   if (TentBlurMixed(src, dst, static_cast<float>(window), static_cast<float>(window), allocator,
-                    TentRowMix{ShadeRow, &tables}))
+                    TentRowMix{shade, &boost}))
     return true;
   CopyImage(src, dst);
   return false;

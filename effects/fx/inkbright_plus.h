@@ -57,6 +57,21 @@ bool InkLineMask(const ImageBuffer* src, ImageBuffer* mask, float cleanUp, float
 // takes the mask's value by mix.
 void InkDarkenByLines(ImageBuffer* image, const ImageBuffer* mask, float mix);
 
+// The boost of one row at q = trunc(amount x 10000): every colour byte
+// becomes s + floor(s q / 10000) - floor(b q / 10000) clamped to 0..255 (b
+// its blurred value); alpha bytes of out are kept.
+class ShadingBoost {
+ public:
+  explicit ShadingBoost(int64_t q);
+  void Row(const uint8_t* blurred, const uint8_t* source, uint8_t* out, int32_t width) const;
+
+ private:
+  int32_t low_[256], high_[256];  // floor(i q / 10000), and i plus that
+  // Up to q = 1009999 the floors come from 16-bit lanes (see Row).
+  bool lanes_ = false;
+  uint16_t whole_ = 0, reciprocalHigh_ = 0, reciprocalLow_ = 0;
+};
+
 // The wide local-contrast boost: dst = src + amount (src - tent-blurred src).
 // Nothing to do (a copy) for size or amount at most 0; false when the blur
 // cannot be made (then a copy).

@@ -15,6 +15,7 @@
 #include <climits>
 #include <cmath>
 #include <cstddef>
+#include <cstring>
 
 #include "primitives/core/memory.h"
 #include "primitives/filter/int_division.h"
@@ -268,15 +269,23 @@ class ValueGroups {
   // split into two digits of D bits, hi 2^D + lo, so the exact sum is
   // (H 2^D + Lo) 2^L with H and Lo the dot products of the digits with the
   // values' byte sums: 16-bit byte sums, multiplied and added in pairs into
-  // 32-bit lanes (D is chosen so neither product sum can overflow). Both
-  // scale exactly into doubles, and their one addition is exact, as the
-  // total is the exact sum Convolve forms: the same bytes. Rows of a
-  // kernel that mirrors top to bottom are added in pairs first; `rows`
-  // holds the row sums of one output row (RowWords() words).
-  void ConvolveDigits(const uint8_t* origin, uint8_t* dst, const Geometry& g, uint16_t* rows) const {
+  // 32-bit lanes (D is chosen so neither product sum can overflow). That
+  // total is the exact sum Convolve forms, and it is rounded to a byte in
+  // integers exactly as RoundToByte rounds it (DigitLanes). Rows of a
+  // kernel that mirrors top to bottom are added in pairs first. `work`
+  // (WorkWords() words, 16-byte aligned) holds the row sums of one output
+  // row and then each value's byte sums over a stretch of kStretch lanes,
+  // so the sums of one value are made in one tight pass over its entries.
+  void ConvolveDigits(const uint8_t* origin, uint8_t* dst, const Geometry& g, uint16_t* work) const {
     const int64_t lanes = static_cast<int64_t>(g.roi.width) * g.pixelElems;
     const int64_t span = lanes + static_cast<int64_t>(g.kernelWidth - 1) * g.pixelElems;
     const ptrdiff_t stride = static_cast<ptrdiff_t>(RowStride(g));
+    uint16_t* const rows = work;
+    uint16_t* const sums = work + SumsAt(g);
+    // Lanes past the last are read (their results dropped) in whole vectors,
+    // and an odd number of values leaves the last one's partner without
+    // entries: both are read as the zeros set here.
+    std::memset(work, 0, static_cast<size_t>(WorkWords(g)) * 2);
     const __m128i zero = _mm_setzero_si128();
     for (int32_t y = 0; y < g.roi.height; ++y) {
       const uint8_t* window = origin + y * g.srcStep;
@@ -308,67 +317,109 @@ class ValueGroups {
         }
       }
       uint8_t* out = dst + y * g.dstStep;
-      int64_t i = 0;
-      for (; i + 16 <= lanes; i += 16) DigitLanes<2>(rows + i, out + i);
-      for (; i + 8 <= lanes; i += 8) DigitLanes<1>(rows + i, out + i);
-      for (; i < lanes; ++i) {
-        int32_t h = 0, l = 0;
-        for (int group = 0; group < 2 * pairCount_; ++group) {
-          int32_t bytes = 0;
-          for (int c = entryStart_[group]; c < entryStart_[group + 1]; ++c) bytes += rows[entry_[c] + i];
-          h += digitHigh_[group] * bytes;
-          l += digitLow_[group] * bytes;
+      for (int64_t first = 0; first < lanes; first += kStretch) {
+        const int64_t n = std::min<int64_t>(kStretch, lanes - first), vectors = (n + 15) & ~int64_t{15};
+        for (int group = 0; group < count_; ++group) {
+          uint16_t* to = sums + group * kStretch;
+          for (int c = entryStart_[group]; c < entryStart_[group + 1]; c += 4) {
+            const int more = std::min(4, entryStart_[group + 1] - c);
+            const bool add = c > entryStart_[group];
+            SumEntries(rows + first, entry_ + c, more, add, to, vectors);
+          }
         }
-        out[i] = RoundToByte(h * scaleHigh_ + l * scaleLow_);
+        int64_t i = 0;
+        for (; i + 8 <= n; i += 8) _mm_storel_epi64(reinterpret_cast<__m128i*>(out + first + i), DigitLanes(sums + i));
+        if (i < n) {
+          uint8_t last[16];
+          _mm_storel_epi64(reinterpret_cast<__m128i*>(last), DigitLanes(sums + i));
+          std::memcpy(out + first + i, last, static_cast<size_t>(n - i));
+        }
       }
     }
   }
 
-  // 8 N neighbouring lanes of ConvolveDigits from their row sums at `base`.
-  template <int N>
-  void DigitLanes(const uint16_t* base, uint8_t* out) const {
-    const __m128i zero = _mm_setzero_si128();
-    __m128i accHigh[2 * N], accLow[2 * N];
-    for (int k = 0; k < 2 * N; ++k) accHigh[k] = accLow[k] = zero;
-    for (int pair = 0; pair < pairCount_; ++pair) {
-      __m128i sums[2][N];
-      for (int side = 0; side < 2; ++side) {
-        for (int n = 0; n < N; ++n) sums[side][n] = zero;
-        const int group = 2 * pair + side;
-        for (int c = entryStart_[group]; c < entryStart_[group + 1]; ++c) {
-          const uint16_t* at = base + entry_[c];
-          for (int n = 0; n < N; ++n)
-            sums[side][n] = _mm_add_epi16(sums[side][n], _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 8 * n)));
-        }
-      }
-      const __m128i hi = _mm_set1_epi32(highPair_[pair]), lo = _mm_set1_epi32(lowPair_[pair]);
-      for (int n = 0; n < N; ++n) {
-        const __m128i first = _mm_unpacklo_epi16(sums[0][n], sums[1][n]);
-        const __m128i second = _mm_unpackhi_epi16(sums[0][n], sums[1][n]);
-        accHigh[2 * n] = _mm_add_epi32(accHigh[2 * n], _mm_madd_epi16(first, hi));
-        accHigh[2 * n + 1] = _mm_add_epi32(accHigh[2 * n + 1], _mm_madd_epi16(second, hi));
-        accLow[2 * n] = _mm_add_epi32(accLow[2 * n], _mm_madd_epi16(first, lo));
-        accLow[2 * n + 1] = _mm_add_epi32(accLow[2 * n + 1], _mm_madd_epi16(second, lo));
-      }
-    }
-    const __m128d high = _mm_set1_pd(scaleHigh_), low = _mm_set1_pd(scaleLow_);
-    double sums[8 * N];
-    for (int k = 0; k < 2 * N; ++k) {
-      const __m128i h = accHigh[k], l = accLow[k];
-      _mm_storeu_pd(sums + 4 * k,
-                    _mm_add_pd(_mm_mul_pd(_mm_cvtepi32_pd(h), high), _mm_mul_pd(_mm_cvtepi32_pd(l), low)));
-      _mm_storeu_pd(sums + 4 * k + 2, _mm_add_pd(_mm_mul_pd(_mm_cvtepi32_pd(_mm_shuffle_epi32(h, 0xEE)), high),
-                                                 _mm_mul_pd(_mm_cvtepi32_pd(_mm_shuffle_epi32(l, 0xEE)), low)));
-    }
-    for (int k = 0; k < 8 * N; ++k) out[k] = RoundToByte(sums[k]);
-  }
-
-  // Words of the row sums ConvolveDigits needs.
-  int64_t RowWords(const Geometry& g) const { return rowCount_ * static_cast<int64_t>(RowStride(g)); }
+  // Words of the work area ConvolveDigits needs.
+  int64_t WorkWords(const Geometry& g) const { return SumsAt(g) + 2 * int64_t{pairCount_} * kStretch; }
 
  private:
+  static constexpr int kStretch = 256;  // lanes of the value sums made at once, a multiple of 16
+
+  // The value sums start on a 16-byte boundary after the row sums.
+  int64_t SumsAt(const Geometry& g) const { return (rowCount_ * RowStride(g) + 7) & ~int64_t{7}; }
+
+  // to[i] = (add ? to[i] : 0) + the row sums at the `count` (1 to 4)
+  // entries, for `vectors` (a multiple of 16) lanes from `base`.
+  static void SumEntries(const uint16_t* base, const ptrdiff_t* entry, int count, bool add, uint16_t* to,
+                         int64_t vectors) {
+    switch (count + (add ? 4 : 0)) {
+      case 1: return SumEntriesOf<1, false>(base, entry, to, vectors);
+      case 2: return SumEntriesOf<2, false>(base, entry, to, vectors);
+      case 3: return SumEntriesOf<3, false>(base, entry, to, vectors);
+      case 4: return SumEntriesOf<4, false>(base, entry, to, vectors);
+      case 5: return SumEntriesOf<1, true>(base, entry, to, vectors);
+      case 6: return SumEntriesOf<2, true>(base, entry, to, vectors);
+      case 7: return SumEntriesOf<3, true>(base, entry, to, vectors);
+      default: return SumEntriesOf<4, true>(base, entry, to, vectors);
+    }
+  }
+
+  template <int K, bool Add>
+  static void SumEntriesOf(const uint16_t* base, const ptrdiff_t* entry, uint16_t* to, int64_t vectors) {
+    const uint16_t* at[K];
+    for (int k = 0; k < K; ++k) at[k] = base + entry[k];
+    for (int64_t i = 0; i < vectors; i += 16) {
+      __m128i low, high;
+      if (Add) {
+        low = _mm_load_si128(reinterpret_cast<const __m128i*>(to + i));
+        high = _mm_load_si128(reinterpret_cast<const __m128i*>(to + i + 8));
+      }
+      for (int k = 0; k < K; ++k) {
+        const __m128i u = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at[k] + i));
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at[k] + i + 8));
+        low = Add || k > 0 ? _mm_add_epi16(low, u) : u;
+        high = Add || k > 0 ? _mm_add_epi16(high, v) : v;
+      }
+      _mm_store_si128(reinterpret_cast<__m128i*>(to + i), low);
+      _mm_store_si128(reinterpret_cast<__m128i*>(to + i + 8), high);
+    }
+  }
+
+  // The bytes of 8 neighbouring lanes from their value sums at `at` (value
+  // g's at at + g kStretch), in the low half.
+  __m128i DigitLanes(const uint16_t* at) const {
+    __m128i high[2], low[2];
+    high[0] = high[1] = low[0] = low[1] = _mm_setzero_si128();
+    for (int pair = 0; pair < pairCount_; ++pair, at += 2 * kStretch) {
+      const __m128i a = _mm_load_si128(reinterpret_cast<const __m128i*>(at));
+      const __m128i b = _mm_load_si128(reinterpret_cast<const __m128i*>(at + kStretch));
+      const __m128i both[2] = {_mm_unpacklo_epi16(a, b), _mm_unpackhi_epi16(a, b)};
+      for (int k = 0; k < 2; ++k) {
+        high[k] = _mm_add_epi32(high[k], _mm_madd_epi16(both[k], highPair_[pair]));
+        low[k] = _mm_add_epi32(low[k], _mm_madd_epi16(both[k], lowPair_[pair]));
+      }
+    }
+    // The exact sum is (H 2^D + Lo) 2^L = (u + r 2^-D) 2^(D + L), with
+    // u = H + floor(Lo / 2^D) and r = Lo mod 2^D: rounded at 2^t
+    // (t = -(D + L)), it goes up where u's low t bits pass the half, or
+    // equal it with r above 0 or an odd quotient (ties to even). Packing
+    // saturates to 0..255 as RoundToByte does.
+    const __m128i zero = _mm_setzero_si128(), one = _mm_set1_epi32(1);
+    const __m128i digitMask = _mm_set1_epi32((1 << digitBits_) - 1);
+    const __m128i lowBits = _mm_set1_epi32((1 << shift_) - 1), half = _mm_set1_epi32(1 << (shift_ - 1));
+    const __m128i digitCount = _mm_cvtsi32_si128(digitBits_), shiftCount = _mm_cvtsi32_si128(shift_);
+    __m128i bytes[2];
+    for (int k = 0; k < 2; ++k) {
+      const __m128i u = _mm_add_epi32(high[k], _mm_sra_epi32(low[k], digitCount));
+      const __m128i r = _mm_and_si128(low[k], digitMask);
+      const __m128i q = _mm_sra_epi32(u, shiftCount), rest = _mm_and_si128(u, lowBits);
+      const __m128i tieUp = _mm_or_si128(_mm_cmpgt_epi32(r, zero), _mm_cmpeq_epi32(_mm_and_si128(q, one), one));
+      const __m128i up = _mm_or_si128(_mm_cmpgt_epi32(rest, half), _mm_and_si128(_mm_cmpeq_epi32(rest, half), tieUp));
+      bytes[k] = _mm_sub_epi32(q, up);
+    }
+    return _mm_packus_epi16(_mm_packs_epi32(bytes[0], bytes[1]), zero);
+  }
   // Words from one row sum to the next; rows are only made where all of
-  // them fit in 32 bits (see RowWords).
+  // them fit in 32 bits (see WorkWords).
   static int64_t RowStride(const Geometry& g) {
     return (static_cast<int64_t>(g.roi.width) + g.kernelWidth - 1) * g.pixelElems + 16;
   }
@@ -407,9 +458,10 @@ class ValueGroups {
     int bits = 14;
     while (bits > 0 && (std::ldexp(1.0, bits) - 1) * 255.0 * taps >= 2147483648.0) --bits;
     if (bits == 0) return;
+    int16_t digitHigh[kMaxGroups + 1], digitLow[kMaxGroups + 1];
     for (int group = 0; group < 2 * pairCount_; ++group) {
       if (group >= count_) {
-        digitHigh_[group] = digitLow_[group] = 0;
+        digitHigh[group] = digitLow[group] = 0;
         continue;
       }
       const double m = std::ldexp(value_[group], -lowest);  // whole, exactly
@@ -417,19 +469,24 @@ class ValueGroups {
       if (size >= std::ldexp(1.0, 2 * bits)) return;
       const int64_t whole = static_cast<int64_t>(size);
       const int32_t sign = m < 0 ? -1 : 1;
-      digitHigh_[group] = static_cast<int16_t>(sign * static_cast<int32_t>(whole >> bits));
-      digitLow_[group] = static_cast<int16_t>(sign * static_cast<int32_t>(whole & ((int64_t{1} << bits) - 1)));
+      digitHigh[group] = static_cast<int16_t>(sign * static_cast<int32_t>(whole >> bits));
+      digitLow[group] = static_cast<int16_t>(sign * static_cast<int32_t>(whole & ((int64_t{1} << bits) - 1)));
     }
     for (int pair = 0; pair < pairCount_; ++pair) {
       const auto both = [](int16_t first, int16_t second) {
         return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint16_t>(first)) |
                                     (static_cast<uint32_t>(static_cast<uint16_t>(second)) << 16));
       };
-      highPair_[pair] = both(digitHigh_[2 * pair], digitHigh_[2 * pair + 1]);
-      lowPair_[pair] = both(digitLow_[2 * pair], digitLow_[2 * pair + 1]);
+      highPair_[pair] = _mm_set1_epi32(both(digitHigh[2 * pair], digitHigh[2 * pair + 1]));
+      lowPair_[pair] = _mm_set1_epi32(both(digitLow[2 * pair], digitLow[2 * pair + 1]));
     }
-    scaleHigh_ = std::ldexp(1.0, bits + lowest);
-    scaleLow_ = std::ldexp(1.0, lowest);
+    // The rounding needs u within 32 bits (|u| <= 2^D x 255 x taps) and a
+    // rounding place t from 1 to 30, which only kernels of very large or
+    // very small cells lack (with 14-bit digits: every cell 2^9 or more, or
+    // every cell below 2^-16); they take Convolve.
+    const int shift = -lowest - bits;
+    if (shift < 1 || shift > 30 || std::ldexp(255.0 * taps, bits) >= 2147483648.0) return;
+    shift_ = shift;
     digitBits_ = bits;
   }
 
@@ -440,12 +497,11 @@ class ValueGroups {
   int16_t tap_[kMaxTaps];  // the window tap r w + q of each cell
   // The integer form.
   int digitBits_ = 0, rowCount_ = 0, pairCount_ = 0;
+  int shift_ = 0;  // the rounding place t
   bool mirrored_ = false;
   int entryStart_[kMaxGroups + 2];
   ptrdiff_t entry_[kMaxTaps];
-  int16_t digitHigh_[kMaxGroups + 1], digitLow_[kMaxGroups + 1];
-  int32_t highPair_[kMaxGroups / 2 + 1], lowPair_[kMaxGroups / 2 + 1];
-  double scaleHigh_ = 0, scaleLow_ = 0;
+  __m128i highPair_[kMaxGroups / 2 + 1], lowPair_[kMaxGroups / 2 + 1];
 };
 
 // Checks of the two-dimensional filters; bytes per pixel of the image.
@@ -481,13 +537,13 @@ Status Float8u(const uint8_t* src, int32_t srcStep, uint8_t* dst, int32_t dstSte
   ValueGroups groups;
   const float bound = ScreenBound(kernel, int64_t{kernelSize.width} * kernelSize.height);
   if (groups.Build(kernel, g)) {
-    const int64_t words = groups.Digits() ? groups.RowWords(g) : 0;
-    uint16_t* rows = words > 0 && words <= INT32_MAX ? AlignedMallocWords(static_cast<int32_t>(words)) : nullptr;
-    if (rows)
-      groups.ConvolveDigits(WindowOrigin(src, g, anchor), dst, g, rows);
+    const int64_t words = groups.Digits() ? groups.WorkWords(g) : 0;
+    uint16_t* work = words > 0 && words <= INT32_MAX ? AlignedMallocWords(static_cast<int32_t>(words)) : nullptr;
+    if (work)
+      groups.ConvolveDigits(WindowOrigin(src, g, anchor), dst, g, work);
     else
       groups.Convolve(WindowOrigin(src, g, anchor), dst, g);
-    AlignedFree(rows);
+    AlignedFree(work);
   }
   else if (bound > 0)
     ConvolveScreened(WindowOrigin(src, g, anchor), dst, g, kernel, bound);

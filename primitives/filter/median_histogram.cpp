@@ -14,7 +14,9 @@
 // nibble is at most i): sums of histograms stay sums, and the bin that holds
 // the median is the number of totals below its rank, found without a search.
 // A block of 16 counts lives in one (8-bit counts, masks of at most 255
-// values), two (16-bit) or four (32-bit) SSE2 registers. The three channels
+// values), two (16-bit) or four (32-bit) SSE2 registers; columns of at most
+// 127 values keep theirs in bytes under 16-bit windows, which halves the work
+// of moving them down. The three channels
 // share one pass over the source, and the region is filtered in vertical
 // strips so that the strip's column histograms stay in the second-level cache.
 #include "primitives/filter/median_histogram.h"
@@ -64,6 +66,13 @@ inline __m128i Broadcast(uint32_t value) {
   else return _mm_set1_epi32(static_cast<int32_t>(value));
 }
 
+template <class Count>
+inline Bins16<Count> Splat(Count value) {
+  Bins16<Count> b;
+  for (int i = 0; i < Bins16<Count>::kRegisters; ++i) b.r[i] = Broadcast<Count>(static_cast<uint32_t>(value));
+  return b;
+}
+
 // Bins start on 16-byte boundaries: column histograms and window copies alike.
 template <class Count>
 inline Bins16<Count> Load(const Count* p) {
@@ -99,6 +108,34 @@ inline void Move(Bins16<Count>& to, const Count* entering, const Count* leaving)
         _mm_load_si128(reinterpret_cast<const __m128i*>(leaving) + i));
 }
 
+// A column's totals (or the difference of two columns') added to a window's,
+// the column's in counts of the window's width or in bytes (columns of at
+// most 127 values: their differences fit a signed byte).
+template <class Count, class Tally>
+inline void AddColumn(Bins16<Count>& to, const Tally* from) {
+  if constexpr (sizeof(Tally) == sizeof(Count)) {
+    Add(to, from);
+  } else {
+    static_assert(sizeof(Tally) == 1 && sizeof(Count) == 2);
+    const __m128i v = _mm_load_si128(reinterpret_cast<const __m128i*>(from)), zero = _mm_setzero_si128();
+    to.r[0] = _mm_add_epi16(to.r[0], _mm_unpacklo_epi8(v, zero));
+    to.r[1] = _mm_add_epi16(to.r[1], _mm_unpackhi_epi8(v, zero));
+  }
+}
+
+template <class Count, class Tally>
+inline void MoveColumns(Bins16<Count>& to, const Tally* entering, const Tally* leaving) {
+  if constexpr (sizeof(Tally) == sizeof(Count)) {
+    Move(to, entering, leaving);
+  } else {
+    static_assert(sizeof(Tally) == 1 && sizeof(Count) == 2);
+    const __m128i d = _mm_sub_epi8(_mm_load_si128(reinterpret_cast<const __m128i*>(entering)),
+                                   _mm_load_si128(reinterpret_cast<const __m128i*>(leaving)));
+    to.r[0] = _mm_add_epi16(to.r[0], _mm_srai_epi16(_mm_unpacklo_epi8(d, d), 8));
+    to.r[1] = _mm_add_epi16(to.r[1], _mm_srai_epi16(_mm_unpackhi_epi8(d, d), 8));
+  }
+}
+
 // Row i counts 1 in bins i..15: the running totals of a single value i.
 template <class Count>
 struct UnitTotals {
@@ -116,26 +153,37 @@ constexpr UnitTotals<Count> MakeUnitTotals() {
 template <class Count>
 inline constexpr UnitTotals<Count> kUnitTotals = MakeUnitTotals<Count>();
 
-// Top bit of a count: unsigned counts are compared as signed numbers with it
-// flipped; signed ones (used while every total stays below the count's top
-// bit) as they are.
+// Top bit of a count. The window's totals are kept with it flipped (plus
+// this, modulo the count's range), so that unsigned counts compare as signed
+// numbers; signed ones (used while every total stays below the count's top
+// bit) need no flip. Columns are only ever added and subtracted, and keep
+// plain counts.
 template <class Count>
 constexpr uint32_t kFlip = std::is_signed_v<Count> ? 0u : 1u << (8 * sizeof(Count) - 1);
 
-// The rank as FirstReaching compares it, in every lane.
+// rank - 1 - below in every lane, as FirstReaching compares it against totals
+// that are `below` short of the window's (both flipped; the flips cancel).
 template <class Count>
-inline __m128i RankLanes(uint32_t rank) {
-  return Broadcast<Count>((rank - 1) ^ kFlip<Count>);
+inline __m128i RankLanes(uint32_t rank, uint32_t below) {
+  return Broadcast<Count>(rank - 1 - below);
 }
 
-// The number of running totals below the rank (1 <= rank <= the last total):
-// the index of the bin holding the value of that rank.
+// RankLanes of every byte count `below`: byte counts read theirs here rather
+// than broadcasting it.
+struct ByteRankLanes {
+  explicit ByteRankLanes(uint32_t rank) {
+    for (uint32_t b = 0; b < 256; ++b) std::memset(lanes[b], static_cast<int>((rank - 1 - b) & 0xFF), 16);
+  }
+  alignas(16) uint8_t lanes[256][16];
+};
+
+// The number of flipped running totals below the rank (1 <= rank <= the last
+// total): the index of the bin holding the value of that rank.
 template <class Count>
 inline int FirstReaching(const Bins16<Count>& totals, __m128i rankLanes) {
   __m128i reached[Bins16<Count>::kRegisters];
   for (int i = 0; i < Bins16<Count>::kRegisters; ++i) {
-    __m128i v = totals.r[i];
-    if constexpr (kFlip<Count> != 0) v = _mm_xor_si128(v, Broadcast<Count>(kFlip<Count>));
+    const __m128i v = totals.r[i];
     if constexpr (sizeof(Count) == 1) reached[i] = _mm_cmpgt_epi8(v, rankLanes);
     else if constexpr (sizeof(Count) == 2) reached[i] = _mm_cmpgt_epi16(v, rankLanes);
     else reached[i] = _mm_cmpgt_epi32(v, rankLanes);
@@ -153,15 +201,18 @@ inline int FirstReaching(const Bins16<Count>& totals, __m128i rankLanes) {
 }
 
 // Filters the channels of one strip. kChannels is 3 (channels 0..2 in one pass)
-// or 1 (the caller passes each channel's first byte in turn).
-template <class Count, int kChannels>
+// or 1 (the caller passes each channel's first byte in turn). Windows count
+// in Count, columns in Tally: the same, or bytes (see FilterWithColumnTallies).
+template <class Count, class Tally, int kChannels>
 class StripMedian {
  public:
-  StripMedian(Count* memory, ImageSize mask)
+  StripMedian(Tally* memory, ImageSize mask)
       : columns_(memory),
         maskWidth_(mask.width),
         maskHeight_(mask.height),
-        rank_(static_cast<uint32_t>(static_cast<int64_t>(mask.width) * mask.height / 2 + 1)) {}
+        rank_(static_cast<uint32_t>(static_cast<int64_t>(mask.width) * mask.height / 2 + 1)),
+        coarseRank_(RankLanes<Count>(rank_, kFlip<Count>)),
+        byteRanks_(rank_) {}
 
   // rows.Row(v) addresses the left end of the strip's window row v (row v
   // of the windows of destination row 0); `channel` is added to it. `width`
@@ -169,7 +220,7 @@ class StripMedian {
   template <class Rows>
   void Run(Rows& rows, int channel, uint8_t* dst, ptrdiff_t dstStep, int32_t width, int32_t height) {
     const int64_t columns = static_cast<int64_t>(width) + maskWidth_ - 1;
-    std::memset(columns_, 0, static_cast<size_t>(columns) * kChannels * kColumnCounts * sizeof(Count));
+    std::memset(columns_, 0, static_cast<size_t>(columns) * kChannels * kColumnCounts * sizeof(Tally));
     for (int32_t r = 0; r < maskHeight_; ++r) {
       const uint8_t* row = rows.Row(r) + channel;
       for (int64_t j = 0; j < columns; ++j)
@@ -189,37 +240,38 @@ class StripMedian {
   }
 
  private:
-  Count* Column(int64_t j, int c) const { return columns_ + (j * kChannels + c) * kColumnCounts; }
+  Tally* Column(int64_t j, int c) const { return columns_ + (j * kChannels + c) * kColumnCounts; }
 
-  static void Enter(Count* h, uint8_t v) {
-    const auto& unit = kUnitTotals<Count>.from;
-    Bins16<Count> coarse = Load(h), fine = Load(h + kBins + (v & 0xF0));
+  static void Enter(Tally* h, uint8_t v) {
+    const auto& unit = kUnitTotals<Tally>.from;
+    Bins16<Tally> coarse = Load(h), fine = Load(h + kBins + (v & 0xF0));
     Add(coarse, unit[v >> 4]);
     Add(fine, unit[v & 15]);
     Store(h, coarse);
     Store(h + kBins + (v & 0xF0), fine);
   }
 
-  static void Replace(Count* h, uint8_t leaving, uint8_t entering) {
-    const auto& unit = kUnitTotals<Count>.from;
-    Bins16<Count> coarse = Load(h);
+  static void Replace(Tally* h, uint8_t leaving, uint8_t entering) {
+    const auto& unit = kUnitTotals<Tally>.from;
+    Bins16<Tally> coarse = Load(h);
     Move(coarse, unit[entering >> 4], unit[leaving >> 4]);
     Store(h, coarse);
-    Count* out = h + kBins + (leaving & 0xF0);
-    Bins16<Count> fine = Load(out);
+    Tally* out = h + kBins + (leaving & 0xF0);
+    Bins16<Tally> fine = Load(out);
     Subtract(fine, unit[leaving & 15]);
     Store(out, fine);
-    Count* in = h + kBins + (entering & 0xF0);
+    Tally* in = h + kBins + (entering & 0xF0);
     fine = Load(in);
     Add(fine, unit[entering & 15]);
     Store(in, fine);
   }
 
   void FilterRow(uint8_t* out, int32_t width) {
+    using Unsigned = std::make_unsigned_t<Count>;
     const int64_t maskWidth = maskWidth_;
     const int64_t stride = kChannels * kColumnCounts;  // from one column to the next
-    const uint32_t rank = rank_;
-    // The window's coarse totals after a zero (the total below bin 0).
+    const Count flipped = static_cast<Count>(kFlip<Count>);
+    // The window's coarse totals after a zero (the total below bin 0), flipped.
     alignas(16) Count coarse[kChannels][2 * kBins];
     // The window's fine blocks and the position at which each was last brought
     // up to date (a whole mask width back: never). The block the median was in
@@ -229,46 +281,47 @@ class StripMedian {
     Bins16<Count> block[kChannels] = {};
     int held[kChannels];
     for (int c = 0; c < kChannels; ++c) {
-      Bins16<Count> sum = Load(Column(0, c));
-      for (int64_t j = 1; j < maskWidth; ++j) Add(sum, Column(j, c));
-      coarse[c][kBins - 1] = 0;
-      Store(coarse[c] + kBins, sum);
+      coarse[c][kBins - 1] = flipped;
       for (int k = 0; k < kBins; ++k) current[c][k] = -maskWidth;
       held[c] = -1;
     }
-    const __m128i rankLanes = RankLanes<Count>(rank);
 
     // Fine block k of the window at x, from its last state or from the columns.
     auto bringUp = [&](int c, int k, int64_t x) {
-      const Count* column = Column(0, c) + kBins + k * kBins;
+      const Tally* column = Column(0, c) + kBins + k * kBins;
       const int64_t last = current[c][k];
       Bins16<Count> b;
       if (x - last >= maskWidth) {
-        b = Load(column + x * stride);
-        for (int64_t j = x + 1; j < x + maskWidth; ++j) Add(b, column + j * stride);
+        b = Splat<Count>(flipped);
+        for (int64_t j = x; j < x + maskWidth; ++j) AddColumn(b, column + j * stride);
       } else {
         b = Load(fine[c] + k * kBins);
-        for (int64_t p = last; p < x; ++p) Move(b, column + (p + maskWidth) * stride, column + p * stride);
+        for (int64_t p = last; p < x; ++p) MoveColumns(b, column + (p + maskWidth) * stride, column + p * stride);
       }
       return b;
     };
 
-    const Count* leaving = Column(0, 0);              // column x - 1, once x > 0
-    const Count* entering = Column(maskWidth, 0);     // column x - 1 + mask width
+    for (int c = 0; c < kChannels; ++c) {
+      Bins16<Count> sum = Splat<Count>(flipped);
+      for (int64_t j = 0; j < maskWidth; ++j) AddColumn(sum, Column(j, c));
+      Store(coarse[c] + kBins, sum);
+    }
+    // The window at x moves from x - 1 by the columns `entering` and `leaving`;
+    // at x = 0 both are column 0, the coarse totals being whole already.
+    const Tally* leaving = Column(0, 0);
+    const Tally* entering = leaving;
     for (int64_t x = 0; x < width; ++x) {
 #pragma GCC unroll 3
       for (int c = 0; c < kChannels; ++c) {
-        const Count* in = entering + c * kColumnCounts;
-        const Count* gone = leaving + c * kColumnCounts;
+        const Tally* in = entering + c * kColumnCounts;
+        const Tally* gone = leaving + c * kColumnCounts;
         Bins16<Count> totals = Load(coarse[c] + kBins);
-        if (x > 0) {
-          Move(totals, in, gone);
-          Store(coarse[c] + kBins, totals);
-        }
-        const int k = FirstReaching(totals, rankLanes);
-        const uint32_t before = coarse[c][kBins - 1 + k];
+        MoveColumns(totals, in, gone);
+        Store(coarse[c] + kBins, totals);
+        const int k = FirstReaching(totals, coarseRank_);
+        const uint32_t before = static_cast<Unsigned>(coarse[c][kBins - 1 + k]);
         if (k == held[c]) {
-          Move(block[c], in + kBins + k * kBins, gone + kBins + k * kBins);
+          MoveColumns(block[c], in + kBins + k * kBins, gone + kBins + k * kBins);
         } else {
           if (held[c] >= 0) {
             Store(fine[c] + held[c] * kBins, block[c]);
@@ -277,26 +330,42 @@ class StripMedian {
           block[c] = bringUp(c, k, x);
           held[c] = k;
         }
-        out[x * 4 + c] = static_cast<uint8_t>(k * kBins + FirstReaching(block[c], RankLanes<Count>(rank - before)));
+        out[x * 4 + c] = static_cast<uint8_t>(k * kBins + FirstReaching(block[c], RankBelow(before)));
       }
-      if (x > 0) {
+      if (x == 0) {
+        entering = Column(maskWidth, 0);  // column x - 1 + mask width from now on
+      } else {
         entering += stride;
-        leaving += stride;
+        leaving += stride;  // column x - 1
       }
     }
   }
 
-  Count* columns_;
+  // What FirstReaching compares a fine block against, `below` (flipped) being
+  // the window's total below it.
+  __m128i RankBelow(uint32_t below) const {
+    if constexpr (sizeof(Count) == 1)
+      return _mm_load_si128(reinterpret_cast<const __m128i*>(byteRanks_.lanes[below]));
+    else
+      return RankLanes<Count>(rank_, below);
+  }
+
+  Tally* columns_;
   int32_t maskWidth_, maskHeight_;
   uint32_t rank_;
+  __m128i coarseRank_;  // RankBelow the flipped zero below the first coarse bin
+  struct None {
+    explicit None(uint32_t) {}
+  };
+  std::conditional_t<sizeof(Count) == 1, ByteRankLanes, None> byteRanks_;
 };
 
-template <class Count, int kChannels, class Rows>
+template <class Count, class Tally, int kChannels, class Rows>
 Status FilterStrips(Rows& rows, uint8_t* dst, ptrdiff_t dstStep, ImageSize roi, ImageSize mask,
                     int64_t bytes) {
-  Count* memory = static_cast<Count*>(AlignedMalloc(static_cast<int32_t>(bytes)));
+  Tally* memory = static_cast<Tally*>(AlignedMalloc(static_cast<int32_t>(bytes)));
   if (!memory) return StatusNoMemory;
-  StripMedian<Count, kChannels> median(memory, mask);
+  StripMedian<Count, Tally, kChannels> median(memory, mask);
   for (int32_t x = 0; x < roi.width; x += kStripWidth) {
     const int32_t width = std::min(kStripWidth, roi.width - x);
     rows.StartStrip(x, width);
@@ -309,26 +378,34 @@ Status FilterStrips(Rows& rows, uint8_t* dst, ptrdiff_t dstStep, ImageSize roi, 
   return StatusOk;
 }
 
-template <class Count, class Rows>
+template <class Count, class Tally, class Rows>
 Status Filter(Rows& rows, uint8_t* dst, ptrdiff_t dstStep, ImageSize roi, ImageSize mask) {
   const int64_t columns = static_cast<int64_t>(std::min(roi.width, kStripWidth)) + mask.width - 1;
-  const int64_t bytes = columns * kColumnCounts * static_cast<int64_t>(sizeof(Count));
+  const int64_t bytes = columns * kColumnCounts * static_cast<int64_t>(sizeof(Tally));
   // Masks so wide that three channels' histograms cannot be held take one
   // channel at a time.
-  if (3 * bytes <= kMaxAllocationBytes) return FilterStrips<Count, 3>(rows, dst, dstStep, roi, mask, 3 * bytes);
-  if (bytes <= kMaxAllocationBytes) return FilterStrips<Count, 1>(rows, dst, dstStep, roi, mask, bytes);
+  if (3 * bytes <= kMaxAllocationBytes)
+    return FilterStrips<Count, Tally, 3>(rows, dst, dstStep, roi, mask, 3 * bytes);
+  if (bytes <= kMaxAllocationBytes) return FilterStrips<Count, Tally, 1>(rows, dst, dstStep, roi, mask, bytes);
   return StatusNoMemory;
+}
+
+// 16-bit windows whose columns hold at most 127 values keep those in bytes.
+template <class Count, class Rows>
+Status FilterWithColumnTallies(Rows& rows, uint8_t* dst, ptrdiff_t dstStep, ImageSize roi, ImageSize mask) {
+  if (mask.height <= 0x7F) return Filter<Count, int8_t>(rows, dst, dstStep, roi, mask);
+  return Filter<Count, Count>(rows, dst, dstStep, roi, mask);
 }
 
 // The narrowest count that holds the mask's area.
 template <class Rows>
 Status FilterWithCounts(Rows& rows, uint8_t* dst, ptrdiff_t dstStep, ImageSize roi, ImageSize mask) {
   const int64_t area = static_cast<int64_t>(mask.width) * mask.height;
-  if (area <= 0x7F) return Filter<int8_t>(rows, dst, dstStep, roi, mask);
-  if (area <= 0xFF) return Filter<uint8_t>(rows, dst, dstStep, roi, mask);
-  if (area <= 0x7FFF) return Filter<int16_t>(rows, dst, dstStep, roi, mask);
-  if (area <= 0xFFFF) return Filter<uint16_t>(rows, dst, dstStep, roi, mask);
-  return Filter<uint32_t>(rows, dst, dstStep, roi, mask);
+  if (area <= 0x7F) return Filter<int8_t, int8_t>(rows, dst, dstStep, roi, mask);
+  if (area <= 0xFF) return Filter<uint8_t, uint8_t>(rows, dst, dstStep, roi, mask);
+  if (area <= 0x7FFF) return FilterWithColumnTallies<int16_t>(rows, dst, dstStep, roi, mask);
+  if (area <= 0xFFFF) return FilterWithColumnTallies<uint16_t>(rows, dst, dstStep, roi, mask);
+  return Filter<uint32_t, uint32_t>(rows, dst, dstStep, roi, mask);
 }
 
 // The windows' rows straight from a source whose border the caller provides.

@@ -1,6 +1,9 @@
 #include <benchmark/benchmark.h>
 
+#include "bench/effects/engine/routines/frame_images.h"
 #include "effects/engine/effect_factory.h"
+#include "effects/engine/memory_allocator.h"
+#include "effects/fx/inkbright_plus.h"
 #include "tests/effects/support/fake_host.h"
 #include "tests/effects/support/test_frames.h"
 
@@ -32,5 +35,36 @@ void BM_InkbrightPlusRender(benchmark::State& state) {
   effect->Release();
 }
 BENCHMARK(BM_InkbrightPlusRender)->Arg(0)->Arg(500)->Unit(benchmark::kMillisecond);
+
+// A tone table over a 1080p picture in place, as the paint layer (four
+// bytes a pixel) and the line mask (one byte) use it; the argument is the
+// format.
+void BM_InkbrightApplyTable(benchmark::State& state) {
+  tw::ImageBuffer image;
+  tw::bench::MakeFrameImage(&image, static_cast<int32_t>(state.range(0)));
+  uint8_t table[256];
+  tw::inkbright::BuildTwiceToneTable(0.8f, 0.3f, 2.0f, table);
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(tw::inkbright::ApplyTable(&image, &image, table));
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * tw::bench::kFrameWidth * tw::bench::kFrameHeight);
+}
+BENCHMARK(BM_InkbrightApplyTable)->Arg(tw::kFormatBgra8)->Arg(tw::kFormatGray8)->Unit(benchmark::kMillisecond);
+
+// The wide local-contrast boost of a 1080p picture with the defaults'
+// amount and size at mid-transition (a tent window of 116).
+void BM_InkbrightShading(benchmark::State& state) {
+  tw::ImageBuffer image, out;
+  tw::bench::MakeFrameImage(&image, tw::kFormatBgra8);
+  tw::bench::MakeFrameImage(&out, tw::kFormatBgra8);
+  tw::MemoryAllocator allocator(nullptr);
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(tw::inkbright::InkShading(&image, &out, 1.0f, 0.51f, &allocator));
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * tw::bench::kFrameWidth * tw::bench::kFrameHeight);
+}
+BENCHMARK(BM_InkbrightShading)->Unit(benchmark::kMillisecond);
 
 }  // namespace

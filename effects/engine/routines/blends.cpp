@@ -186,6 +186,38 @@ float DodgeFloat(float a, float b) {
   return d > 1.0f ? 1.0f : d;
 }
 
+// Dodge8 over a row of one-byte pixels, sixteen at a time in float lanes.
+// a 256 and d = 255 - b are exact floats, and the rounded quotient lies
+// within a 256 / d x 2^-24 < 1 / d of the true one, which is whole or at
+// least 1 / d from a whole number: truncated, it is the integer quotient.
+// Saturating packs cap it at 255; b = 255 takes 255 (its d is divided as 1,
+// so no division by zero can trap where a host unmasks the exception).
+void DodgeByteRow(const uint8_t* a, const uint8_t* b, uint8_t* o, int32_t width) {
+  const __m128i zero = _mm_setzero_si128(), top = _mm_set1_epi32(255);
+  int32_t x = 0;
+  for (; x + 16 <= width; x += 16) {
+    const __m128i base = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + x));
+    const __m128i blend = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + x));
+    const __m128i words[2][2] = {{_mm_unpacklo_epi8(base, zero), _mm_unpackhi_epi8(base, zero)},
+                                 {_mm_unpacklo_epi8(blend, zero), _mm_unpackhi_epi8(blend, zero)}};
+    __m128i quotients[4];
+    for (int k = 0; k < 4; ++k) {
+      const __m128i aw = words[0][k / 2], bw = words[1][k / 2];
+      const __m128i a32 = k % 2 ? _mm_unpackhi_epi16(aw, zero) : _mm_unpacklo_epi16(aw, zero);
+      const __m128i b32 = k % 2 ? _mm_unpackhi_epi16(bw, zero) : _mm_unpacklo_epi16(bw, zero);
+      __m128i d = _mm_sub_epi32(top, b32);
+      d = _mm_sub_epi32(d, _mm_cmpeq_epi32(d, zero));
+      quotients[k] = _mm_cvttps_epi32(
+          _mm_div_ps(_mm_cvtepi32_ps(_mm_slli_epi32(a32, 8)), _mm_cvtepi32_ps(d)));
+    }
+    const __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(quotients[0], quotients[1]),
+                                           _mm_packs_epi32(quotients[2], quotients[3]));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(o + x),
+                     _mm_or_si128(bytes, _mm_cmpeq_epi8(blend, _mm_set1_epi8(-1))));
+  }
+  for (; x < width; ++x) o[x] = Dodge8(a[x], b[x]);
+}
+
 // Reads component `read` of every pixel of base and blend (pixels of
 // `components` elements) and writes the dodge to components first..first+2 of
 // out (only `first` for one-component pixels).
@@ -224,7 +256,9 @@ bool ColorDodge(const ImageBuffer* base, const ImageBuffer* blend, ImageBuffer* 
   }
   if (base->bytesPerPixel == 1 || format == kFormatGray8) {
     if (!SamePixelSize(base, blend, out, 1)) return false;
-    DodgePixels<uint8_t>(*base, *blend, *out, 1, 0, 0, Dodge8);
+    const prim::ImageSize size = CommonSize(*base, *blend, *out);
+    for (int32_t y = 0; y < size.height; ++y)
+      DodgeByteRow(RowOf<uint8_t>(*base, y), RowOf<uint8_t>(*blend, y), RowOf<uint8_t>(*out, y), size.width);
     return true;
   }
   return false;

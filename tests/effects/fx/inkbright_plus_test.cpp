@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <random>
 #include <vector>
 
 #include "effects/engine/effect_factory.h"
@@ -181,6 +182,37 @@ TEST(InkbrightToneCurve, AppliesTheTableTwiceAndKeepsAlpha) {
   EXPECT_FALSE(ApplyToneCurve(&quad.image, &maskOut.image, 0.8f, 0.3f, 2));
   ImageBuffer empty;
   EXPECT_FALSE(ApplyToneCurve(&empty, &quadOut.image, 0.8f, 0.3f, 2));
+}
+
+// Tables map every width of both pixel sizes, into another picture whose
+// extra column stays as it was and onto the picture itself.
+TEST(InkbrightToneCurve, TablesMapEveryWidthInPlaceOrNot) {
+  uint8_t table[256];
+  for (int32_t i = 0; i < 256; ++i) table[i] = static_cast<uint8_t>(i * 37 + 11);
+  std::mt19937 rng(5);
+  for (const int32_t bytes : {1, 4})
+    for (int32_t width = 1; width <= 40; ++width)
+      for (const bool inPlace : {false, true}) {
+        Picture src(width, 2, bytes), dst(width + 1, 2, bytes);
+        for (ImageBuffer* image : {&src.image, &dst.image})
+          for (int32_t y = 0; y < 2; ++y)
+            for (int32_t i = 0; i < image->width * bytes; ++i)
+              image->data[y * image->rowBytes + i] = static_cast<uint8_t>(rng());
+        const std::vector<uint8_t> before(src.image.data, src.image.data + 2 * src.image.rowBytes);
+        const std::vector<uint8_t> extra = {dst.At(width, 0), dst.At(width, 0) + bytes};
+        ImageBuffer* target = inPlace ? &src.image : &dst.image;
+        ASSERT_TRUE(ApplyTable(&src.image, target, table));
+        for (int32_t y = 0; y < 2; ++y)
+          for (int32_t x = 0; x < width; ++x)
+            for (int32_t k = 0; k < bytes; ++k) {
+              const uint8_t was = before[y * src.image.rowBytes + x * bytes + k];
+              const uint8_t got = inPlace ? src.At(x, y)[k] : dst.At(x, y)[k];
+              ASSERT_EQ(got, k == 3 ? was : table[was]) << bytes << " bytes, width " << width << " at " << x;
+            }
+        if (!inPlace) {
+          EXPECT_EQ(std::vector<uint8_t>(dst.At(width, 0), dst.At(width, 0) + bytes), extra);
+        }
+      }
 }
 
 // ---------------------------------------------------------------- levels
@@ -801,6 +833,51 @@ TEST(InkbrightDarken, EveryWidthMatchesTheFormula) {
 }
 
 // ---------------------------------------------------------------- shading
+
+// The boost of a row, four pixels at a time in 16-bit lanes up to q =
+// 1009999 and by its tables past that: every remainder of q / 10000 over
+// every byte (pixels that show each floor and each step between
+// neighbouring floors unclamped), and every pair of bytes at whole parts
+// up to the last the lanes take, past it (where 16-bit sums would wrap)
+// and at the largest q. Alpha bytes
+// of out are kept; rows end anywhere in a group of four.
+TEST(InkbrightShading, RowBoostTakesTheFloorsOfEveryByte) {
+  const auto boosted = [](int64_t s, int64_t b, int64_t q) {
+    return std::clamp<int64_t>(s + s * q / 10000 - b * q / 10000, 0, 255);
+  };
+  const auto check = [&](int64_t q, int32_t width, const auto& pixel) {
+    std::vector<uint8_t> blurred(4 * width), source(4 * width), out(4 * width, 99);
+    for (int32_t x = 0; x < width; ++x) pixel(x, &source[4 * x], &blurred[4 * x]);
+    ShadingBoost(q).Row(blurred.data(), source.data(), out.data(), width);
+    for (int32_t x = 0; x < width; ++x)
+      for (int k = 0; k < 4; ++k) {
+        const int64_t want = k == 3 ? 99 : boosted(source[4 * x + k], blurred[4 * x + k], q);
+        if (out[4 * x + k] != want) {
+          ADD_FAILURE() << "q " << q << " width " << width << " at " << x << "," << k << ": " << +out[4 * x + k]
+                        << " instead of " << want;
+          return false;
+        }
+      }
+    return true;
+  };
+  const auto steps = [](int32_t x, uint8_t* s, uint8_t* b) {
+    const uint8_t i = static_cast<uint8_t>(x);
+    const uint8_t sv[4] = {i, i, static_cast<uint8_t>(255 - i), 7}, bv[4] = {0, static_cast<uint8_t>(i - 1), 255, 8};
+    std::memcpy(s, sv, 4);
+    std::memcpy(b, bv, 4);
+  };
+  for (int64_t q = 0; q < 10000; ++q)
+    ASSERT_TRUE(check(q, 256 + static_cast<int32_t>(q % 4), steps));
+  const auto pairs = [](int32_t x, uint8_t* s, uint8_t* b) {
+    for (int k = 0; k < 3; ++k) {
+      s[k] = static_cast<uint8_t>(x + 85 * k);
+      b[k] = static_cast<uint8_t>((x >> 8) + 37 * k);
+    }
+    s[3] = 7, b[3] = 8;
+  };
+  for (const int64_t q : {10000, 12345, 20000, 99999, 1000000, 1009999, 1010000, 1500000, 2147483647})
+    ASSERT_TRUE(check(q, 65536 + static_cast<int32_t>(q % 3), pairs));
+}
 
 TEST(InkbrightShading, BoostsAgainstTheTentBlurOfTheWindow) {
   MemoryAllocator allocator(nullptr);

@@ -250,6 +250,14 @@ TEST(FilterFloat, KernelsOfFewValuesMatchTheTapByTapSum) {
   crowded[0] = 0x1p-15f;
   cases.push_back({5, topApart});
   cases.push_back({31, crowded});
+  // Cells of 2^9 and more, or all below 2^-20, whose sums cannot be rounded
+  // at a place within 32 bits.
+  std::vector<float> large(9, 0.0f), tiny(9, 0x1.8p-21f);
+  large[4] = 1024.0f;
+  large[1] = large[3] = -512.0f;
+  tiny[4] = 0x1p-22f;
+  cases.push_back({3, large});
+  cases.push_back({3, tiny});
   const std::function<uint8_t(std::mt19937&, int, int)> paints[] = {
       [](std::mt19937& g, int, int) { return static_cast<uint8_t>(g()); },
       [](std::mt19937&, int, int) { return uint8_t{255}; },
@@ -264,14 +272,17 @@ TEST(FilterFloat, KernelsOfFewValuesMatchTheTapByTapSum) {
         for (int width : widths) {
           if (c.size >= 17 && width % 3 != 0 && width != 1 && width != 301) continue;
           if (c.size == 31 && width > 20 && width != 301) continue;
-          const int height = width % 4 == 1 ? 5 : 2, r = c.size / 2;
+          // Tall and narrow pictures too: the sums are remade for every row.
+          const int height = width <= 3 ? 19 : width % 4 == 1 ? 5 : 2, r = c.size / 2;
           const ImageSize ks{c.size, c.size};
           Image<uint8_t> src(width, height, channels, r);
           std::mt19937 rng(++seed);
           for (int y = -r; y < height + r; ++y)
             for (int x = -r; x < width + r; ++x)
               for (int ch = 0; ch < channels; ++ch) src(x, y, ch) = paint(rng, x, y);
+          // A margin of a known value shows a write past a row's last lane.
           Image<uint8_t> dst(width, height, channels);
+          dst.FillElements(1, [](std::mt19937&) { return uint8_t{77}; });
           const auto run = [&](const auto& filter) {
             return filter(src.data(), src.step(), dst.data(), dst.step(), src.size(), c.kernel.data(), ks,
                           ImagePoint{r, r});
@@ -280,12 +291,14 @@ TEST(FilterFloat, KernelsOfFewValuesMatchTheTapByTapSum) {
                     : channels == 3 ? run(FilterFloat_8u_C3)
                                     : run(FilterFloat_8u_C4),
                     StatusOk);
-          for (int y = 0; y < height; ++y)
-            for (int x = 0; x < width; ++x)
-              for (int ch = 0; ch < channels; ++ch)
-                ASSERT_EQ(dst(x, y, ch), Reference2D(src, x, y, ch, c.kernel, ks, {r, r}))
+          for (int y = -2; y < height + 2; ++y)
+            for (int x = -2; x < width + 2; ++x)
+              for (int ch = 0; ch < channels; ++ch) {
+                const bool inside = x >= 0 && y >= 0 && x < width && y < height;
+                ASSERT_EQ(dst(x, y, ch), inside ? Reference2D(src, x, y, ch, c.kernel, ks, {r, r}) : 77)
                     << c.size << "x" << c.size << " kernel, " << channels << " channels, width " << width
                     << " at " << x << "," << y;
+              }
         }
 }
 

@@ -186,6 +186,9 @@ TEST(FilterMedian, WideRegionsMatchAcrossStrips) {
 // Counts are kept as narrow as the mask's area allows: areas on both sides of
 // 2^7 - 1, 2^8 - 1, 2^15 - 1 and 2^16 - 1 values, with pictures that pile most
 // of a window into one bin (a count too narrow for the area wraps there).
+// Columns of at most 127 values are counted in bytes under 16-bit windows:
+// heights on both sides of that, with bands whose neighbouring columns differ
+// by a whole column in a bin.
 TEST(FilterMedian, LargeMasksCountCorrectly) {
   const MedianCase cases[] = {
       {9, 4, {127, 1}, {63, 0}, Content::Constant},       // 127
@@ -195,6 +198,10 @@ TEST(FilterMedian, LargeMasksCountCorrectly) {
       {8, 4, {51, 5}, {25, 2}, Content::Extremes},        // 255
       {6, 5, {17, 17}, {8, 8}, Content::Extremes},        // 289
       {5, 4, {257, 1}, {128, 0}, Content::Constant},      // 257
+      {9, 2, {129, 127}, {64, 63}, Content::Bands},       // 16383, byte columns
+      {9, 2, {129, 129}, {64, 64}, Content::Bands},       // 16641
+      {7, 2, {301, 127}, {150, 63}, Content::Bands},      // 38227, byte columns
+      {5, 3, {257, 127}, {128, 0}, Content::Extremes},    // 32639, byte columns
       {3, 2, {217, 151}, {108, 75}, Content::FewValues},  // 32767
       {2, 2, {183, 183}, {91, 91}, Content::Extremes},    // 33489
       {3, 2, {255, 257}, {127, 128}, Content::Constant},  // 65535

@@ -1,7 +1,8 @@
 // The per-frame blends of a 1080p picture: the cross-fade of the two clips
 // into a third picture, and the mix-back of the plain cross-fade into the
 // work output in place with the opaque alpha in the same pass, as a render
-// delivers it. 8-bit and float pictures.
+// delivers it. 8-bit and float pictures. And the colour dodge of one-byte
+// pictures "Inkbright Plus" draws its line mask with.
 #include <benchmark/benchmark.h>
 
 #include "bench/effects/engine/routines/frame_images.h"
@@ -38,5 +39,18 @@ void BM_MixBack(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * bench::kFrameWidth * bench::kFrameHeight);
 }
 BENCHMARK(BM_MixBack)->Arg(kFormatBgra8)->Arg(kFormatBgraFloat)->Unit(benchmark::kMillisecond);
+
+void BM_ColorDodgeGray(benchmark::State& state) {
+  ImageBuffer base, blend, out;
+  bench::MakeFrameImage(&base, kFormatGray8);
+  bench::MakeFrameImage(&blend, kFormatGray8);
+  bench::MakeFrameImage(&out, kFormatGray8);
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(ColorDodge(&base, &blend, &out));
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * bench::kFrameWidth * bench::kFrameHeight);
+}
+BENCHMARK(BM_ColorDodgeGray)->Unit(benchmark::kMillisecond);
 
 }  // namespace

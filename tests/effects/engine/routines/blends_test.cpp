@@ -351,6 +351,31 @@ TEST(ColorDodge, WorkedNumbersOnTheRedChannel) {
   }
 }
 
+// One-byte pictures are dodged sixteen pixels at a time: every pair of
+// bytes, in the vector lanes and in the row's tail, and in place as the
+// ink lines use it, against the integer formula.
+TEST(ColorDodge, EveryPairOfBytes) {
+  const auto dodge = [](int32_t a, int32_t b) {
+    return b == 255 ? 255 : std::min((a * 256) / (255 - b), 255);
+  };
+  for (const bool inPlace : {false, true}) {
+    ImageBuffer base, blend, out;
+    MakeImage(&base, 263, 256, 1, kFormatGray8);
+    MakeImage(&blend, 263, 256, 1, kFormatGray8);
+    MakeImage(&out, 263, 256, 1, kFormatGray8);
+    for (int32_t y = 0; y < 256; ++y)
+      for (int32_t x = 0; x < 263; ++x) {
+        *Byte(base, x, y, 0) = static_cast<uint8_t>(x);
+        *Byte(blend, x, y, 0) = static_cast<uint8_t>(y);
+      }
+    ImageBuffer* target = inPlace ? &blend : &out;
+    ASSERT_TRUE(ColorDodge(&base, &blend, target));
+    for (int32_t y = 0; y < 256; ++y)
+      for (int32_t x = 0; x < 263; ++x)
+        ASSERT_EQ(*Byte(*target, x, y, 0), dodge(x & 255, y)) << x << "," << y;
+  }
+}
+
 TEST(ColorDodge, FloatPictures) {
   struct Case {
     float base, blend, expected;
