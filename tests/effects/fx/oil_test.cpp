@@ -191,7 +191,8 @@ std::vector<uint32_t> ModePixels(ModePicture kind, int32_t width, int32_t height
 // small pictures (half-heights equal for frames, halved for fields), windows
 // whose rows end at every place in the fast form's 16-byte pieces, widths
 // 1..40, wide pictures that end anywhere in its strips of 512 columns, tall
-// ones, the tallest windows byte columns hold and the next, the largest
+// ones, the tallest windows byte columns hold and the next, the widest
+// windows searched four rows at a time on noise and the next, the largest
 // window 16-bit counts hold and windows too large for them.
 TEST(Oil, FastModeFilterMatchesTheLiteralOne) {
   struct Case {
@@ -208,7 +209,8 @@ TEST(Oil, FastModeFilterMatchesTheLiteralOne) {
   for (const Case c : {Case{301, 3, 10, 10}, Case{517, 2, 11, 5}, Case{700, 2, 3, 3}, Case{512, 2, 11, 11},
                        Case{1025, 2, 9, 4}, Case{3, 60, 10, 10}, Case{1, 90, 2, 12}, Case{4, 3, 90, 90},
                        Case{4, 3, 100, 90}, Case{90, 12, 11, 11}, Case{64, 9, 11, 5}, Case{70, 7, 15, 15},
-                       Case{5, 40, 1, 63}, Case{5, 40, 1, 64}, Case{9, 1, 1, 63}, Case{9, 1, 1, 64}})
+                       Case{5, 40, 1, 63}, Case{5, 40, 1, 64}, Case{9, 1, 1, 63}, Case{9, 1, 1, 64},
+                       Case{200, 3, 15, 1}, Case{200, 3, 16, 1}})
     cases.push_back(c);
 
   std::mt19937 rng(7);
