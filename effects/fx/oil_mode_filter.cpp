@@ -206,6 +206,136 @@ void CollectLeaders(const int32_t* counts, int32_t highest, BinRange range, Brig
     if (counts[b] == highest) leaders->Add(b);
 }
 
+// window += in - out over the range, from byte columns of at most 127
+// pixels (their difference fits a signed byte); the highest count
+// afterwards.
+int32_t MoveWindow(int16_t* window, const uint8_t* in, const uint8_t* out, BinRange range) {
+  __m128i* w = reinterpret_cast<__m128i*>(window);
+  const __m128i* a = reinterpret_cast<const __m128i*>(in);
+  const __m128i* s = reinterpret_cast<const __m128i*>(out);
+  const __m128i zero = _mm_setzero_si128();
+  __m128i top[2] = {zero, zero};
+  for (int32_t k = 2 * range.first; k < 2 * range.last + 2; ++k) {
+    const __m128i d = _mm_sub_epi8(_mm_load_si128(a + k), _mm_load_si128(s + k));
+    const __m128i sign = _mm_cmpgt_epi8(zero, d);
+    const __m128i low = _mm_add_epi16(_mm_load_si128(w + 2 * k), _mm_unpacklo_epi8(d, sign));
+    const __m128i high = _mm_add_epi16(_mm_load_si128(w + 2 * k + 1), _mm_unpackhi_epi8(d, sign));
+    _mm_store_si128(w + 2 * k, low);
+    _mm_store_si128(w + 2 * k + 1, high);
+    top[0] = _mm_max_epi16(top[0], low);
+    top[1] = _mm_max_epi16(top[1], high);
+  }
+  __m128i m = _mm_max_epi16(top[0], top[1]);
+  m = _mm_max_epi16(m, _mm_shuffle_epi32(m, _MM_SHUFFLE(1, 0, 3, 2)));
+  m = _mm_max_epi16(m, _mm_shuffle_epi32(m, _MM_SHUFFLE(2, 3, 0, 1)));
+  m = _mm_max_epi16(m, _mm_shufflelo_epi16(m, _MM_SHUFFLE(2, 3, 0, 1)));
+  return static_cast<int16_t>(_mm_cvtsi128_si32(m));
+}
+
+// The same in byte counts, which wrap: the caller keeps every count below
+// 256.
+int32_t MoveWindow(uint8_t* window, const uint8_t* in, const uint8_t* out, BinRange range) {
+  __m128i* w = reinterpret_cast<__m128i*>(window);
+  const __m128i* a = reinterpret_cast<const __m128i*>(in);
+  const __m128i* s = reinterpret_cast<const __m128i*>(out);
+  __m128i top[2] = {_mm_setzero_si128(), _mm_setzero_si128()};
+  for (int32_t k = 2 * range.first; k < 2 * range.last + 2; k += 2)
+    for (int32_t l = 0; l < 2; ++l) {
+      const __m128i v = _mm_add_epi8(_mm_load_si128(w + k + l),
+                                     _mm_sub_epi8(_mm_load_si128(a + k + l), _mm_load_si128(s + k + l)));
+      _mm_store_si128(w + k + l, v);
+      top[l] = _mm_max_epu8(top[l], v);
+    }
+  __m128i m = _mm_max_epu8(top[0], top[1]);
+  m = _mm_max_epu8(m, _mm_srli_si128(m, 8));
+  m = _mm_max_epu8(m, _mm_srli_si128(m, 4));
+  m = _mm_max_epu8(m, _mm_srli_si128(m, 2));
+  m = _mm_max_epu8(m, _mm_srli_si128(m, 1));
+  return _mm_cvtsi128_si32(m) & 0xFF;
+}
+
+void CollectLeaders(const uint8_t* counts, int32_t highest, BinRange range, BrightnessSet* leaders) {
+  const __m128i h = _mm_set1_epi8(static_cast<char>(highest));
+  leaders->Clear();
+  for (int32_t w = range.first; w <= range.last; ++w) {
+    const __m128i* c = reinterpret_cast<const __m128i*>(counts) + 2 * w;
+    const uint32_t low = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_load_si128(c), h)));
+    const uint32_t high = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_load_si128(c + 1), h)));
+    leaders->bits[w] = low | high << 16;
+  }
+}
+
+// The window's histogram over columns of `Count`: it moves one column right
+// a step and gives the highest count and the brightnesses that hold it.
+template <class Count>
+class WindowCounts {
+ public:
+  // The window of columns 1..count (column 0 is the empty one).
+  void Start(const Count* columns, int32_t count, BinRange range, int32_t /*height*/) {
+    std::fill(counts_, counts_ + 256, Count{0});
+    for (int32_t c = 1; c <= count; ++c) MoveWindow(counts_, columns + c * 256, columns, range);
+  }
+  int32_t Step(const Count* in, const Count* out, BinRange range, BrightnessSet* leaders) {
+    const int32_t highest = MoveWindow(counts_, in, out, range);
+    CollectLeaders(counts_, highest, range, leaders);
+    return highest;
+  }
+
+ private:
+  alignas(16) Count counts_[256];
+};
+
+// Over byte columns (at most 127 rows) the window counts in bytes, twice as
+// many bins a vector, while no count can pass 255: a step adds at most a
+// column's rows to a bin, so below 256 - rows before the step is enough.
+// Higher (large flat areas) it counts in 16 bits until its highest count
+// falls well below that again.
+template <>
+class WindowCounts<uint8_t> {
+ public:
+  void Start(const uint8_t* columns, int32_t count, BinRange range, int32_t height) {
+    height_ = height;
+    std::fill(wide_, wide_ + 256, int16_t{0});
+    highest_ = 0;
+    for (int32_t c = 1; c <= count; ++c) highest_ = MoveWindow(wide_, columns + c * 256, columns, range);
+    narrow_ = false;
+    if (highest_ + 2 * height_ <= 255) Narrow();
+  }
+  int32_t Step(const uint8_t* in, const uint8_t* out, BinRange range, BrightnessSet* leaders) {
+    if (narrow_ ? highest_ + height_ > 255 : highest_ + 2 * height_ <= 255) narrow_ ? Widen() : Narrow();
+    if (narrow_) {
+      highest_ = MoveWindow(bytes_, in, out, range);
+      CollectLeaders(bytes_, highest_, range, leaders);
+    } else {
+      highest_ = MoveWindow(wide_, in, out, range);
+      CollectLeaders(wide_, highest_, range, leaders);
+    }
+    return highest_;
+  }
+
+ private:
+  void Narrow() {
+    for (int32_t k = 0; k < 16; ++k)
+      _mm_store_si128(reinterpret_cast<__m128i*>(bytes_) + k,
+                      _mm_packus_epi16(_mm_load_si128(reinterpret_cast<const __m128i*>(wide_) + 2 * k),
+                                       _mm_load_si128(reinterpret_cast<const __m128i*>(wide_) + 2 * k + 1)));
+    narrow_ = true;
+  }
+  void Widen() {
+    for (int32_t k = 0; k < 16; ++k) {
+      const __m128i v = _mm_load_si128(reinterpret_cast<const __m128i*>(bytes_) + k);
+      _mm_store_si128(reinterpret_cast<__m128i*>(wide_) + 2 * k, _mm_unpacklo_epi8(v, _mm_setzero_si128()));
+      _mm_store_si128(reinterpret_cast<__m128i*>(wide_) + 2 * k + 1, _mm_unpackhi_epi8(v, _mm_setzero_si128()));
+    }
+    narrow_ = false;
+  }
+
+  alignas(16) uint8_t bytes_[256];
+  alignas(16) int16_t wide_[256];
+  int32_t highest_ = 0, height_ = 0;
+  bool narrow_ = false;
+};
+
 // Per column of a strip, the lowest and highest brightness in the window's
 // rows, indexed as the histograms (index 0 stays neutral: histogram 0's
 // empty column); then per output pixel x, the lowest and highest over the
@@ -350,6 +480,35 @@ int32_t FirstToReach(const uint8_t* window, const WindowRows& rows, const Bright
   return pending[0];  // not reached: every leader lies in the window
 }
 
+// The leaders of each of a strip row's `width` pixels, the window moving
+// right from its start; the sum of their highest counts.
+template <class Count>
+int64_t GatherLeaders(WindowCounts<Count>* window, const Count* columns, const StripRanges& ranges, int32_t width,
+                      int32_t windowWidth, BrightnessSet* leaders) {
+  int64_t highestSum = 0;
+  for (int32_t x = 0; x < width; ++x) {
+    const BinRange range = RangeOf(ranges.stepLow[x], ranges.stepHigh[x]);
+    highestSum += window->Step(columns + (x + windowWidth) * 256, columns + x * 256, range, &leaders[x]);
+  }
+  return highestSum;
+}
+
+// The `width` pixels of a strip's row from their windows' leaders: the
+// mode, and the colour of its first pixel (`top` the window of the first,
+// whose middle is source pixel (x0, y)).
+void PaintRow(const ImageBuffer& src, const uint8_t* top, const WindowRows& rows, const BrightnessSet* leaders,
+              bool scattered, int32_t x0, int32_t y, int32_t width, uint8_t* out) {
+  for (int32_t x = 0; x < width; ++x) {
+    const uint8_t* at = top + x;
+    const int32_t alone = leaders[x].Single();
+    const int32_t mode = alone >= 0 ? alone : FirstToReach(at, rows, leaders[x]);
+    const WindowPixel first = scattered ? FirstPixelByFours(at, rows, mode) : FirstPixelOf(at, rows, mode);
+    const uint8_t* colour = ReplicatedPixel(src, int64_t{x0} + x + first.column - rows.width / 2,
+                                            int64_t{y} + first.row - rows.height / 2);
+    std::memcpy(out + static_cast<ptrdiff_t>(x) * 4, colour, 4);
+  }
+}
+
 // Output columns per strip: the strip's column histograms stay in the cache.
 constexpr int32_t kStripColumns = 512;
 
@@ -377,7 +536,7 @@ bool FilterRows(const ImageBuffer& src, const uint8_t* plane, const WindowRows& 
   StripRanges ranges = {rangeBytes, rangeBytes + rangeLength, rangeBytes + 2 * rangeLength,
                         rangeBytes + 3 * rangeLength};
   ranges.columnLow[0] = 255;
-  alignas(16) Count window[256];
+  WindowCounts<Count> window;
   // The leaders of every pixel of a strip's row. The row's steps move the
   // histogram and gather them first; then a second pass settles ties and
   // finds first pixels. Those searches end at unforeseeable places; kept
@@ -406,35 +565,19 @@ bool FilterRows(const ImageBuffer& src, const uint8_t* plane, const WindowRows& 
       }
       ranges.Columns(top, rows, planeColumns);
       ranges.Steps(rows, width);
-      std::fill(window, window + 256, Count{0});
       uint8_t low = 255, high = 0;
       for (int32_t c = 1; c < rows.width; ++c) {
         low = std::min(low, ranges.columnLow[c]);
         high = std::max(high, ranges.columnHigh[c]);
       }
-      for (int32_t c = 1; c < rows.width; ++c) MoveWindow(window, columns + c * 256, columns, RangeOf(low, high));
+      window.Start(columns, rows.width - 1, RangeOf(low, high), rows.height);
       uint8_t* out = RowOf(*dst, y) + static_cast<ptrdiff_t>(x0) * 4;
-      int64_t highestSum = 0;
-      for (int32_t x = 0; x < width; ++x) {
-        const BinRange range = RangeOf(ranges.stepLow[x], ranges.stepHigh[x]);
-        const int32_t highest = MoveWindow(window, columns + (x + rows.width) * 256, columns + x * 256, range);
-        CollectLeaders(window, highest, range, &leaders[x]);
-        highestSum += highest;
-      }
+      const int64_t highestSum = GatherLeaders(&window, columns, ranges, width, rows.width, leaders);
       // Where the winners' counts are low (noise) their first rows are
       // anywhere, and four rows a branch finds them sooner; elsewhere the
       // first row mostly holds them.
       const bool scattered = rows.width <= 32 && highestSum * 16 < area.window * width;
-      for (int32_t x = 0; x < width; ++x) {
-        const uint8_t* at = top + x;
-        const int32_t alone = leaders[x].Single();
-        const int32_t mode = alone >= 0 ? alone : FirstToReach(at, rows, leaders[x]);
-        // Its colour is that of its first pixel.
-        const WindowPixel first = scattered ? FirstPixelByFours(at, rows, mode) : FirstPixelOf(at, rows, mode);
-        const uint8_t* colour = ReplicatedPixel(src, int64_t{x0} + x + first.column - rows.width / 2,
-                                                int64_t{y} + first.row - rows.height / 2);
-        std::memcpy(out + static_cast<ptrdiff_t>(x) * 4, colour, 4);
-      }
+      PaintRow(src, top, rows, leaders, scattered, x0, y, width, out);
     }
   }
   return true;
@@ -482,9 +625,10 @@ bool OilModeFilter(const ImageBuffer* src, ImageBuffer* dst, int32_t halfWidth, 
   rows.chunks = (rows.width + 15) / 16;
   rows.lastMask = 0xFFFFu >> (16 * rows.chunks - rows.width);
 
-  // 16-bit counts where the window allows.
-  return area.window <= INT16_MAX ? FilterRows<int16_t>(*src, plane, rows, area, allocator, dst)
-                                  : FilterRows<int32_t>(*src, plane, rows, area, allocator, dst);
+  // Byte columns and 16-bit counts where the window allows.
+  if (area.window > INT16_MAX) return FilterRows<int32_t>(*src, plane, rows, area, allocator, dst);
+  return rows.height <= INT8_MAX ? FilterRows<uint8_t>(*src, plane, rows, area, allocator, dst)
+                                 : FilterRows<int16_t>(*src, plane, rows, area, allocator, dst);
 }
 
 }  // namespace tw

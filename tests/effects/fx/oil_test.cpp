@@ -148,12 +148,18 @@ TEST(Oil, ModeFilterRefusesWhatItCannotFill) {
 // changes often), stripes, one brightness with a few others, one colour,
 // blocks of narrow ranges far apart (the brightnesses a window meets jump
 // between its steps) and the extremes with levels either side of the fast
-// form's words of 32 bins. Colours of one brightness differ in the low bits of
-// blue and in alpha, so the first pixel of the winner shows in the result.
-enum class ModePicture { Noise, TwoLevels, ThreeLevels, GradientGrain, Stripes, MostlyOne, Uniform, Blocks, Extremes };
-constexpr ModePicture kModePictures[] = {ModePicture::Noise,         ModePicture::TwoLevels, ModePicture::ThreeLevels,
-                                         ModePicture::GradientGrain, ModePicture::Stripes,   ModePicture::MostlyOne,
-                                         ModePicture::Uniform,       ModePicture::Blocks,    ModePicture::Extremes};
+// form's words of 32 bins, and flat bands between bands of noise (along a
+// row the highest count climbs and falls through every value, past where the
+// fast form's byte counts would wrap). Colours of one brightness differ in the
+// low bits of blue and in alpha, so the first pixel of the winner shows in
+// the result.
+enum class ModePicture {
+  Noise, TwoLevels, ThreeLevels, GradientGrain, Stripes, MostlyOne, Uniform, Blocks, Extremes, FlatAndNoise
+};
+constexpr ModePicture kModePictures[] = {
+    ModePicture::Noise,     ModePicture::TwoLevels, ModePicture::ThreeLevels, ModePicture::GradientGrain,
+    ModePicture::Stripes,   ModePicture::MostlyOne, ModePicture::Uniform,     ModePicture::Blocks,
+    ModePicture::Extremes,  ModePicture::FlatAndNoise};
 
 std::vector<uint32_t> ModePixels(ModePicture kind, int32_t width, int32_t height, std::mt19937& rng) {
   std::vector<uint32_t> pixels(static_cast<size_t>(width) * height);
@@ -174,6 +180,7 @@ std::vector<uint32_t> ModePixels(ModePicture kind, int32_t width, int32_t height
           grey = levels[rng() % 9];
           break;
         }
+        case ModePicture::FlatAndNoise: grey = (x / 29) % 2 ? rng() & 0xFF : 60 + (x / 58 + y / 9) % 2 * 100; break;
       }
       pixels[static_cast<size_t>(y) * width + x] = (rng() & 0xFF000003u) | (grey << 16) | (grey << 8) | (grey & 0xFCu);
     }
@@ -184,7 +191,9 @@ std::vector<uint32_t> ModePixels(ModePicture kind, int32_t width, int32_t height
 // small pictures (half-heights equal for frames, halved for fields), windows
 // whose rows end at every place in the fast form's 16-byte pieces, widths
 // 1..40, wide pictures that end anywhere in its strips of 512 columns, tall
-// ones, the largest window 16-bit counts hold and windows too large for them.
+// ones, the tallest windows byte columns hold and the next, the widest
+// windows searched four rows at a time on noise and the next, the largest
+// window 16-bit counts hold and windows too large for them.
 TEST(Oil, FastModeFilterMatchesTheLiteralOne) {
   struct Case {
     int32_t width, height, halfWidth, halfHeight;
@@ -199,7 +208,9 @@ TEST(Oil, FastModeFilterMatchesTheLiteralOne) {
   }
   for (const Case c : {Case{301, 3, 10, 10}, Case{517, 2, 11, 5}, Case{700, 2, 3, 3}, Case{512, 2, 11, 11},
                        Case{1025, 2, 9, 4}, Case{3, 60, 10, 10}, Case{1, 90, 2, 12}, Case{4, 3, 90, 90},
-                       Case{4, 3, 100, 90}})
+                       Case{4, 3, 100, 90}, Case{90, 12, 11, 11}, Case{64, 9, 11, 5}, Case{70, 7, 15, 15},
+                       Case{5, 40, 1, 63}, Case{5, 40, 1, 64}, Case{9, 1, 1, 63}, Case{9, 1, 1, 64},
+                       Case{200, 3, 15, 1}, Case{200, 3, 16, 1}})
     cases.push_back(c);
 
   std::mt19937 rng(7);
@@ -216,6 +227,29 @@ TEST(Oil, FastModeFilterMatchesTheLiteralOne) {
           << c.width << " x " << c.height << ", window " << c.halfWidth << " x " << c.halfHeight << ", picture "
           << static_cast<int>(kind);
     }
+}
+
+// A brightness whose count climbs a whole column a step to exactly 256 in the
+// default 23 x 23 window: 3 pixels of it beside a flat area of it, then ten
+// columns (233), then the eleventh (256). Counts kept in bytes would wrap.
+TEST(Oil, FastModeFilterCountsPastAByteExactly) {
+  const int32_t width = 40, height = 23;
+  const uint32_t flat = 0x00606060u;  // brightness 96
+  std::vector<uint32_t> pixels(static_cast<size_t>(width) * height);
+  std::mt19937 rng(11);
+  for (int32_t y = 0; y < height; ++y)
+    for (int32_t x = 0; x < width; ++x) {
+      const uint32_t grey = rng() % 90;  // never 96
+      pixels[static_cast<size_t>(y) * width + x] =
+          x >= 14 || (x == 13 && y % 8 == 0) ? flat : (grey << 16) | (grey << 8) | grey;
+    }
+  ImageBuffer picture, literal, fast;
+  MakePixels(&picture, width, height, pixels);
+  MakePixels(&literal, width, height, std::vector<uint32_t>(pixels.size(), 0));
+  MakePixels(&fast, width, height, std::vector<uint32_t>(pixels.size(), 0));
+  ASSERT_TRUE(OilModeFilterLiteral(&picture, &literal, 11, 11, nullptr));
+  ASSERT_TRUE(OilModeFilter(&picture, &fast, 11, 11, nullptr));
+  EXPECT_EQ(testing::Pixels(literal), testing::Pixels(fast));
 }
 
 // The default parameters with some sliders changed.
