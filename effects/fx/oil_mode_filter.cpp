@@ -571,6 +571,18 @@ bool FilterRows(const ImageBuffer& src, const uint8_t* plane, const WindowRows& 
         high = std::max(high, ranges.columnHigh[c]);
       }
       window.Start(columns, rows.width - 1, RangeOf(low, high), rows.height);
+      // The source row entering the windows of the next row, asked of the
+      // cache now: the colour reads land anywhere in the window, and the
+      // source rows, read long before for the plane, have left the cache
+      // since. (Written out here: as a function of its own, the compiler
+      // found it without effect and dropped it.)
+      if (const int64_t next = int64_t{y} + rows.height / 2 + 1; next < src.height) {
+        const uint8_t* row = RowOf(src, static_cast<int32_t>(next));
+        const int64_t first = std::max<int64_t>(int64_t{x0} - rows.width / 2, 0);
+        const int64_t end = std::min<int64_t>(int64_t{x0} + width + rows.width / 2, src.width);
+        for (int64_t x = first; x < end + 15; x += 16)
+          _mm_prefetch(reinterpret_cast<const char*>(row + std::min(x, end - 1) * 4), _MM_HINT_T0);
+      }
       uint8_t* out = RowOf(*dst, y) + static_cast<ptrdiff_t>(x0) * 4;
       const int64_t highestSum = GatherLeaders(&window, columns, ranges, width, rows.width, leaders);
       // Where the winners' counts are low (noise) their first rows are
