@@ -574,8 +574,7 @@ bool FilterRows(const ImageBuffer& src, const uint8_t* plane, const WindowRows& 
       // The source row entering the windows of the next row, asked of the
       // cache now: the colour reads land anywhere in the window, and the
       // source rows, read long before for the plane, have left the cache
-      // since. (Written out here: as a function of its own, the compiler
-      // found it without effect and dropped it.)
+      // since.
       if (const int64_t next = int64_t{y} + rows.height / 2 + 1; next < src.height) {
         const uint8_t* row = RowOf(src, static_cast<int32_t>(next));
         const int64_t first = std::max<int64_t>(int64_t{x0} - rows.width / 2, 0);
