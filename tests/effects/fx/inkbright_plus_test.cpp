@@ -665,19 +665,20 @@ TEST(InkbrightLines, EveryStepMatchesThePlainModel) {
   } cases[] = {{0.2423f, 0.485f, 0.28f, false}, {0.2423f, 0.485f, 0.28f, true}, {0.6f, 0.7f, 1.0f, false},
                {0.0f, 0.3f, 0.0f, false}};
   for (const auto& c : cases) {
-    // 160 rows give the smoothing more than three taps; the dark outermost
-    // column is replaced by its neighbour before any filter sees it.
-    Picture src(34, 160), mask(34, 160, 1);
-    for (int32_t y = 0; y < 160; ++y)
+    // 200 rows give the field's smoothing five taps, one size short of
+    // seven; the dark outermost column is replaced by its neighbour before
+    // any filter sees it.
+    Picture src(34, 200), mask(34, 200, 1);
+    for (int32_t y = 0; y < 200; ++y)
       for (int32_t x = 0; x < 34; ++x) {
         const bool disc = (x - 12) * (x - 12) + (y - 25) * (y - 25) < 80;
         const bool line = x == 27 || x == 0;
-        src.Set(x, y, disc || line ? 40 : 220, line ? 20 : (disc ? 90 : 210), static_cast<uint8_t>(100 + y), 255);
+        src.Set(x, y, disc || line ? 40 : 220, line ? 20 : (disc ? 90 : 210), static_cast<uint8_t>(50 + y), 255);
       }
     ASSERT_TRUE(InkLineMask(&src.image, &mask.image, c.cleanUp, c.density, c.width, c.field, &allocator));
     const std::vector<uint8_t> expected = ModelLineMask(src, c.cleanUp, c.density, c.width, c.field);
     int wrong = 0;
-    for (int32_t y = 0; y < 160 && wrong < 5; ++y)
+    for (int32_t y = 0; y < 200 && wrong < 5; ++y)
       for (int32_t x = 0; x < 34 && wrong < 5; ++x)
         if (*mask.At(x, y) != expected[y * 34 + x]) {
           ADD_FAILURE() << "width " << c.width << " field " << c.field << ": " << x << "," << y << " is "
@@ -989,7 +990,7 @@ void DrawShapes(TestFrame* frame) {
       const int noise = static_cast<int>(state >> 29);
       const bool disc = (x - 18) * (x - 18) + (y - 14) * (y - 14) < 90;
       const bool bar = x % 11 < 2;
-      const uint8_t v[4] = {static_cast<uint8_t>((disc ? 40 : 170) + noise), static_cast<uint8_t>((bar ? 50 : 150) + noise),
+      const uint8_t v[4] = {static_cast<uint8_t>((disc ? 40 : 170) + noise), static_cast<uint8_t>((bar ? 50 : 150) + 2 * y + noise),
                             static_cast<uint8_t>((disc ? 200 : 90) + noise), 77};
       frame->SetPixel(x, y, v);
     }
@@ -1002,6 +1003,8 @@ TEST(InkbrightRender, EveryStepAndFadeMatchesThePlainModel) {
   Sliders quick = defaults;
   quick.tempo = 0.0f;  // the look's amount is twice the progress near the start
   quick.layers = 0.3f;
+  Sliders layered = defaults;
+  layered.layers = 1.0f;  // 44 levels
   Sliders quickNarrow = quick;
   quickNarrow.crossFade = 0.5f;  // no cross-fade before progress 0.25
   const struct {
@@ -1013,6 +1016,7 @@ TEST(InkbrightRender, EveryStepAndFadeMatchesThePlainModel) {
       {"defaults at mid-transition", false, defaults, 0.5},
       {"field", true, defaults, 0.5},
       {"sharpen, levels, bright", false, sharp, 0.5},
+      {"the most layers", false, layered, 0.5},
       {"amount 0.2: 60% plain picture", false, quick, 0.1},
       {"amount 0.4: 20% plain picture", false, quickNarrow, 0.2},
       {"amount 0.45: 10% plain picture", false, quickNarrow, 0.225},
