@@ -24,23 +24,24 @@ uint8_t* PixelAddress(const ImageBuffer* image, int32_t x, int32_t y, int32_t by
 
 bool CopyImage(const ImageBuffer* src, ImageBuffer* dst) {
   if (!HasPixels(src) || !HasPixels(dst)) return false;
-  // An image copied onto itself (steps converting in place) is already there.
-  if (src->data == dst->data && src->rowBytes == dst->rowBytes && src->bytesPerPixel == dst->bytesPerPixel)
-    return true;
+  // An image copied onto itself (steps converting in place) is already
+  // there, once its formats are ones a copy accepts.
+  const bool same =
+      src->data == dst->data && src->rowBytes == dst->rowBytes && src->bytesPerPixel == dst->bytesPerPixel;
   const prim::ImageSize size = CommonSize(*src, *dst);
   if (IsQuadFloat(src->format)) {
     if (src->bytesPerPixel != 16 || dst->bytesPerPixel != 16) return false;
-    return prim::Copy_32s_C4(Words(src->data), src->rowBytes, Words(dst->data), dst->rowBytes,
+    return same || prim::Copy_32s_C4(Words(src->data), src->rowBytes, Words(dst->data), dst->rowBytes,
                              size) == prim::StatusOk;
   }
   if (IsQuad8(src->format)) {
     if (src->bytesPerPixel != 4 || dst->bytesPerPixel != 4) return false;
-    return prim::Copy_8u_C4(src->data, src->rowBytes, dst->data, dst->rowBytes, size) ==
+    return same || prim::Copy_8u_C4(src->data, src->rowBytes, dst->data, dst->rowBytes, size) ==
            prim::StatusOk;
   }
   if (dst->bytesPerPixel == 1) {
     if (src->bytesPerPixel != 1) return false;
-    return prim::Copy_8u_C1(src->data, src->rowBytes, dst->data, dst->rowBytes, size) ==
+    return same || prim::Copy_8u_C1(src->data, src->rowBytes, dst->data, dst->rowBytes, size) ==
            prim::StatusOk;
   }
   return true;  // nothing to copy between these formats

@@ -63,6 +63,26 @@ TEST(CopyImage, PairsWithoutACopyAndMismatchedSizes) {
   EXPECT_FALSE(CopyImage(&quad, &empty));
 }
 
+// An image copied onto itself is left as it is, but only where a copy
+// between its format and pixel size would be accepted at all.
+TEST(CopyImage, OntoItselfStillRefusesWhatNoCopyAccepts) {
+  const struct {
+    int32_t bytes, format;
+    bool accepted;
+  } cases[] = {{4, kFormatBgra8, true},
+               {16, kFormatBgraFloat, true},
+               {1, kFormatGray8, true},
+               {4, kFormatBgraFloat, false},
+               {16, kFormatBgra8, false}};
+  for (const auto& c : cases) {
+    ImageBuffer image;
+    MakeImage(&image, 4, 3, c.bytes, c.format, 1);
+    const std::vector<uint8_t> before = Bytes(image);
+    EXPECT_EQ(CopyImage(&image, &image), c.accepted) << c.bytes << " " << c.format;
+    EXPECT_EQ(Bytes(image), before);
+  }
+}
+
 TEST(CopyRect, ShrinksToWhatFitsInBoth) {
   struct Case {
     int32_t srcX, srcY, dstX, dstY, width, height;
