@@ -417,14 +417,15 @@ WindowPixel FirstPixelByFours(const uint8_t* window, const WindowRows& rows, int
   return {0, 0};  // not reached: b lies in the window
 }
 
-// Whether one row of the window holds brightness `wanted` (nonzero), or the
-// column of its last pixel there.
+// Whether one row of the window holds brightness `wanted` (nonzero).
 inline uint32_t RowHolds(const uint8_t* row, const WindowRows& rows, __m128i wanted) {
   uint32_t found = 0;
   for (int32_t k = 0; k < rows.chunks; ++k) found |= Matches(row + 16 * k, wanted) & rows.ChunkMask(k);
   return found;
 }
 
+// The column of the last pixel of brightness `wanted` in one row of the
+// window, -1 if none.
 int32_t LastColumnOf(const uint8_t* row, const WindowRows& rows, __m128i wanted) {
   int32_t last = -1;
   for (int32_t k = 0; k < rows.chunks; ++k) {

@@ -183,7 +183,7 @@ Status ColorMatrix_8u_AC4(const uint8_t* src, int32_t srcStep, uint8_t* dst, int
     return status;
   const MatrixRow rows[3] = {MatrixRow(matrix), MatrixRow(matrix + 4), MatrixRow(matrix + 8)};
   ScreenRow screens[3];
-  __m128 limit;
+  __m128 limit = _mm_setzero_ps();  // unused unless screened
   const ScreenRow* screened = MakeScreens(matrix, screens, &limit) ? screens : nullptr;
   ForEachRow(src, srcStep, dst, dstStep, size.height,
              [&](const uint8_t* s, uint8_t* d) { Row8u(s, d, size.width, rows, screened, limit, matrix); });

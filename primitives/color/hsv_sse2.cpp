@@ -100,7 +100,7 @@ void RgbToHsvRow8(const uint8_t* src, uint8_t* dst, int32_t width) {
   static const RgbBytes bytes;
   Fours<Pixels8, color_detail::RgbToHsvRow_8u>(src, dst, width, [](const uint8_t*, const __m128i c[3],
                                                                      __m128d low[3], __m128d high[3]) {
-    // Lanes below 2^16: 16-bit maxima and minima serve.
+    // Lanes below 2^15: signed 16-bit maxima and minima serve.
     const __m128i vi = _mm_max_epi16(_mm_max_epi16(c[0], c[1]), c[2]);
     const __m128i di = _mm_sub_epi32(vi, _mm_min_epi16(_mm_min_epi16(c[0], c[1]), c[2]));
     int32_t v[4], d[4];
@@ -162,8 +162,8 @@ void HsvToRgbPair(const __m128d hue, const __m128d sat, const __m128d v, __m128d
 }
 
 // Sector positions and saturations of the 256 hue and saturation bytes, made
-// by the same operations as in HsvToRgbPair<255>: a byte's two divisions
-// become two reads.
+// by the same operations as in HsvToRgbPair<255>: the divisions of a
+// pixel's hue and saturation become two reads.
 struct HsvBytes {
   double position[256], saturation[256];
   HsvBytes() {

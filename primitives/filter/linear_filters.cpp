@@ -418,8 +418,8 @@ class ValueGroups {
     }
     return _mm_packus_epi16(_mm_packs_epi32(bytes[0], bytes[1]), zero);
   }
-  // Words from one row sum to the next; rows are only made where all of
-  // them fit in 32 bits (see WorkWords).
+  // Words from one row sum to the next; Float8u makes the rows only where
+  // WorkWords fits in 32 bits.
   static int64_t RowStride(const Geometry& g) {
     return (static_cast<int64_t>(g.roi.width) + g.kernelWidth - 1) * g.pixelElems + 16;
   }
@@ -544,8 +544,7 @@ Status Float8u(const uint8_t* src, int32_t srcStep, uint8_t* dst, int32_t dstSte
     else
       groups.Convolve(WindowOrigin(src, g, anchor), dst, g);
     AlignedFree(work);
-  }
-  else if (bound > 0)
+  } else if (bound > 0)
     ConvolveScreened(WindowOrigin(src, g, anchor), dst, g, kernel, bound);
   else
     Convolve<double>(WindowOrigin(src, g, anchor), dst, g, kernel, RoundToByte);

@@ -64,6 +64,7 @@ constexpr NetworkFilter kNetworks[3][3] = {
     {MedianByNetwork<3, 1>, MedianByNetwork<3, 3>, MedianByNetwork<3, 5>},
     {MedianByNetwork<5, 1>, MedianByNetwork<5, 3>, MedianByNetwork<5, 5>},
 };
+static_assert(filter_detail::kLargestNetworkMask / 2 < 3, "a network for every mask up to the largest");
 
 }  // namespace
 

@@ -241,9 +241,8 @@ void SmoothLines(const int32_t* const* taps, int32_t size, const uint8_t* tone, 
   }();
   // One-byte pixels under a narrow range go sixteen along a line at a time.
   int32_t weights[kNarrowest + 1] = {};
-  const int32_t narrow = Pixel == 1 && Shared && size <= 255 ? NarrowRange(taps[0], weights) : -1;
-  const auto sums = narrow == 0 ? NarrowSums<0> : narrow == 1 ? NarrowSums<1> : narrow == 2 ? NarrowSums<2>
-                                                                                             : NarrowSums<3>;
+  int32_t narrow = -1;
+  if constexpr (Pixel == 1) narrow = Shared && size <= 255 ? NarrowRange(taps[0], weights) : -1;
   for (int32_t first = 0; first < lines; first += padded->height) {
     const int32_t n = std::min(padded->height, lines - first);
     for (int32_t i = 0; i < n; ++i) {
@@ -253,19 +252,25 @@ void SmoothLines(const int32_t* const* taps, int32_t size, const uint8_t* tone, 
       std::copy_n(line, length * Pixel, to + B * Pixel);
       for (int32_t x = 0; x < B; ++x) std::copy_n(line + (length - 1) * Pixel, Pixel, to + (B + length + x) * Pixel);
     }
-    if (narrow >= 0) {
-      for (int32_t i = 0; i < n; ++i) {
-        const uint8_t* row = RowOf(*padded, i);
-        int32_t x = 0;
-        for (; x + 16 <= length; x += 16) {
-          uint16_t W[16];
-          int16_t D[16];
-          sums(row + x, row + x + B, size, weights, W, D);
-          for (int32_t k = 0; k < 16; ++k) RowOf(*dst, x + k)[first + i] = MeanOf(tone, W[k], D[k], row[x + B + k]);
+    if constexpr (Pixel == 1) {
+      if (narrow >= 0) {
+        const auto sums = narrow == 0   ? NarrowSums<0>
+                          : narrow == 1 ? NarrowSums<1>
+                          : narrow == 2 ? NarrowSums<2>
+                                        : NarrowSums<3>;
+        for (int32_t i = 0; i < n; ++i) {
+          const uint8_t* row = RowOf(*padded, i);
+          int32_t x = 0;
+          for (; x + 16 <= length; x += 16) {
+            uint16_t W[16];
+            int16_t D[16];
+            sums(row + x, row + x + B, size, weights, W, D);
+            for (int32_t k = 0; k < 16; ++k) RowOf(*dst, x + k)[first + i] = MeanOf(tone, W[k], D[k], row[x + B + k]);
+          }
+          for (; x < length; ++x) filter(row + x, RowOf(*dst, x) + first + i);
         }
-        for (; x < length; ++x) filter(row + x, RowOf(*dst, x) + first + i);
+        continue;
       }
-      continue;
     }
     for (int32_t x = 0; x < length; ++x) {
       uint8_t* out = RowOf(*dst, x) + first * Pixel;
