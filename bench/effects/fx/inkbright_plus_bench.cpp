@@ -1,5 +1,7 @@
 #include <benchmark/benchmark.h>
 
+#include <cstring>
+
 #include "bench/effects/engine/routines/frame_images.h"
 #include "effects/engine/effect_factory.h"
 #include "effects/engine/memory_allocator.h"
@@ -52,15 +54,21 @@ void BM_InkbrightApplyTable(benchmark::State& state) {
 }
 BENCHMARK(BM_InkbrightApplyTable)->Arg(tw::kFormatBgra8)->Arg(tw::kFormatGray8)->Unit(benchmark::kMillisecond);
 
-// The wide local-contrast boost of a 1080p picture with the defaults'
-// amount and size at mid-transition (a tent window of 116).
+// The wide local-contrast boost of a 1080p picture in place, as the render
+// runs it, with the defaults' amount and size at mid-transition (a window of
+// 116, blurred with 100 taps); the picture is restored, untimed, before
+// each pass.
 void BM_InkbrightShading(benchmark::State& state) {
-  tw::ImageBuffer image, out;
+  tw::ImageBuffer picture, image;
+  tw::bench::MakeFrameImage(&picture, tw::kFormatBgra8);
   tw::bench::MakeFrameImage(&image, tw::kFormatBgra8);
-  tw::bench::MakeFrameImage(&out, tw::kFormatBgra8);
+  const size_t bytes = static_cast<size_t>(image.rowBytes) * image.height;
   tw::MemoryAllocator allocator(nullptr);
   for (auto _ : state) {
-    benchmark::DoNotOptimize(tw::inkbright::InkShading(&image, &out, 1.0f, 0.51f, &allocator));
+    state.PauseTiming();
+    std::memcpy(image.data, picture.data, bytes);
+    state.ResumeTiming();
+    benchmark::DoNotOptimize(tw::inkbright::InkShading(&image, &image, 1.0f, 0.51f, &allocator));
     benchmark::ClobberMemory();
   }
   state.SetItemsProcessed(state.iterations() * tw::bench::kFrameWidth * tw::bench::kFrameHeight);

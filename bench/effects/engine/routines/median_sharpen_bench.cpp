@@ -1,7 +1,7 @@
 // The median routine as the effects call it on a 1080p frame, radius by
-// radius: 6 is "Oil" (in place), 11 "Impressionist" (in place), 18
-// "Watercolor" (in place) and 21 "Inkbright Plus" (into another image), with
-// their defaults.
+// radius with their defaults: 6 is "Oil", 11 "Impressionist" and 18
+// "Watercolor", which filter their work image in place, and 21 "Inkbright
+// Plus", which filters into another image. Both forms are measured.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -13,36 +13,29 @@ namespace {
 
 using namespace tw;
 
-void BM_MedianFilterRoutine(benchmark::State& state) {
-  const int32_t radius = static_cast<int32_t>(state.range(0));
-  ImageBuffer src, dst;
-  bench::MakeFrameImage(&src, kFormatBgra8);
-  bench::MakeFrameImage(&dst, kFormatBgra8);
-  for (auto _ : state) {
-    benchmark::DoNotOptimize(MedianFilter(&src, &dst, radius, radius));
-    benchmark::ClobberMemory();
-  }
-  state.SetItemsProcessed(state.iterations() * bench::kFrameWidth * bench::kFrameHeight);
-}
-BENCHMARK(BM_MedianFilterRoutine)->Arg(6)->Arg(11)->Arg(18)->Arg(21)->Unit(benchmark::kMillisecond);
-
-// In place, as "Oil", "Impressionist" and "Watercolor" filter their work
-// image; the picture is restored, untimed, before each pass.
-void BM_MedianFilterRoutineInPlace(benchmark::State& state) {
+// In place, the picture is restored, untimed, before each pass.
+void RunMedian(benchmark::State& state, bool inPlace) {
   const int32_t radius = static_cast<int32_t>(state.range(0));
   ImageBuffer picture, image;
   bench::MakeFrameImage(&picture, kFormatBgra8);
   bench::MakeFrameImage(&image, kFormatBgra8);
   const size_t bytes = static_cast<size_t>(image.rowBytes) * image.height;
   for (auto _ : state) {
-    state.PauseTiming();
-    std::memcpy(image.data, picture.data, bytes);
-    state.ResumeTiming();
-    benchmark::DoNotOptimize(MedianFilter(&image, &image, radius, radius));
+    if (inPlace) {
+      state.PauseTiming();
+      std::memcpy(image.data, picture.data, bytes);
+      state.ResumeTiming();
+    }
+    benchmark::DoNotOptimize(MedianFilter(inPlace ? &image : &picture, &image, radius, radius));
     benchmark::ClobberMemory();
   }
   state.SetItemsProcessed(state.iterations() * bench::kFrameWidth * bench::kFrameHeight);
 }
+
+void BM_MedianFilterRoutine(benchmark::State& state) { RunMedian(state, false); }
+BENCHMARK(BM_MedianFilterRoutine)->Arg(6)->Arg(11)->Arg(18)->Arg(21)->Unit(benchmark::kMillisecond);
+
+void BM_MedianFilterRoutineInPlace(benchmark::State& state) { RunMedian(state, true); }
 BENCHMARK(BM_MedianFilterRoutineInPlace)->Arg(6)->Arg(11)->Arg(18)->Unit(benchmark::kMillisecond);
 
 }  // namespace
