@@ -772,6 +772,19 @@ TEST(InkbrightLines, WithoutWorkImagesTheMaskIsUntouched) {
 
 // ---------------------------------------------------------------- darkening
 
+// The weight of the lines in a darkening: 255 mix, truncated, at most 255,
+// of which only the low byte counts (so a negative mix gives a large weight).
+int DarkenWeight(float mix) { return static_cast<int>(std::min(255.0 * mix, 255.0)) & 0xFF; }
+
+// Colour byte k (0 B, 1 G, 2 R) of pixel `bgr` after darkening by a line
+// value: where the line is darker than the pixel's luma the line takes over
+// by the weight, (line m + c (255 - m)) >> 8; elsewhere the byte is kept.
+int ReferenceDarken(const uint8_t* bgr, int line, float mix, int k) {
+  const int luma = (76 * bgr[2] + 149 * bgr[1] + 30 * bgr[0]) >> 8;
+  const int m = DarkenWeight(mix);
+  return line < luma ? (line * m + bgr[k] * (255 - m)) >> 8 : bgr[k];
+}
+
 TEST(InkbrightDarken, LinesDarkerThanTheLumaTakeOverByMix) {
   const struct {
     uint8_t b, g, r, line;
@@ -790,11 +803,9 @@ TEST(InkbrightDarken, LinesDarkerThanTheLumaTakeOverByMix) {
     *mask.At(0, 0) = c.line;
     *mask.At(1, 0) = 255;
     InkDarkenByLines(&image.image, &mask.image, c.mix);
-    const int luma = (76 * c.r + 149 * c.g + 30 * c.b) >> 8;
-    const int m = static_cast<int>(std::min(255.0 * c.mix, 255.0));
     const uint8_t in[3] = {c.b, c.g, c.r};
     for (int k = 0; k < 3; ++k) {
-      const int expected = c.line < luma ? (c.line * m + in[k] * (255 - m)) >> 8 : in[k];
+      const int expected = ReferenceDarken(in, c.line, c.mix, k);
       EXPECT_EQ(image.At(0, 0)[k], expected) << int{c.line} << " channel " << k;
       EXPECT_EQ(image.At(1, 0)[k], in[k]);
     }
@@ -806,7 +817,7 @@ TEST(InkbrightDarken, EveryWidthMatchesTheFormula) {
   // Random pictures and masks at every width to 40 and a long row, with
   // mixes from 0 to past 1 and a negative one (whose low byte is used).
   for (const float mix : {0.0f, 0.485f, 1.0f, 2.0f, -0.3f}) {
-    const int32_t m = static_cast<int32_t>(std::min(255.0 * mix, 255.0)) & 0xFF;
+    const int32_t m = DarkenWeight(mix);
     for (int32_t w = 1; w <= 41; ++w) {
       const int32_t width = w == 41 ? 301 : w;
       Picture image(width, 3), mask(width, 3, 1);
@@ -823,9 +834,9 @@ TEST(InkbrightDarken, EveryWidthMatchesTheFormula) {
       for (int32_t y = 0; y < 3; ++y)
         for (int32_t x = 0; x < width; ++x) {
           const uint8_t* in = before.At(x, y);
-          const int l = *mask.At(x, y), luma = (76 * in[2] + 149 * in[1] + 30 * in[0]) >> 8;
+          const int l = *mask.At(x, y);
           for (int k = 0; k < 4; ++k) {
-            const int expected = k < 3 && l < luma ? (l * m + in[k] * (255 - m)) >> 8 : in[k];
+            const int expected = k < 3 ? ReferenceDarken(in, l, mix, k) : in[k];
             ASSERT_EQ(image.At(x, y)[k], expected) << "mix " << mix << " width " << width << " at " << x << "," << y;
           }
         }

@@ -28,6 +28,17 @@ int ReferenceBlend8(int a, int b, double wa, double wb) {
   return (ka + kb > 255 && v >= 65536) ? 255 : v / 256;
 }
 
+// The float blend of one value pair, written out from the rule: weights
+// clamped to 0..1, the sum taken in double, saturation at 1 only when the
+// weights sum past 1.
+float ReferenceBlendFloat(float a, float b, double wa, double wb) {
+  wa = std::clamp(wa, 0.0, 1.0);
+  wb = std::clamp(wb, 0.0, 1.0);
+  double v = a * wa + b * wb;
+  if (wa + wb > 1 && v > 1) v = 1;
+  return static_cast<float>(v);
+}
+
 TEST(WeightedBlend, WorkedNumbersOfEightBitPictures) {
   struct Case {
     uint8_t a, b;
@@ -141,15 +152,11 @@ TEST(WeightedBlend, FloatPicturesClampWeightsAndSaturatedSums) {
     MakeFloatImage(&second, 5, 3, kFormatBgraFloat, 2);
     MakeFloatImage(&out, 5, 3, kFormatBgraFloat, 3);
     ASSERT_TRUE(WeightedBlend(&first, &second, &out, c.wa, c.wb));
-    const double wa = std::clamp<double>(c.wa, 0, 1);
-    const double wb = std::clamp<double>(c.wb, 0, 1);
     for (int32_t y = 0; y < 3; ++y)
       for (int32_t x = 0; x < 5; ++x)
-        for (int32_t k = 0; k < 4; ++k) {
-          double v = *Float(first, x, y, k) * wa + *Float(second, x, y, k) * wb;
-          if (wa + wb > 1 && v > 1) v = 1;
-          ASSERT_EQ(*Float(out, x, y, k), static_cast<float>(v));
-        }
+        for (int32_t k = 0; k < 4; ++k)
+          ASSERT_EQ(*Float(out, x, y, k),
+                    ReferenceBlendFloat(*Float(first, x, y, k), *Float(second, x, y, k), c.wa, c.wb));
   }
 }
 
@@ -198,6 +205,8 @@ TEST(WeightedBlend, OpaqueChannelIsTheBlendWithThatChannelSet) {
   EXPECT_EQ(Bytes(quad), before);
 }
 
+// NaN, both infinities, the floats either side of 1, -0, values near the
+// largest float and a denormal, under weights that saturate and that do not.
 TEST(WeightedBlend, FloatSpecialValuesFollowTheRule) {
   const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
   const float values[] = {nan, inf, -inf, 1.0f, 1.0000001f, 0.99999994f, -0.0f, 3e38f, 1e-40f, 0.5f};
@@ -214,9 +223,8 @@ TEST(WeightedBlend, FloatSpecialValuesFollowTheRule) {
     for (int32_t y = 0; y < 4; ++y)
       for (int32_t x = 0; x < 25; ++x)
         for (int32_t k = 0; k < 4; ++k) {
-          double v = *Float(first, x, y, k) * double(wa) + *Float(second, x, y, k) * double(wb);
-          if (double(wa) + wb > 1 && v > 1) v = 1;
-          const float expected = static_cast<float>(v), got = *Float(out, x, y, k);
+          const float expected = ReferenceBlendFloat(*Float(first, x, y, k), *Float(second, x, y, k), wa, wb);
+          const float got = *Float(out, x, y, k);
           ASSERT_TRUE(std::memcmp(&expected, &got, 4) == 0 || (std::isnan(expected) && std::isnan(got)))
               << x << "," << y << " " << k;
         }

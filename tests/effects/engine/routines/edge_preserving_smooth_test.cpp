@@ -151,8 +151,16 @@ std::vector<uint8_t> ReferencePass(const SmoothingTables& tables, const std::vec
 // Pictures that reach the filter's extremes: random bytes, a 0/255
 // checkerboard, single dark pixels on white and light ones on black (nearly
 // every tap 255 above or below the centre: the largest value sums of either
-// sign), a uniform grey and diagonal ramps.
-enum class Picture { Random, Checkerboard, DarkDots, LightDots, Uniform, Ramps };
+// sign), a uniform grey and diagonal ramps. Then the pictures of the narrower
+// tests: for the "Colored Pencil" settings, hashed noise, values within 3 of 0
+// and 255 in small patches and values spread around the middle; for narrow
+// ranges (one byte a pixel), grey wobbling by up to 3, values next to 0 and
+// 255 on a checkerboard and a ramp with the same wobble.
+enum class Picture {
+  Random, Checkerboard, DarkDots, LightDots, Uniform, Ramps,
+  PencilNoise, PencilNearEnds, PencilMiddle,
+  GrainGrey, GrainNearEnds, GrainRamp
+};
 
 uint8_t PictureValue(Picture picture, int32_t x, int32_t y, int32_t c) {
   const bool dot = x % 7 == 3 && y % 5 == 2;
@@ -161,6 +169,13 @@ uint8_t PictureValue(Picture picture, int32_t x, int32_t y, int32_t c) {
     case Picture::DarkDots: return dot ? 0 : 255;
     case Picture::LightDots: return dot ? 255 : 0;
     case Picture::Uniform: return 173;
+    case Picture::PencilNoise: return static_cast<uint8_t>((x * 97 + y * 61 + c * 31) * 2654435761u >> 24);
+    case Picture::PencilNearEnds:
+      return static_cast<uint8_t>((x / 3 + y / 2 + c) % 2 ? 255 - (x + c) % 4 : (y + c) % 4);
+    case Picture::PencilMiddle: return static_cast<uint8_t>(100 + ((x * 13 + y * 7 + c * 29) % 181) - 90);
+    case Picture::GrainGrey: return static_cast<uint8_t>(128 + (x * 7 + y * 13) % 7 - 3);
+    case Picture::GrainNearEnds: return static_cast<uint8_t>((x + y) % 2 ? 255 - (x % 3) : y % 4);
+    case Picture::GrainRamp: return static_cast<uint8_t>(std::clamp(x * 3 + (x * 7 + y * 13 + 10) % 7 - 3, 0, 255));
     default: return static_cast<uint8_t>(37 * x + 11 * y + 80 * c);
   }
 }
@@ -184,6 +199,24 @@ std::vector<uint8_t> ExpectedSmoothing(const SmoothingTables& tables, const Imag
   if (bytes == 4)
     for (size_t i = 3; i < expected.size(); i += 4) expected[i] = Pixels(alphaOf)[i];
   return expected;
+}
+
+// Smooths a w x h `picture` of `bytes` bytes a pixel (the rest of each pixel
+// random from `seed`) into a random destination (seed + 1) under settings
+// a..d and field, and asserts the result is the plain two-pass filter's.
+// `tables` receives what the filter filled; `label` names the case.
+void SmoothMatchesThePlainFilter(int32_t bytes, int32_t w, int32_t h, Picture picture, uint32_t seed, float a,
+                                 float b, float c, float d, uint8_t field, const std::string& label,
+                                 SmoothingTables* tables) {
+  MemoryAllocator allocator(nullptr);
+  ImageBuffer src, dst;
+  MakePicture(&src, w, h, bytes, picture, seed);
+  MakePicture(&dst, w, h, bytes, Picture::Random, seed + 1);
+  *tables = MarkedTables();
+  ASSERT_TRUE(EdgePreservingSmooth(tables, &src, &dst, &allocator, a, b, c, d, field));
+  ASSERT_EQ(Pixels(dst), ExpectedSmoothing(*tables, src, dst))
+      << w << "x" << h << " " << label << " taps " << TapsWritten(*tables) << " picture "
+      << static_cast<int>(picture);
 }
 
 TEST(EdgePreservingSmooth, MatchesThePlainTwoPassFilter) {
@@ -243,30 +276,15 @@ TEST(EdgePreservingSmooth, ColoredPencilSettingsMatchThePlainTwoPassFilter) {
   std::vector<std::pair<int32_t, int32_t>> sizes;
   for (int32_t w = 1; w <= 40; ++w) sizes.push_back({w, 3 + w % 5});
   for (const auto& shape : {std::pair<int32_t, int32_t>{2, 71}, {300, 4}, {5, 240}, {33, 40}}) sizes.push_back(shape);
-  const auto value = [](int32_t kind, int32_t x, int32_t y, int32_t c) -> uint8_t {
-    switch (kind) {
-      case 0: return static_cast<uint8_t>((x * 97 + y * 61 + c * 31) * 2654435761u >> 24);  // noise
-      case 1: return static_cast<uint8_t>((x / 3 + y / 2 + c) % 2 ? 255 - (x + c) % 4 : (y + c) % 4);  // 0 / 255
-      default: return static_cast<uint8_t>(100 + ((x * 13 + y * 7 + c * 29) % 181) - 90);  // spread around the middle
-    }
-  };
-  MemoryAllocator allocator(nullptr);
   for (const float detail : details)
     for (const auto& [w, h] : sizes)
-      for (int32_t kind = 0; kind < 3; ++kind) {
-        ImageBuffer src, dst;
-        MakeImage(&src, w, h, 4, kFormatBgra8, 11);
-        MakeImage(&dst, w, h, 4, kFormatBgra8, 12);
-        for (int32_t y = 0; y < h; ++y)
-          for (int32_t x = 0; x < w; ++x)
-            for (int32_t c = 0; c < 3; ++c) *Byte(src, x, y, c) = value(kind, x, y, c);
-        SmoothingTables tables = MarkedTables();
+      for (const Picture picture : {Picture::PencilNoise, Picture::PencilNearEnds, Picture::PencilMiddle}) {
+        SmoothingTables tables;
         // 1080 lines as a field count twice: 27 taps and more on small pictures.
         const float size = 0.2f * 1080.0f / static_cast<float>(h);
-        ASSERT_TRUE(EdgePreservingSmooth(&tables, &src, &dst, &allocator, 1.0f, 0.5f * (0.85f * (1 - detail)) + 0.1f,
-                                         size, 0.0f, 0));
-        ASSERT_EQ(Pixels(dst), ExpectedSmoothing(tables, src, dst))
-            << w << "x" << h << " details " << detail << " taps " << TapsWritten(tables) << " picture " << kind;
+        ASSERT_NO_FATAL_FAILURE(SmoothMatchesThePlainFilter(4, w, h, picture, 11, 1.0f,
+                                                            0.5f * (0.85f * (1 - detail)) + 0.1f, size, 0.0f, 0,
+                                                            "details " + std::to_string(detail), &tables));
       }
 }
 
@@ -296,15 +314,6 @@ TEST(EdgePreservingSmooth, NarrowRangesMatchThePlainTwoPassFilter) {
   std::vector<int32_t> seen;
   const struct { int32_t w, h; float c; } shapes[] = {
       {301, 9, 1.0f}, {9, 301, 0.11f}, {40, 37, 10.0f}, {33, 64, 1.0f}, {17, 20, 100.0f}, {19, 20, 1000.0f}};
-  const auto grain = [](int32_t x, int32_t y, int32_t k) -> uint8_t {
-    const int32_t wobble = (x * 7 + y * 13 + k * 5) % 7 - 3;
-    switch (k % 3) {
-      case 0: return static_cast<uint8_t>(128 + wobble);
-      case 1: return static_cast<uint8_t>((x + y) % 2 ? 255 - (x % 3) : y % 4);
-      default: return static_cast<uint8_t>(std::clamp(x * 3 + wobble, 0, 255));
-    }
-  };
-  MemoryAllocator allocator(nullptr);
   for (const float range : ranges) {
     std::vector<std::pair<int32_t, int32_t>> sizes;
     for (int32_t w = 1; w <= 40; ++w) sizes.push_back({w, 23});
@@ -312,21 +321,15 @@ TEST(EdgePreservingSmooth, NarrowRangesMatchThePlainTwoPassFilter) {
     for (size_t n = 0; n < sizes.size(); ++n) {
       const int32_t w = sizes[n].first, h = sizes[n].second;
       const float c = n < 40 ? 3.0f : shapes[n - 40].c;
-      for (int32_t kind = 0; kind < 3; ++kind) {
-        ImageBuffer src, dst;
-        MakeImage(&src, w, h, 1, kFormatGray8, 7);
-        MakeImage(&dst, w, h, 1, kFormatGray8, 8);
-        for (int32_t y = 0; y < h; ++y)
-          for (int32_t x = 0; x < w; ++x) *Byte(src, x, y, 0) = grain(x, y, kind);
-        SmoothingTables tables = MarkedTables();
-        ASSERT_TRUE(EdgePreservingSmooth(&tables, &src, &dst, &allocator, 1.0f, range, c, 0.3f, 0));
+      for (const Picture picture : {Picture::GrainGrey, Picture::GrainNearEnds, Picture::GrainRamp}) {
+        SmoothingTables tables;
+        ASSERT_NO_FATAL_FAILURE(SmoothMatchesThePlainFilter(1, w, h, picture, 7, 1.0f, range, c, 0.3f, 0,
+                                                            "range " + std::to_string(range), &tables));
         int32_t K = 0;
         for (int32_t i = 0; i <= 255; ++i)
           if ((tables.spatial[0] * tables.range[255 + i]) >> 8) K = i;
         const int32_t size = TapsWritten(tables);
         if (std::max(w, h) >= 16) seen.push_back(size > 255 ? -1 : std::min(K, 4));
-        ASSERT_EQ(Pixels(dst), ExpectedSmoothing(tables, src, dst))
-            << w << "x" << h << " range " << range << " taps " << size << " picture " << kind;
       }
     }
   }
