@@ -42,15 +42,18 @@ __m128d SaturateToByte(__m128d r) {
 }
 
 // A single-precision pass settles almost every byte at a fraction of the
-// cost. B being the sum of the terms' largest magnitudes, its value f is
-// within about 2^-21 B of the exact sum (each term passes at most four
-// roundings of at most 2^-23 of B, in any rounding mode), and the
-// double-precision value within 2^-50 B. Where f lies closer than
-// 1/2 - 2^-20 B to its nearest integer n, the double-precision value
-// therefore lies strictly within 1/2 of n and rounds to n as well; saturating
-// n to 0..255 then gives the exact way's byte, whose saturation and rounding
-// to the integers 0 and 255 commute. A group of four pixels with any byte
-// nearer a half-way point goes the exact way.
+// cost. Let B be the sum of the terms' largest magnitudes. The pass rounds
+// six times (three products, three sums), each time by at most 2^-23 of the
+// result in any rounding mode; the products add up to less than
+// B (1 + 2^-20) and so does each sum, so its value f lies within
+// 2^-23 4 B (1 + 2^-20) = 2^-21 B (1 + 2^-20) of the exact sum, and the
+// double-precision value, by the same count, within 2^-50 B (1 + 2^-20):
+// the two differ by less than (17/16) 2^-21 B. Where f lies closer than
+// 1/2 - (17/16) 2^-21 B to its nearest integer n, the double-precision value
+// therefore lies strictly within 1/2 of n and rounds to n as well;
+// saturating n to 0..255 then gives the exact way's byte, whose saturation
+// and rounding to the integers 0 and 255 commute. A group of four pixels
+// with any byte nearer a half-way point goes the exact way.
 //
 // Channels 1 and 2 enter the pass where they lie in the pixel, as 2^8 c1 and
 // 2^16 c2, against weights scaled by 2^-8 and 2^-16: the products are the
@@ -74,7 +77,7 @@ Screen MakeScreen(const float* m) {
   for (int k = 0; k < 3; ++k, m += 4) {
     const double bound = 255.0 * (std::fabs(m[0]) + std::fabs(m[1]) + std::fabs(m[2])) + std::fabs(m[3]);
     // 2^-60 covers the absolute error of values too small for full precision.
-    least = bound < 65536.0 ? std::min(least, 0.5 - bound * 0x1p-20 - 0x1p-24 - 0x1p-60) : 0.0;
+    least = bound < 65536.0 ? std::min(least, 0.5 - bound * 0x1.1p-21 - 0x1p-24 - 0x1p-60) : 0.0;
     screen.rows[k] = {_mm_set1_ps(m[0]), _mm_set1_ps(m[1] * 0x1p-8f), _mm_set1_ps(m[2] * 0x1p-16f),
                       _mm_set1_ps(m[3])};
   }
