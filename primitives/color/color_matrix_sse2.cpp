@@ -99,7 +99,8 @@ bool ScreenFour(__m128i pixels, const Screen& screen, __m128i out[3]) {
         _mm_add_ps(_mm_add_ps(_mm_mul_ps(r.w0, c0), r.offset), _mm_mul_ps(r.w1, c1)),
         _mm_mul_ps(r.w2, c2));
     out[k] = _mm_cvtps_epi32(f);
-    // Exact: f and n are within 1 of each other and below 2^16.
+    // Exact wherever the screen settles anything: f and n are then within 1
+    // of each other and below 2^16.
     const __m128 distance = _mm_and_ps(_mm_sub_ps(f, _mm_cvtepi32_ps(out[k])), magnitude);
     farthest = k ? _mm_max_ps(farthest, distance) : distance;
   }
@@ -132,6 +133,8 @@ void ExactFour(const uint8_t* p, uint8_t* dst, const MatrixRow rows[3]) {
 void Row8u(const uint8_t* src, uint8_t* dst, int32_t width, const MatrixRow rows[3],
            const Screen& screen, const float* matrix) {
   int32_t x = 0;
+  // An unsettled group (rare, so the branch is well foreseen) goes the exact
+  // way before anything of it is stored: src and dst may be one image.
   for (; x + 4 <= width; x += 4) {
     const __m128i pixels = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + 4 * x));
     __m128i out[3];
