@@ -42,51 +42,69 @@ __m128d SaturateToByte(__m128d r) {
 }
 
 // A single-precision pass settles almost every byte at a fraction of the
-// cost. B being the sum of the terms' largest magnitudes, its value f is
-// within about 2^-21 B of the exact sum (each term passes at most four
-// roundings of at most 2^-23 of B, in any rounding mode), and the
-// double-precision value within 2^-50 B. Where f lies closer than
-// 1/2 - 2^-20 B to its nearest integer n, the double-precision value
-// therefore lies strictly within 1/2 of n and rounds to n as well; saturating
-// n to 0..255 then gives the exact way's byte, whose saturation and rounding
-// to the integers 0 and 255 commute. A group of four pixels with any byte
-// nearer a half-way point goes the exact way.
+// cost. Let B be the sum of the terms' largest magnitudes. The pass rounds
+// six times (three products, three sums), each time by at most 2^-23 of the
+// result in any rounding mode; the products add up to less than
+// B (1 + 2^-20) and so does each sum, so its value f lies within
+// 2^-23 4 B (1 + 2^-20) = 2^-21 B (1 + 2^-20) of the exact sum, and the
+// double-precision value, by the same count, within 2^-50 B (1 + 2^-20):
+// the two differ by less than (17/16) 2^-21 B. Where f lies closer than
+// 1/2 - (17/16) 2^-21 B to its nearest integer n, the double-precision value
+// therefore lies strictly within 1/2 of n and rounds to n as well;
+// saturating n to 0..255 then gives the exact way's byte, whose saturation
+// and rounding to the integers 0 and 255 commute. A group of four pixels
+// with any byte nearer a half-way point goes the exact way.
+//
+// Channels 1 and 2 enter the pass where they lie in the pixel, as 2^8 c1 and
+// 2^16 c2, against weights scaled by 2^-8 and 2^-16: the products are the
+// same real numbers, so f is too. A scaled weight is exact unless it falls
+// below 2^-126, and then off by at most 2^-149, which the 2^-60 below covers.
 struct ScreenRow {
   __m128 w0, w1, w2, offset;
 };
 
-// The screens of the three matrix rows and the distance below which all
-// three settle; false when some row's terms could be large enough for the
-// single-precision pass to decide nothing reliably (or are not finite).
-bool MakeScreens(const float* m, ScreenRow screens[3], __m128* limit) {
+struct Screen {
+  ScreenRow rows[3];
+  __m128 limit;  // the distance below which all three channels settle
+};
+
+// The screen of a matrix. Its limit is 0, so that nothing settles, when some
+// row's terms could be large enough for the single-precision pass to decide
+// nothing reliably (or are not finite).
+Screen MakeScreen(const float* m) {
+  Screen screen;
   double least = 0.5;
   for (int k = 0; k < 3; ++k, m += 4) {
     const double bound = 255.0 * (std::fabs(m[0]) + std::fabs(m[1]) + std::fabs(m[2])) + std::fabs(m[3]);
-    if (!(bound < 65536.0)) return false;
     // 2^-60 covers the absolute error of values too small for full precision.
-    least = std::min(least, 0.5 - bound * 0x1p-20 - 0x1p-24 - 0x1p-60);
-    screens[k] = {_mm_set1_ps(m[0]), _mm_set1_ps(m[1]), _mm_set1_ps(m[2]), _mm_set1_ps(m[3])};
+    least = bound < 65536.0 ? std::min(least, 0.5 - bound * 0x1.1p-21 - 0x1p-24 - 0x1p-60) : 0.0;
+    screen.rows[k] = {_mm_set1_ps(m[0]), _mm_set1_ps(m[1] * 0x1p-8f), _mm_set1_ps(m[2] * 0x1p-16f),
+                      _mm_set1_ps(m[3])};
   }
-  *limit = _mm_set1_ps(static_cast<float>(least));
-  return true;
+  screen.limit = _mm_set1_ps(static_cast<float>(least));
+  return screen;
 }
 
-// Four pixels through the screens: the nearest integers (not yet saturated)
+// Four pixels through the screen: the nearest integers (not yet saturated)
 // in `out`, and false when some byte is unsettled.
-bool ScreenFour(const __m128i c[3], const ScreenRow screens[3], __m128 limit, __m128i out[3]) {
-  const __m128 c0 = _mm_cvtepi32_ps(c[0]), c1 = _mm_cvtepi32_ps(c[1]), c2 = _mm_cvtepi32_ps(c[2]);
+bool ScreenFour(__m128i pixels, const Screen& screen, __m128i out[3]) {
+  const __m128 c0 = _mm_cvtepi32_ps(_mm_and_si128(pixels, _mm_set1_epi32(0xFF)));
+  const __m128 c1 = _mm_cvtepi32_ps(_mm_and_si128(pixels, _mm_set1_epi32(0xFF00)));
+  const __m128 c2 = _mm_cvtepi32_ps(_mm_and_si128(pixels, _mm_set1_epi32(0xFF0000)));
   const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF));
   __m128 farthest = _mm_setzero_ps();
   for (int k = 0; k < 3; ++k) {
-    const ScreenRow& r = screens[k];
+    const ScreenRow& r = screen.rows[k];
     const __m128 f = _mm_add_ps(
         _mm_add_ps(_mm_add_ps(_mm_mul_ps(r.w0, c0), r.offset), _mm_mul_ps(r.w1, c1)),
         _mm_mul_ps(r.w2, c2));
     out[k] = _mm_cvtps_epi32(f);
-    // Exact: f and n are within 1 of each other and below 2^16.
-    farthest = _mm_max_ps(farthest, _mm_and_ps(_mm_sub_ps(f, _mm_cvtepi32_ps(out[k])), magnitude));
+    // Exact wherever the screen settles anything: f and n are then within 1
+    // of each other and below 2^16.
+    const __m128 distance = _mm_and_ps(_mm_sub_ps(f, _mm_cvtepi32_ps(out[k])), magnitude);
+    farthest = k ? _mm_max_ps(farthest, distance) : distance;
   }
-  return _mm_movemask_ps(_mm_cmplt_ps(farthest, limit)) == 0xF;
+  return _mm_movemask_ps(_mm_cmplt_ps(farthest, screen.limit)) == 0xF;
 }
 
 // Four pixels' channels 0..2 as int32 lanes, saturated to bytes, with the
@@ -113,34 +131,18 @@ void ExactFour(const uint8_t* p, uint8_t* dst, const MatrixRow rows[3]) {
 }
 
 void Row8u(const uint8_t* src, uint8_t* dst, int32_t width, const MatrixRow rows[3],
-           const ScreenRow* screens, __m128 limit, const float* matrix) {
-  const int32_t whole = width & ~3;
+           const Screen& screen, const float* matrix) {
   int32_t x = 0;
-  if (screens) {
-    // Every group's screened bytes are stored at once; a group with some
-    // byte unsettled is noted (with its source pixels: src and dst may be
-    // one image) and redone the exact way after a run of groups, which
-    // keeps unforeseeable branches out of the screening loop.
-    constexpr int32_t kRun = 64;
-    uint8_t pending[kRun][16];
-    int32_t at[kRun];
-    while (x < whole) {
-      const int32_t end = std::min(whole, x + 4 * kRun);
-      int32_t count = 0;
-      for (; x < end; x += 4) {
-        const __m128i pixels = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + 4 * x));
-        __m128i c[3], out[3];
-        Pixels8::Load(src + 4 * x, c);
-        const bool settled = ScreenFour(c, screens, limit, out);
-        StoreSaturated(dst + 4 * x, out);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(pending[count]), pixels);
-        at[count] = x;
-        count += settled ? 0 : 1;
-      }
-      for (int32_t i = 0; i < count; ++i) ExactFour(pending[i], dst + 4 * at[i], rows);
-    }
+  // An unsettled group (rare, so the branch is well foreseen) goes the exact
+  // way before anything of it is stored: src and dst may be one image.
+  for (; x + 4 <= width; x += 4) {
+    const __m128i pixels = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + 4 * x));
+    __m128i out[3];
+    if (ScreenFour(pixels, screen, out))
+      StoreSaturated(dst + 4 * x, out);
+    else
+      ExactFour(src + 4 * x, dst + 4 * x, rows);
   }
-  for (; x < whole; x += 4) ExactFour(src + 4 * x, dst + 4 * x, rows);
   color_detail::ColorMatrixRow_8u(src + 4 * x, dst + 4 * x, width - x, matrix);
 }
 
@@ -182,11 +184,9 @@ Status ColorMatrix_8u_AC4(const uint8_t* src, int32_t srcStep, uint8_t* dst, int
   if (const Status status = CheckColorMatrix(src, srcStep, dst, dstStep, size, matrix))
     return status;
   const MatrixRow rows[3] = {MatrixRow(matrix), MatrixRow(matrix + 4), MatrixRow(matrix + 8)};
-  ScreenRow screens[3];
-  __m128 limit = _mm_setzero_ps();  // unused unless screened
-  const ScreenRow* screened = MakeScreens(matrix, screens, &limit) ? screens : nullptr;
+  const Screen screen = MakeScreen(matrix);
   ForEachRow(src, srcStep, dst, dstStep, size.height,
-             [&](const uint8_t* s, uint8_t* d) { Row8u(s, d, size.width, rows, screened, limit, matrix); });
+             [&](const uint8_t* s, uint8_t* d) { Row8u(s, d, size.width, rows, screen, matrix); });
   return StatusOk;
 }
 

@@ -166,8 +166,12 @@ std::vector<std::vector<float>> HalfWayMatrices() {
       {1, 0, 0, 0.5f, 0, 1, 0, -0.5f, 0, 0, 1, 254.5f},
       {1, 0, 0, 0.5000001f, 0, 1, 0, -0.4999999f, 0, 0, 1, 255.49998f},
       {0.50000006f, 0.49999997f, 0, 0, 0.33333334f, 0.33333334f, 0.33333334f, 0, 1.5f, -0.5f, 0, 0.5f},
-      {100, 100, 56, -32640.5f, -100, 100, 56, 0.5f, 2, 2, 2, -764.5f},  // the largest screened terms
+      {100, -100, 56.5f, -127.5f, -100, 100, 56, 0.5f, 2, 2, 2, -764.5f},  // the largest screened terms
       {100, 100, 57, 0.5f, 1, 1, 1, 0.5f, 1, 1, 1, 0.5f},                 // a row too large for the screen
+      {1, 0, 0, 0, 0, 1, 0, 0, 257.1f, -256.9f, 0.3f, 0.5f},               // only the last row too large
+      // Large terms whose single-precision sum at one pixel (95, 252, 183) lies
+      // on the other side of a half-way point, 2^-24.8 B inside it.
+      {20.1671371f, -93.9546814f, 106.328888f, 2310.01562f, 0, 1, 0, 0, 0, 0, 1, 0},
       {1e-30f, 1e-38f, 1e-45f, 0.5f, -1e-30f, 1, 0, 0.5f, 0, 0, 1e-40f, 127.5f},
   };
   // Short binary fractions nudged by a few units in the last place.
