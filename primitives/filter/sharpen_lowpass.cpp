@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "primitives/core/memory.h"
+#include "primitives/filter/byte_lanes.h"
 #include "primitives/filter/neighbourhood_filters.h"
 
 namespace prim::generic {
@@ -31,16 +32,23 @@ Lanes Widen(__m128i bytes) {
   return {_mm_unpacklo_epi8(bytes, zero), _mm_unpackhi_epi8(bytes, zero)};
 }
 
-// Sums of the three rows at each byte of the four pixels from p.
-Lanes ColumnSums(const uint8_t* p, ptrdiff_t step, Lanes* centre) {
-  *centre = Widen(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
+// The window columns of four pixels: the centre row, the rows above and below
+// added (`outer`), and all three (`sums`).
+struct Columns {
+  Lanes centre, outer, sums;
+};
+
+Columns ColumnsAt(const uint8_t* p, ptrdiff_t step) {
+  Columns c;
+  c.centre = Widen(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
   const Lanes above = Widen(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p - step)));
   const Lanes below = Widen(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + step)));
-  return {_mm_add_epi16(_mm_add_epi16(above.low, centre->low), below.low),
-          _mm_add_epi16(_mm_add_epi16(above.high, centre->high), below.high)};
+  c.outer = {_mm_add_epi16(above.low, below.low), _mm_add_epi16(above.high, below.high)};
+  c.sums = {_mm_add_epi16(c.outer.low, c.centre.low), _mm_add_epi16(c.outer.high, c.centre.high)};
+  return c;
 }
 
-// The same for the one pixel at p, in both halves of a register.
+// The column sums of the one pixel at p, in both halves of a register.
 __m128i PixelColumnSums(const uint8_t* p, ptrdiff_t step) {
   int32_t rows[3];
   std::memcpy(&rows[0], p - step, 4);
@@ -52,12 +60,14 @@ __m128i PixelColumnSums(const uint8_t* p, ptrdiff_t step) {
   return _mm_unpacklo_epi64(sum, sum);
 }
 
-// The sharpen of lanes whose centres are `centre` and window sums `nine`,
-// in the range -287..542 before saturation.
-__m128i SharpenLanes(__m128i centre, __m128i nine) {
-  const __m128i a = _mm_sub_epi16(_mm_add_epi16(_mm_slli_epi16(centre, 4), centre), nine);
-  const __m128i odd = _mm_and_si128(_mm_srai_epi16(a, 3), _mm_set1_epi16(1));
-  return _mm_srai_epi16(_mm_add_epi16(_mm_add_epi16(a, odd), _mm_set1_epi16(3)), 3);
+// The sharpen of lanes whose centres are `centre` and whose eight neighbours
+// sum to `neighbours`, in the range -255..510 before saturation. Ties to even
+// commute with subtracting from an even number, so (16 c - n) / 8 rounded is
+// 2 c - (n / 8 rounded): one operation fewer than forming 16 c - n first.
+__m128i SharpenLanes(__m128i centre, __m128i neighbours) {
+  const __m128i odd = _mm_and_si128(_mm_srli_epi16(neighbours, 3), _mm_set1_epi16(1));
+  const __m128i eighth = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(neighbours, odd), _mm_set1_epi16(3)), 3);
+  return _mm_sub_epi16(_mm_add_epi16(centre, centre), eighth);
 }
 
 // Pairs the upper pixel of a with the lower pixel of b.
@@ -65,35 +75,46 @@ __m128i Straddle(__m128i a, __m128i b) {
   return _mm_castpd_si128(_mm_shuffle_pd(_mm_castsi128_pd(a), _mm_castsi128_pd(b), 1));
 }
 
+// Sharpens four pixels into d, keeping channel 3. A pixel's eight neighbours
+// are the column sums on either side and the outer rows of its own column; the
+// upper half of `before` holds the column sums of the pixel left of the four,
+// the lower half of `after` those of the pixel right of them.
+void SharpenFour(__m128i before, const Columns& c, __m128i after, uint8_t* d) {
+  const __m128i middle = Straddle(c.sums.low, c.sums.high);
+  const __m128i low = _mm_add_epi16(_mm_add_epi16(Straddle(before, c.sums.low), c.outer.low), middle);
+  const __m128i high = _mm_add_epi16(_mm_add_epi16(middle, c.outer.high), Straddle(c.sums.high, after));
+  const __m128i out = _mm_packus_epi16(SharpenLanes(c.centre.low, low), SharpenLanes(c.centre.high, high));
+  filter_detail::StoreColour16(d, reinterpret_cast<filter_detail::Bytes16>(out));
+}
+
 // One row of `width` pixels; the pixels beside and the rows above and below
-// are read. Each pixel's column sums are formed once: a register of four
-// pixels gets its outer neighbours from the registers before and after it.
+// are read. Each pixel's columns are formed once: a register of four pixels
+// gets its outer neighbours from the registers before and after it.
 void SharpenRow(const uint8_t* s, ptrdiff_t step, uint8_t* d, int32_t width) {
-  const __m128i alpha = _mm_set1_epi32(static_cast<int32_t>(0xFF000000u));
   int32_t x = 0;
   if (width >= 4) {
     __m128i before = PixelColumnSums(s - 4, step);  // upper half: the pixel left of x
-    Lanes centre, nextCentre = {};
-    Lanes sums = ColumnSums(s, step, &centre);
+    Columns current = ColumnsAt(s, step);
+    // Two registers a step while a third follows them, so that the registers
+    // of one step are handed to the next without copies.
+    for (; x + 12 <= width; x += 8) {
+      const Columns second = ColumnsAt(s + 4 * (x + 4), step);
+      SharpenFour(before, current, second.sums.low, d + 4 * x);
+      const Columns third = ColumnsAt(s + 4 * (x + 8), step);
+      SharpenFour(current.sums.high, second, third.sums.low, d + 4 * (x + 4));
+      before = second.sums.high;
+      current = third;
+    }
     for (; x + 4 <= width; x += 4) {
       const uint8_t* next = s + 4 * (x + 4);
-      Lanes nextSums = {};
-      __m128i after;  // lower half: the pixel right of the four
       if (x + 8 <= width) {
-        nextSums = ColumnSums(next, step, &nextCentre);
-        after = nextSums.low;
+        const Columns following = ColumnsAt(next, step);
+        SharpenFour(before, current, following.sums.low, d + 4 * x);
+        before = current.sums.high;
+        current = following;
       } else {
-        after = PixelColumnSums(next, step);
+        SharpenFour(before, current, PixelColumnSums(next, step), d + 4 * x);
       }
-      const __m128i middle = Straddle(sums.low, sums.high);
-      const __m128i low = _mm_add_epi16(_mm_add_epi16(Straddle(before, sums.low), sums.low), middle);
-      const __m128i high = _mm_add_epi16(_mm_add_epi16(middle, sums.high), Straddle(sums.high, after));
-      const __m128i out = _mm_packus_epi16(SharpenLanes(centre.low, low), SharpenLanes(centre.high, high));
-      __m128i* o = reinterpret_cast<__m128i*>(d + 4 * x);
-      _mm_storeu_si128(o, _mm_or_si128(_mm_andnot_si128(alpha, out), _mm_and_si128(alpha, _mm_loadu_si128(o))));
-      before = sums.high;
-      sums = nextSums;
-      centre = nextCentre;
     }
   }
   for (; x < width; ++x)

@@ -16,20 +16,23 @@ using Image = testing::TestImage<uint8_t>;
 
 // 16 x centre minus the eight neighbours, over 8, nearest with ties to even,
 // saturated: computed in floating point rather than with shifts.
+uint8_t ReferenceSharpen(int centre, int neighbours) {
+  const double rounded = std::nearbyint((16.0 * centre - neighbours) / 8.0);  // default mode: ties to even
+  return static_cast<uint8_t>(rounded < 0 ? 0 : rounded > 255 ? 255 : rounded);
+}
+
 uint8_t ReferenceSharpen(const Image& src, int x, int y, int c) {
   int neighbours = 0;
   for (int dy = -1; dy <= 1; ++dy)
     for (int dx = -1; dx <= 1; ++dx)
       if (dx || dy) neighbours += src(x + dx, y + dy, c);
-  const double a = 16.0 * src(x, y, c) - neighbours;
-  const double rounded = std::nearbyint(a / 8.0);  // default mode: ties to even
-  return static_cast<uint8_t>(rounded < 0 ? 0 : rounded > 255 ? 255 : rounded);
+  return ReferenceSharpen(src(x, y, c), neighbours);
 }
 
 TEST(FilterSharpen, MatchesTheDefinitionOnRandomImages) {
-  // Every width up to ten vector steps and a wide one, some rows; random
-  // bytes, then only the extremes 0 and 255.
-  std::vector<ImageSize> sizes = {{1, 6}, {13, 9}, {301, 2}};
+  // Every width up to ten vector steps, wide rows and a tall narrow picture;
+  // random bytes, then only the extremes 0 and 255.
+  std::vector<ImageSize> sizes = {{1, 6}, {13, 9}, {301, 2}, {300, 3}, {700, 2}, {6, 33}};
   for (int32_t width = 1; width <= 40; ++width) sizes.push_back({width, width % 3 + 1});
   uint32_t seed = 40;
   for (const bool extremes : {false, true}) {
@@ -52,6 +55,42 @@ TEST(FilterSharpen, MatchesTheDefinitionOnRandomImages) {
               ASSERT_EQ(dst(x, y, c), inside ? ReferenceSharpen(src, x, y, c) : before(x, y, c))
                   << size.width << "x" << size.height << " (" << x << "," << y << ") channel " << c;
             }
+      }
+    }
+  }
+}
+
+// Every centre 0..255 with every sum of the eight neighbours 0..2040: each
+// case has a channel of a 3x3 block to itself, the neighbours sharing the sum
+// evenly, and the blocks fill rows a whole number of vector steps wide.
+TEST(FilterSharpen, EveryCentreWithEveryNeighbourSum) {
+  constexpr int kSums = 8 * 255 + 1, kCentresPerPicture = 16, kBlocksAcross = 64;
+  constexpr int kCases = kCentresPerPicture * kSums, kBlocks = (kCases + 2) / 3;
+  const ImageSize size = {3 * kBlocksAcross, 3 * ((kBlocks + kBlocksAcross - 1) / kBlocksAcross)};
+  const auto place = [](int k, int* x, int* y) {
+    const int block = k / 3;
+    *x = 3 * (block % kBlocksAcross) + 1;
+    *y = 3 * (block / kBlocksAcross) + 1;
+  };
+  for (int firstCentre = 0; firstCentre < 256; firstCentre += kCentresPerPicture) {
+    Image src(size.width, size.height, 4, 1);
+    for (int k = 0; k < kCases; ++k) {
+      const int sum = k % kSums;
+      int x, y;
+      place(k, &x, &y);
+      for (int i = 0, n = 0; i < 9; ++i)
+        src(x + i % 3 - 1, y + i / 3 - 1, k % 3) =
+            static_cast<uint8_t>(i == 4 ? firstCentre + k / kSums : sum / 8 + (n++ < sum % 8));
+    }
+    for (int column : kAllColumns) {
+      ScopedBuildColumn scope(column);
+      Image dst(size.width, size.height, 4);
+      ASSERT_EQ(FilterSharpen_8u_AC4(src.data(), src.step(), dst.data(), dst.step(), size), StatusOk);
+      for (int k = 0; k < kCases; ++k) {
+        int x, y;
+        place(k, &x, &y);
+        ASSERT_EQ(dst(x, y, k % 3), ReferenceSharpen(firstCentre + k / kSums, k % kSums))
+            << "centre " << firstCentre + k / kSums << ", neighbours " << k % kSums << ", column " << column;
       }
     }
   }
