@@ -60,6 +60,24 @@ TEST(FilterSharpen, MatchesTheDefinitionOnRandomImages) {
   }
 }
 
+// The source's one-pixel border is all the filter may read: each picture ends
+// its heap block with the border's last byte, so a read past it (every vector
+// step's width, every tail) faults under the address sanitizer.
+TEST(FilterSharpen, ReadsNoFurtherThanTheBorder) {
+  for (int32_t width = 1; width <= 40; ++width)
+    for (int32_t height : {1, 2}) {
+      const int32_t step = (width + 2) * 4;
+      std::vector<uint8_t> src(static_cast<size_t>(step) * (height + 2), 200);
+      std::vector<uint8_t> dst(static_cast<size_t>(width) * 4 * height, 0);
+      for (int column : kAllColumns) {
+        ScopedBuildColumn scope(column);
+        ASSERT_EQ(FilterSharpen_8u_AC4(src.data() + step + 4, step, dst.data(), width * 4, {width, height}),
+                  StatusOk);
+        EXPECT_EQ(dst[0], 200) << width << "x" << height;
+      }
+    }
+}
+
 // Every centre 0..255 with every sum of the eight neighbours 0..2040: each
 // case has a channel of a 3x3 block to itself, the neighbours sharing the sum
 // evenly, and the blocks fill rows a whole number of vector steps wide.
