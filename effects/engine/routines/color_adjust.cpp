@@ -1,5 +1,7 @@
 #include "effects/engine/routines/color_adjust.h"
 
+#include <xmmintrin.h>
+
 #include <algorithm>
 
 #include "effects/engine/routines/format_conversions.h"
@@ -113,12 +115,14 @@ bool ClampFloatImage(ImageBuffer* image) {
 bool ClampFloatRect(ImageBuffer* image) {
   if (!IsQuadFloat(image->format) || image->bytesPerPixel != 16) return false;
   if (!HasPixels(image)) return true;
+  // Below 0 gives 0 and above 1 gives 1; NaN and -0 stay as they are. The
+  // vector max and min return their second operand where either is NaN or
+  // both are zeros, so with the value second they keep both.
+  const __m128 zero = _mm_setzero_ps(), one = _mm_set1_ps(1.0f);
   for (int32_t y = 0; y < image->height; ++y) {
     float* row = reinterpret_cast<float*>(image->data + static_cast<int64_t>(y) * image->rowBytes);
-    for (int32_t i = 0; i < image->width * 4; ++i) {
-      if (row[i] < 0.0f) row[i] = 0.0f;
-      else if (row[i] > 1.0f) row[i] = 1.0f;  // NaN fails both tests and stays
-    }
+    for (int32_t x = 0; x < image->width; ++x)
+      _mm_storeu_ps(row + 4 * x, _mm_min_ps(one, _mm_max_ps(zero, _mm_loadu_ps(row + 4 * x))));
   }
   return true;
 }

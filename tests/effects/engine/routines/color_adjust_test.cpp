@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <vector>
 
@@ -281,6 +282,37 @@ TEST(ClampFloatImage, ClampsFloatsKeepsNanAndRefusesOtherFormats) {
   EXPECT_TRUE(std::isnan(r[2]));
   EXPECT_EQ(r[3], 0.25f);
   EXPECT_FALSE(ClampFloatRect(&eight));
+}
+
+// Bit for bit the rule "below 0 gives 0, above 1 gives 1, all else stays":
+// signed zeros, subnormals, infinities and NaNs with payloads and signs
+// included, in every channel, across rows with a gap after them.
+TEST(ClampFloatRect, KeepsEveryBitTheRuleKeeps) {
+  const auto bits = [](uint32_t b) {
+    float f;
+    std::memcpy(&f, &b, 4);
+    return f;
+  };
+  const float values[] = {0.0f, -0.0f, 1.0f, 0.5f, bits(0x3F800001), bits(0x3F7FFFFF), bits(0x00000001),
+                          bits(0x80000001), -1e-30f, 1e30f, -std::numeric_limits<float>::infinity(),
+                          std::numeric_limits<float>::infinity(), bits(0x7FC00000), bits(0xFFC12345),
+                          bits(0x7F800001), bits(0xFF812345)};
+  constexpr int32_t kCount = sizeof(values) / sizeof(values[0]);
+  ImageBuffer image;
+  ASSERT_TRUE(image.Allocate(kCount, 3, 16, nullptr, kFormatBgraFloat, false));
+  for (int32_t y = 0; y < 3; ++y)
+    for (int32_t i = 0; i < 4 * kCount; ++i)
+      reinterpret_cast<float*>(image.data + y * image.rowBytes)[i] = values[(i + y) % kCount];
+  ASSERT_TRUE(ClampFloatRect(&image));
+  for (int32_t y = 0; y < 3; ++y)
+    for (int32_t i = 0; i < 4 * kCount; ++i) {
+      const float v = values[(i + y) % kCount];
+      const float expected = v < 0.0f ? 0.0f : v > 1.0f ? 1.0f : v;
+      uint32_t got, want;
+      std::memcpy(&got, reinterpret_cast<const float*>(image.data + y * image.rowBytes) + i, 4);
+      std::memcpy(&want, &expected, 4);
+      EXPECT_EQ(got, want) << "row " << y << ", element " << i;
+    }
 }
 
 }  // namespace
