@@ -1,5 +1,8 @@
 #include "effects/engine/routines/format_conversions.h"
 
+#include <emmintrin.h>
+
+#include <cstring>
 #include <utility>
 
 #include "effects/engine/routines/image_area.h"
@@ -8,20 +11,6 @@
 namespace tw {
 
 namespace {
-
-// A byte as a 0..1 float: float(x * (1/255 as a float)).
-float ByteToUnit(uint8_t x) {
-  return static_cast<float>(static_cast<double>(x) * static_cast<double>(kByteToUnit));
-}
-
-// A 0..1 float as a byte: clamped, scaled by 255 and rounded half up. A NaN is
-// not clamped and lands on 0, as the processor's truncating conversion
-// gives 0x80000000 for it.
-uint8_t UnitToByte(float v) {
-  if (v != v) return 0;
-  const double clamped = v < 0.0f ? 0.0 : (v > 1.0f ? 1.0 : static_cast<double>(v));
-  return static_cast<uint8_t>(static_cast<int32_t>(clamped * 255 + 0.5));
-}
 
 // Converts the common rectangle pixel by pixel; `kReverse` reads component
 // 3 - k for component k.
@@ -43,6 +32,51 @@ void ConvertPixels(const ImageBuffer& src, ImageBuffer& dst, bool reverse, Conve
     ConvertPixels<true, In, Out>(src, dst, convert);
   } else {
     ConvertPixels<false, In, Out>(src, dst, convert);
+  }
+}
+
+// Bytes as 0..1 floats, float(x * (1/255 as a float)), a pixel at a time in
+// float lanes: the product of a byte and a float is exact in double, so
+// rounding it once to float, as the lane's multiply does, gives the same
+// value as the double product rounded.
+void BytesToUnits(const ImageBuffer& src, ImageBuffer& dst, bool reverse) {
+  const prim::ImageSize size = CommonSize(src, dst);
+  const __m128 scale = _mm_set1_ps(kByteToUnit);
+  const __m128i zero = _mm_setzero_si128();
+  for (int32_t y = 0; y < size.height; ++y) {
+    const uint8_t* in = RowOf<uint8_t>(src, y);
+    float* out = RowOf<float>(dst, y);
+    for (int32_t x = 0; x < size.width; ++x) {
+      int32_t pixel;
+      std::memcpy(&pixel, in + 4 * x, 4);
+      __m128i ints = _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(pixel), zero), zero);
+      if (reverse) ints = _mm_shuffle_epi32(ints, _MM_SHUFFLE(0, 1, 2, 3));
+      _mm_storeu_ps(out + 4 * x, _mm_mul_ps(_mm_cvtepi32_ps(ints), scale));
+    }
+  }
+}
+
+// 0..1 floats as bytes: clamped, scaled by 255 and rounded half up, in
+// double lanes as the scalar rule does it. The clamp takes the value first,
+// so a NaN gives its second operand, 0, and lands on 0.
+void UnitsToBytes(const ImageBuffer& src, ImageBuffer& dst, bool reverse) {
+  const prim::ImageSize size = CommonSize(src, dst);
+  const __m128d zero = _mm_setzero_pd(), one = _mm_set1_pd(1.0), scale = _mm_set1_pd(255.0),
+                half = _mm_set1_pd(0.5);
+  const auto toInts = [&](__m128d v) {
+    return _mm_cvttpd_epi32(_mm_add_pd(_mm_mul_pd(_mm_min_pd(_mm_max_pd(v, zero), one), scale), half));
+  };
+  for (int32_t y = 0; y < size.height; ++y) {
+    const float* in = RowOf<float>(src, y);
+    uint8_t* out = RowOf<uint8_t>(dst, y);
+    for (int32_t x = 0; x < size.width; ++x) {
+      const __m128 v = _mm_loadu_ps(in + 4 * x);
+      __m128i ints = _mm_unpacklo_epi64(toInts(_mm_cvtps_pd(v)), toInts(_mm_cvtps_pd(_mm_movehl_ps(v, v))));
+      if (reverse) ints = _mm_shuffle_epi32(ints, _MM_SHUFFLE(0, 1, 2, 3));
+      const __m128i words = _mm_packs_epi32(ints, ints);
+      const int32_t pixel = _mm_cvtsi128_si32(_mm_packus_epi16(words, words));
+      std::memcpy(out + 4 * x, &pixel, 4);
+    }
   }
 }
 
@@ -96,8 +130,7 @@ bool ConvertImage(const ImageBuffer* src, ImageBuffer* dst) {
                             (from == kFormatBgra8 && to == kFormatArgbFloat);
   if (bytesToFloat) {
     if (!HasPixelsOf(src, 4) || !HasPixelsOf(dst, 16)) return false;
-    ConvertPixels<uint8_t, float>(*src, *dst, from == kFormatBgra8 && to == kFormatArgbFloat,
-                                  ByteToUnit);
+    BytesToUnits(*src, *dst, from == kFormatBgra8 && to == kFormatArgbFloat);
     return true;
   }
   const bool floatToBytes = (from == kFormatBgraFloat && to == kFormatBgra8) ||
@@ -105,8 +138,7 @@ bool ConvertImage(const ImageBuffer* src, ImageBuffer* dst) {
                             (from == kFormatArgbFloat && to == kFormatBgra8);
   if (floatToBytes) {
     if (!HasPixelsOf(src, 16) || !HasPixelsOf(dst, 4)) return false;
-    ConvertPixels<float, uint8_t>(*src, *dst, from == kFormatArgbFloat && to == kFormatBgra8,
-                                  UnitToByte);
+    UnitsToBytes(*src, *dst, from == kFormatArgbFloat && to == kFormatBgra8);
     return true;
   }
   return false;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 #include "effects/engine/pixel_formats.h"
@@ -58,6 +59,68 @@ TEST(ConvertImage, FloatsClampAndRoundHalfUp) {
     for (int k = 0; k < 4; ++k) *Float(floats, 0, 0, k) = c.unit;
     ASSERT_TRUE(ConvertImage(&floats, &bytes));
     for (int k = 0; k < 4; ++k) EXPECT_EQ(bytes.data[k], c.byte) << c.unit;
+  }
+}
+
+// Bit for bit the scalar rules, each way and in both orders: every byte in
+// every channel, and floats on and beside every rounding boundary of the
+// bytes ((2k - 1) / 510 and k / 255, a few steps either side) with the
+// special values (signed zeros, subnormals, infinities, NaNs).
+TEST(ConvertImage, MatchesTheScalarRulesOnEveryByteAndEveryBoundary) {
+  const auto toUnit = [](uint8_t x) { return static_cast<float>(static_cast<double>(x) * double(kByteToUnit)); };
+  const auto toByte = [](float v) -> uint8_t {
+    if (v != v) return 0;
+    const double clamped = v < 0.0f ? 0.0 : (v > 1.0f ? 1.0 : static_cast<double>(v));
+    return static_cast<uint8_t>(static_cast<int32_t>(clamped * 255 + 0.5));
+  };
+  const auto bits = [](const float& f) {
+    uint32_t b;
+    std::memcpy(&b, &f, 4);
+    return b;
+  };
+  std::vector<float> floats = {0.0f, -0.0f, 1.0f, std::nextafter(1.0f, 2.0f), 1e30f, -1e-30f,
+                               std::numeric_limits<float>::denorm_min(), -std::numeric_limits<float>::denorm_min(),
+                               std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity(),
+                               std::numeric_limits<float>::quiet_NaN(), -std::numeric_limits<float>::quiet_NaN()};
+  for (int k = 0; k <= 256; ++k)
+    for (const double boundary : {(2.0 * k - 1) / 510, k / 255.0}) {
+      float f = static_cast<float>(boundary);
+      for (int step = 0; step < 3; ++step) f = std::nextafter(f, -1.0f);
+      for (int step = 0; step < 7; ++step, f = std::nextafter(f, 2.0f)) floats.push_back(f);
+    }
+  const int32_t width = 64, height = 1 + static_cast<int32_t>(floats.size() / 4 / width);
+  struct Pair {
+    int32_t bytes, units;
+    bool reversed;
+  };
+  for (const Pair p : {Pair{kFormatBgra8, kFormatBgraFloat, false}, Pair{kFormatArgb8, kFormatArgbFloat, false},
+                       Pair{kFormatBgra8, kFormatArgbFloat, true}}) {
+    SCOPED_TRACE(::testing::Message() << p.bytes << " <-> " << p.units);
+    ImageBuffer bytes, units;
+    MakeImage(&bytes, 64, 4, 4, p.bytes);
+    MakeFloatImage(&units, 64, 4, p.units);
+    // Channel k of pixel p holds p + 64 k: every byte in every channel.
+    for (int32_t i = 0; i < 64 * 4 * 4; ++i)
+      Byte(bytes, (i / 4) % 64, i / 256, 0)[i % 4] = static_cast<uint8_t>(i / 4 + 64 * (i % 4));
+    ASSERT_TRUE(ConvertImage(&bytes, &units));
+    for (int32_t i = 0; i < 64 * 4 * 4; ++i) {
+      const int32_t x = (i / 4) % 64, y = i / 256, k = i % 4;
+      ASSERT_EQ(bits(*Float(units, x, y, k)), bits(toUnit(*Byte(bytes, x, y, p.reversed ? 3 - k : k))));
+    }
+    // Floats back to bytes, the reversed pair read the other way round.
+    const int32_t from = p.reversed ? kFormatArgbFloat : p.units, to = p.reversed ? kFormatBgra8 : p.bytes;
+    ImageBuffer source, result;
+    MakeFloatImage(&source, width, height, from);
+    MakeImage(&result, width, height, 4, to);
+    for (size_t i = 0; i < floats.size(); ++i)
+      *Float(source, static_cast<int32_t>(i / 4 % width), static_cast<int32_t>(i / 4 / width),
+             static_cast<int32_t>(i % 4)) = floats[i];
+    ASSERT_TRUE(ConvertImage(&source, &result));
+    for (int32_t y = 0; y < height; ++y)
+      for (int32_t x = 0; x < width; ++x)
+        for (int32_t k = 0; k < 4; ++k)
+          ASSERT_EQ(*Byte(result, x, y, k), toByte(*Float(source, x, y, p.reversed ? 3 - k : k)))
+              << "float " << *Float(source, x, y, p.reversed ? 3 - k : k);
   }
 }
 
