@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "bench/primitives/forced_build_column.h"
 #include "primitives/arith/arith.h"
-#include "primitives/core/cpu.h"
 
 namespace {
 
@@ -23,14 +23,12 @@ std::vector<uint8_t> Frame(uint32_t seed) {
 
 template <class Body>
 void Measure(benchmark::State& state, Body body) {
-  prim::ForceBuildColumn(static_cast<int>(state.range(0)));
+  const bench::ForcedBuildColumn column(static_cast<int>(state.range(0)));
   std::vector<uint8_t> a = Frame(1), b = Frame(2), out(kFrameBytes);
   for (auto _ : state) {
     benchmark::DoNotOptimize(body(a.data(), b.data(), out.data()));
     benchmark::ClobberMemory();
   }
-  prim::ForceBuildColumn(0);
-  prim::InitImagePrimitives();  // back to the builds chosen at attach
   state.SetBytesProcessed(state.iterations() * kFrameBytes);
 }
 

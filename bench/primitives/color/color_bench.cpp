@@ -6,10 +6,9 @@
 #include <random>
 #include <vector>
 
+#include "bench/primitives/forced_build_column.h"
 #include "primitives/color/color_conversion.h"
 #include "primitives/color/color_matrix.h"
-#include "primitives/core/dispatch.h"
-#include "primitives/core/cpu.h"
 
 namespace {
 
@@ -42,13 +41,11 @@ template <class T, class Call>
 void Frame(benchmark::State& state, Call call) {
   const std::vector<T> src = RandomFrame<T>(1);
   std::vector<T> dst(src.size());
-  prim::ForceBuildColumn(static_cast<int>(state.range(0)));
+  const bench::ForcedBuildColumn column(static_cast<int>(state.range(0)));
   for (auto _ : state) {
     call(src.data(), dst.data(), static_cast<int32_t>(kWidth * 4 * sizeof(T)));
     benchmark::ClobberMemory();
   }
-  prim::ForceBuildColumn(0);
-  prim::InitImagePrimitives();  // back to the builds chosen at attach
   state.SetItemsProcessed(state.iterations() * kPixels);
 }
 

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "bench/primitives/forced_build_column.h"
 #include "primitives/copy/copy.h"
-#include "primitives/core/cpu.h"
 
 namespace {
 
@@ -25,14 +25,12 @@ struct Frames {
 // Runs `body` with the build column of the benchmark's argument.
 template <class Body>
 void Measure(benchmark::State& state, int64_t bytesPerFrame, Body body) {
-  prim::ForceBuildColumn(static_cast<int>(state.range(0)));
+  const bench::ForcedBuildColumn column(static_cast<int>(state.range(0)));
   Frames f;
   for (auto _ : state) {
     benchmark::DoNotOptimize(body(f));
     benchmark::ClobberMemory();
   }
-  prim::ForceBuildColumn(0);
-  prim::InitImagePrimitives();  // back to the builds chosen at attach
   state.SetBytesProcessed(state.iterations() * bytesPerFrame);
 }
 
