@@ -12,26 +12,15 @@ namespace tw {
 
 namespace {
 
-// Converts the common rectangle pixel by pixel; `kReverse` reads component
-// 3 - k for component k.
-template <bool kReverse, class In, class Out, class Convert>
-void ConvertPixels(const ImageBuffer& src, ImageBuffer& dst, Convert convert) {
+// Copies the common rectangle with each pixel's four components reversed.
+template <class T>
+void ReversePixels(const ImageBuffer& src, ImageBuffer& dst) {
   const prim::ImageSize size = CommonSize(src, dst);
   for (int32_t y = 0; y < size.height; ++y) {
-    const In* in = RowOf<In>(src, y);
-    Out* out = RowOf<Out>(dst, y);
-    for (int32_t x = 0; x < size.width; ++x, in += 4, out += 4) {
-      for (int k = 0; k < 4; ++k) out[k] = convert(in[kReverse ? 3 - k : k]);
-    }
-  }
-}
-
-template <class In, class Out, class Convert>
-void ConvertPixels(const ImageBuffer& src, ImageBuffer& dst, bool reverse, Convert convert) {
-  if (reverse) {
-    ConvertPixels<true, In, Out>(src, dst, convert);
-  } else {
-    ConvertPixels<false, In, Out>(src, dst, convert);
+    const T* in = RowOf<T>(src, y);
+    T* out = RowOf<T>(dst, y);
+    for (int32_t x = 0; x < size.width; ++x, in += 4, out += 4)
+      for (int k = 0; k < 4; ++k) out[k] = in[3 - k];
   }
 }
 
@@ -89,7 +78,7 @@ bool ReverseChannels8(const ImageBuffer* src, ImageBuffer* dst) {
     return prim::SwapChannels_8u_C4_InPlace(dst->data, dst->rowBytes, WholeSize(*dst),
                                             kReversed) == prim::StatusOk;
   }
-  ConvertPixels<uint8_t, uint8_t>(*src, *dst, true, [](uint8_t v) { return v; });
+  ReversePixels<uint8_t>(*src, *dst);
   return true;
 }
 
@@ -106,7 +95,7 @@ bool ReverseChannelsFloat(const ImageBuffer* src, ImageBuffer* dst) {
     }
     return true;
   }
-  ConvertPixels<float, float>(*src, *dst, true, [](float v) { return v; });
+  ReversePixels<float>(*src, *dst);
   return true;
 }
 
