@@ -2,8 +2,9 @@
 // come from memory, not warm in the processor's cache. The other benchmarks
 // reuse one set of frames, which a processor with a large last-level cache
 // keeps; here each call takes the next set of a ring far larger than any
-// such cache, as a host hands over new frames for every render. The frame
-// copy beside them is the yardstick of a pass.
+// such cache, as a host hands over new frames for every render. Each pass
+// reads and writes the images "Watercolor" gives it (the sharpen works in
+// place). The frame copy beside them is the yardstick of a pass.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -49,7 +50,7 @@ bool Run(Pass pass, ImageBuffer* set) {
     case Pass::kColorAdjust:
       return ColorAdjust(&a, &out, 0.64f, 0.4545f, 0.69f, 0.53f, nullptr);
     case Pass::kSharpen:
-      return Sharpen3x3(&a, &out);
+      return Sharpen3x3(&out, &out);
   }
   return false;
 }
