@@ -388,6 +388,7 @@ TEST(Oil, EveryPipelineStepMatchesThePlainModel) {
       {"field of 260 rows: two passes", 6, 260, 1, kDefaults, 0.5},
       {"amount 0: the plain blend", 24, 60, 0, quick, 0.0},
       {"amount 0.15: half the plain picture", 24, 60, 0, quick, 0.075},
+      {"amount 0.27: a tenth of the plain picture, just below the threshold", 24, 60, 0, quick, 0.135},
       {"amount 0.3: the oil picture alone", 24, 60, 0, quick, 0.15},
   };
   for (const auto& c : cases) {
