@@ -296,16 +296,17 @@ class StripMedian {
       held[c] = -1;
     }
 
-    // Fine block k of the window at x, from its last state or from the columns.
-    // Narrow windows always sum the columns: hardly more work than catching
-    // up, and no loop whose length follows the picture (the median of busy
-    // pictures changes block at every few pixels).
-    const int64_t fresh = maskWidth <= kFreshSumWidth ? 0 : maskWidth;
+    // Fine block k of the window at x, from its last state or, when that is
+    // `stale` positions old, from the columns. Narrow windows always sum the
+    // columns: hardly more work than catching up, and no loop whose length
+    // follows the picture (the median of busy pictures changes block every
+    // few pixels).
+    const int64_t stale = maskWidth <= kFreshSumWidth ? 0 : maskWidth;
     auto bringUp = [&](int c, int k, int64_t x) {
       const Tally* column = Column(0, c) + kBins + k * kBins;
       const int64_t last = current[c][k];
       Bins16<Count> b;
-      if (x - last >= fresh) {
+      if (x - last >= stale) {
         b = Splat<Count>(flipped);
 #pragma GCC unroll 4
         for (int64_t j = x; j < x + maskWidth; ++j) AddColumn(b, column + j * stride);
