@@ -36,6 +36,7 @@ namespace {
 constexpr int kBins = 16;                     // coarse bins, and fine bins per block
 constexpr int kColumnCounts = kBins + 256;    // one channel of one column: coarse bins, then fine
 constexpr int32_t kStripWidth = 256;          // destination columns per strip
+constexpr int32_t kFreshSumWidth = 16;        // windows this narrow sum a fine block afresh
 
 // Sixteen counts in SSE2 registers.
 template <class Count>
@@ -139,19 +140,28 @@ inline void MoveColumns(Bins16<Count>& to, const Tally* entering, const Tally* l
 // Row i counts 1 in bins i..15: the running totals of a single value i.
 template <class Count>
 struct UnitTotals {
-  alignas(16) Count from[kBins][kBins];
+  alignas(16) Count rows[kBins * kBins];
 };
 
 template <class Count>
 constexpr UnitTotals<Count> MakeUnitTotals() {
   UnitTotals<Count> t{};
   for (int i = 0; i < kBins; ++i)
-    for (int j = i; j < kBins; ++j) t.from[i][j] = 1;
+    for (int j = i; j < kBins; ++j) t.rows[i * kBins + j] = 1;
   return t;
 }
 
 template <class Count>
 inline constexpr UnitTotals<Count> kUnitTotals = MakeUnitTotals<Count>();
+
+// Where value v counts: the coarse totals of its high nibble, the fine ones of
+// its low nibble, and the offset of its fine block in a column (all three
+// v & 0xF0 or a multiple of the low nibble: no shifts of the value itself).
+template <class Count>
+inline const Count* CoarseUnit(uint8_t v) { return kUnitTotals<Count>.rows + (v & 0xF0); }
+template <class Count>
+inline const Count* FineUnit(uint8_t v) { return kUnitTotals<Count>.rows + (v & 15) * kBins; }
+inline int FineBlock(uint8_t v) { return kBins + (v & 0xF0); }
 
 // Top bit of a count. The window's totals are kept with it flipped (plus
 // this, modulo the count's range), so that unsigned counts compare as signed
@@ -231,9 +241,11 @@ class StripMedian {
       if (y > 0) {
         const uint8_t* leaving = rows.Row(y - 1) + channel;
         const uint8_t* entering = rows.Row(y - 1 + static_cast<int64_t>(maskHeight_)) + channel;
+        Tally* column = columns_;
         for (int64_t j = 0; j < columns; ++j)
 #pragma GCC unroll 3
-          for (int c = 0; c < kChannels; ++c) Replace(Column(j, c), leaving[j * 4 + c], entering[j * 4 + c]);
+          for (int c = 0; c < kChannels; ++c, column += kColumnCounts)
+            Replace(column, leaving[j * 4 + c], entering[j * 4 + c]);
       }
       FilterRow(dst + y * dstStep, width);
     }
@@ -243,26 +255,24 @@ class StripMedian {
   Tally* Column(int64_t j, int c) const { return columns_ + (j * kChannels + c) * kColumnCounts; }
 
   static void Enter(Tally* h, uint8_t v) {
-    const auto& unit = kUnitTotals<Tally>.from;
-    Bins16<Tally> coarse = Load(h), fine = Load(h + kBins + (v & 0xF0));
-    Add(coarse, unit[v >> 4]);
-    Add(fine, unit[v & 15]);
+    Bins16<Tally> coarse = Load(h), fine = Load(h + FineBlock(v));
+    Add(coarse, CoarseUnit<Tally>(v));
+    Add(fine, FineUnit<Tally>(v));
     Store(h, coarse);
-    Store(h + kBins + (v & 0xF0), fine);
+    Store(h + FineBlock(v), fine);
   }
 
   static void Replace(Tally* h, uint8_t leaving, uint8_t entering) {
-    const auto& unit = kUnitTotals<Tally>.from;
     Bins16<Tally> coarse = Load(h);
-    Move(coarse, unit[entering >> 4], unit[leaving >> 4]);
+    Move(coarse, CoarseUnit<Tally>(entering), CoarseUnit<Tally>(leaving));
     Store(h, coarse);
-    Tally* out = h + kBins + (leaving & 0xF0);
+    Tally* out = h + FineBlock(leaving);
     Bins16<Tally> fine = Load(out);
-    Subtract(fine, unit[leaving & 15]);
+    Subtract(fine, FineUnit<Tally>(leaving));
     Store(out, fine);
-    Tally* in = h + kBins + (entering & 0xF0);
+    Tally* in = h + FineBlock(entering);
     fine = Load(in);
-    Add(fine, unit[entering & 15]);
+    Add(fine, FineUnit<Tally>(entering));
     Store(in, fine);
   }
 
@@ -286,13 +296,19 @@ class StripMedian {
       held[c] = -1;
     }
 
-    // Fine block k of the window at x, from its last state or from the columns.
+    // Fine block k of the window at x, from its last state or, when that is
+    // `stale` positions old, from the columns. Narrow windows always sum the
+    // columns: hardly more work than catching up, and no loop whose length
+    // follows the picture (the median of busy pictures changes block every
+    // few pixels).
+    const int64_t stale = maskWidth <= kFreshSumWidth ? 0 : maskWidth;
     auto bringUp = [&](int c, int k, int64_t x) {
       const Tally* column = Column(0, c) + kBins + k * kBins;
       const int64_t last = current[c][k];
       Bins16<Count> b;
-      if (x - last >= maskWidth) {
+      if (x - last >= stale) {
         b = Splat<Count>(flipped);
+#pragma GCC unroll 4
         for (int64_t j = x; j < x + maskWidth; ++j) AddColumn(b, column + j * stride);
       } else {
         b = Load(fine[c] + k * kBins);

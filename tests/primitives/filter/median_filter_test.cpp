@@ -142,10 +142,14 @@ TEST(FilterMedian, MatchesSortedWindowsForEveryMaskShape) {
       {1, 50, {55, 1}, {0, 0}, Content::FewValues},
       {2, 45, {7, 9}, {3, 4}, Content::Gradient},
       // The median leaves a bin and comes back to it within a mask width and
-      // after more than one.
+      // after more than one, in narrow windows (whose blocks are summed
+      // afresh) and wider ones (whose blocks catch up).
       {90, 4, {7, 5}, {3, 2}, Content::Bands},
       {90, 3, {9, 3}, {8, 1}, Content::Bands},
       {70, 3, {11, 1}, {0, 0}, Content::Bands},
+      {90, 3, {15, 3}, {7, 1}, Content::Bands},
+      {90, 3, {17, 3}, {8, 1}, Content::Bands},
+      {100, 2, {25, 1}, {24, 0}, Content::Bands},
   };
   uint32_t seed = 100;
   for (const MedianCase& m : cases) ExpectMedianMatchesReference(m, ++seed);
