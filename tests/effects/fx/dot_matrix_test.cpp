@@ -233,6 +233,19 @@ TEST(DotMatrix, CanvasRebuildsThePicturesOutermostRowsAndColumns) {
             << x << "," << y;
 }
 
+// Transparent squares of the clip itself at mid-transition (s = 1), with
+// neutral Color, on a frame or a field.
+bool RenderSquaresAtTheMiddle(TestFrame& clip, TestFrame& out, float size, float overlap, bool field) {
+  Params params;
+  params.shape = 0;
+  params.size = size;
+  params.overlap = overlap;
+  params.color = 0.5f;
+  params.crossFade = 0.0f;
+  params.transparent = true;
+  return Render(clip, clip, out, params, 0.5, nullptr, kTimeProgressValid | kTimeMayBeField, field ? 1 : 3);
+}
+
 TEST(DotMatrix, BrighterCellsDrawSmallerShapes) {
   // Shape sides f C and f Cy with f = (1 - L / 255 s v)(2 - s) and the luma
   // L = (76 R + 149 G + 30 B) >> 8: pure red, green and blue cells (L 75,
@@ -254,14 +267,7 @@ TEST(DotMatrix, BrighterCellsDrawSmallerShapes) {
     for (const auto& c : colours) {
       TestFrame clip(100, h, kFormatBgra8), out(100, h, kFormatBgra8);
       FillUniform(clip, c.b, c.g, c.r);
-      Params params;
-      params.shape = 0;
-      params.size = 0.6f;
-      params.overlap = 0.0f;
-      params.color = 0.5f;
-      params.crossFade = 0.0f;
-      params.transparent = true;
-      ASSERT_TRUE(Render(clip, clip, out, params, 0.5, nullptr, kTimeProgressValid | kTimeMayBeField, field ? 1 : 3));
+      ASSERT_TRUE(RenderSquaresAtTheMiddle(clip, out, 0.6f, 0.0f, field));
       const double f = (1 - c.luma / 255.0 * s) * (2 - s);
       double width = 0, height = 0;
       for (int32_t x = static_cast<int32_t>(x0); x <= static_cast<int32_t>(x0 + grid.cellWidth); ++x)
@@ -292,14 +298,7 @@ TEST(DotMatrix, EachCellShowsTheMeanOfItsOwnPixels) {
                               static_cast<uint8_t>(edge ? 255 : 2 * x + 3 * y), 255};
         clip.SetPixel(x, y, v);
       }
-    Params params;
-    params.shape = 0;
-    params.size = 0.3f;
-    params.overlap = 1.0f;
-    params.color = 0.5f;
-    params.crossFade = 0.0f;
-    params.transparent = true;
-    ASSERT_TRUE(Render(clip, clip, out, params, 0.5, nullptr, kTimeProgressValid | kTimeMayBeField, field ? 1 : 3));
+    ASSERT_TRUE(RenderSquaresAtTheMiddle(clip, out, 0.3f, 1.0f, field));
     const DotGrid grid = DotMatrixGrid(w, h, field, DotMatrixAmount(0.5f), 0.3f);
     ASSERT_GT(grid.columns, 4);
     for (int64_t j = 0; j < grid.rows; ++j)
