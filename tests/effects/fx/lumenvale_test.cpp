@@ -165,6 +165,27 @@ TEST(Lumenvale, EdgesMixTheEdgeImageWithTheHalo) {
   EXPECT_LT(edged.Pixel(10, 6)[1] + 50, soft.Pixel(10, 6)[1]);
 }
 
+TEST(Lumenvale, EdgeWeightIsEdgesInWhole255ths) {
+  // White with one black column: beside it the halo is 255 and the edge
+  // image 0, on it 0 and 255, so the mix gives 255 - e and e there, and the
+  // soft filter makes the white column beside the black one
+  // (10 (255 - e) + 3 e + 2 (255 - e) + 3 255) / 18 = 212.5 - e / 2, a hair
+  // less in single precision, truncated. An even e shows a half step.
+  for (const float edges : {0.3f, 0.45f, 0.5f, 0.7f, 0.999f}) {
+    TestFrame clip(12, 9, kFormatBgra8), out(12, 9, kFormatBgra8);
+    const uint8_t white[4] = {255, 255, 255, 255}, black[4] = {0, 0, 0, 255};
+    clip.Fill(white);
+    for (int32_t y = 0; y < 9; ++y) clip.SetPixel(5, y, black);
+    Sliders s = kPlain;
+    s.edges = edges;
+    s.crossFade = 0;
+    RenderClip(clip, out, s, 0.5);
+    const int e = static_cast<int>(255 * static_cast<double>(edges));
+    EXPECT_GE(out.Pixel(6, 4)[1], 212.5 - e / 2.0 - 1) << edges;
+    EXPECT_LE(out.Pixel(6, 4)[1], 212.5 - e / 2.0 - 0.5) << edges;
+  }
+}
+
 TEST(Lumenvale, EdgesFadeWithTheAmount) {
   // Edges 1 at an amount A below 1 draws as Edges A at amount 1: with no
   // halo, neutral colours and the final mix past, nothing else depends on A.
