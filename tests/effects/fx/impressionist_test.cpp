@@ -483,7 +483,49 @@ TEST(Impressionist, MedianFollowsSmoothingAndHeight) {
   };
   EXPECT_TRUE(bandKept(0));
   EXPECT_TRUE(bandKept(0.5f));
+  EXPECT_TRUE(bandKept(0.9f));  // trunc(1.8) = 1
   EXPECT_FALSE(bandKept(1));
+}
+
+TEST(Impressionist, AFieldDoublesTheMedianAcrossAndHalvesItDown) {
+  // 96 rows at amount 1, no strokes, neutral colours. A field's radius is
+  // trunc(Smoothing * 5 * 96 / 240 * 2) across and half that (at least 1)
+  // down. A band two rows high needs 2 down to go, a line one row high 1
+  // down, a band two columns wide 2 across.
+  TestFrame clip(24, 96, kFormatBgra8);
+  const uint8_t black[4] = {0, 0, 0, 255}, white[4] = {255, 255, 255, 255};
+  clip.Fill(black);
+  for (int32_t x = 0; x < 24; ++x) {
+    clip.SetPixel(x, 40, white);
+    clip.SetPixel(x, 41, white);
+    clip.SetPixel(x, 70, white);
+  }
+  for (int32_t y = 0; y < 30; ++y) {
+    clip.SetPixel(10, y, white);
+    clip.SetPixel(11, y, white);
+  }
+  const struct {
+    float smoothing;
+    bool field;
+    bool rowBandKept, lineKept, columnBandKept;
+  } cases[] = {
+      {0.5f, false, true, false, true},    // 1 across, 1 down
+      {0.25f, true, true, false, true},    // 1 across, 1 down (not 0)
+      {0.5f, true, true, false, false},    // 2 across, 1 down
+      {1.0f, false, false, false, false},  // 2 across, 2 down
+  };
+  Settings s;
+  s.brushSize = 0;
+  for (const auto& c : cases) {
+    s.smoothing = c.smoothing;
+    const Rendered r = Render(s, 0.5, &clip, 0, nullptr, c.field ? kTimeProgressValid | kTimeMayBeField : kTimeProgressValid,
+                              c.field ? 2 : 3);
+    EXPECT_TRUE(r.result);
+    const auto white = [&](int32_t x, int32_t y) { return r.pixels[(y * 24 + x) * 4] == 255; };
+    EXPECT_EQ(white(5, 40), c.rowBandKept) << c.smoothing << " " << c.field;
+    EXPECT_EQ(white(5, 70), c.lineKept) << c.smoothing << " " << c.field;
+    EXPECT_EQ(white(10, 15), c.columnBandKept) << c.smoothing << " " << c.field;
+  }
 }
 
 TEST(Impressionist, WithoutItsOccupancyMapItPaintsNoStrokesAndSaysSo) {
