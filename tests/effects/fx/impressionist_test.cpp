@@ -431,6 +431,8 @@ TEST(Impressionist, PaintsTheStrokesOfItsSequence) {
       {randomSize, false, 0.5, 97, 21, kFormatBgra8},  {broad, false, 0.5, 97, 21, kFormatArgb8},
       {broad, true, 0.5, 70, 33, kFormatArgbFloat},    {randomSize, false, 0.5, 70, 33, kFormatArgbFloat},
       {hostile, true, 0.5, 33, 64, kFormatArgbFloat},  {plain, false, 0.5, 1, 37, kFormatBgra8},
+      // Under ten pixels: no strokes at all, and nothing is missing.
+      {plain, false, 0.5, 3, 3, kFormatBgra8},
   };
   for (size_t i = 0; i < std::size(cases); ++i) {
     TestFrame clip(cases[i].width, cases[i].height, cases[i].format);
