@@ -141,7 +141,8 @@ TEST(RenderFrame, CrossFadeIntoOutMakesThePlainPictureInTheOutFrameWhereItFits) 
       {"an out frame flagged bottom-up", {9, 6, kFormatBgra8}, {9, 6, kFormatBgra8}, {9, 6, kFormatBgra8, false, up},
        false},
       {"a larger out frame", {7, 5, kFormatBgra8}, {8, 4, kFormatBgra8}, {9, 6, kFormatBgra8}, true},
-      {"a smaller out frame", {9, 6, kFormatBgra8}, {9, 6, kFormatBgra8}, {9, 5, kFormatBgra8}, false},
+      {"a shorter out frame", {9, 6, kFormatBgra8}, {9, 6, kFormatBgra8}, {9, 5, kFormatBgra8}, false},
+      {"a narrower out frame", {9, 6, kFormatBgra8}, {9, 6, kFormatBgra8}, {8, 6, kFormatBgra8}, false},
       {"a clip of alpha first", {9, 6, kFormatArgb8}, {9, 6, kFormatBgra8}, {9, 6, kFormatBgra8}, false},
       {"float frames", {9, 6, kFormatBgraFloat}, {9, 6, kFormatBgraFloat}, {9, 6, kFormatBgraFloat}, false},
   };
@@ -219,6 +220,30 @@ TEST(RenderFrame, FloatFramesAreWorkedOnThroughEightBitCopies) {
   for (int32_t y = 0; y < 4; ++y)
     for (int32_t x = 0; x < 5; ++x) EXPECT_EQ(scene.out.FloatPixel(x, y)[3], 1.0f);
   EXPECT_TRUE(scene.out.GuardsIntact());
+}
+
+// Where the clips are smaller than the out frame, the mix covers only part of
+// it, so the alpha cannot ride along with the mix: every out pixel, inside
+// the mix or not, still ends opaque.
+TEST(RenderFrame, AnOutFrameLargerThanTheClipsEndsOpaqueEverywhere) {
+  for (const int32_t format : {kFormatBgra8, kFormatBgraFloat}) {
+    SCOPED_TRACE(format);
+    TestFrame from(5, 4, format), to(6, 3, format), out(7, 6, format);
+    from.FillPattern(1);
+    to.FillPattern(2);
+    out.FillPattern(3);
+    FakeVideoHost host = HostWith(0.3f, 0.5f, 1.0f);
+    const TimeRecord time = TimeAt(0.6);
+    ASSERT_TRUE(RenderNegative(&host, &from.descriptor, &to.descriptor, &out.descriptor, &time));
+    for (int32_t y = 0; y < 6; ++y)
+      for (int32_t x = 0; x < 7; ++x) {
+        if (format == kFormatBgraFloat)
+          ASSERT_EQ(out.FloatPixel(x, y)[3], 1.0f) << x << "," << y;
+        else
+          ASSERT_EQ(out.Pixel(x, y)[3], 255) << x << "," << y;
+      }
+    EXPECT_TRUE(out.GuardsIntact());
+  }
 }
 
 TEST(RenderFrame, FramesOfDifferentFormatsStayInsideTheirRows) {

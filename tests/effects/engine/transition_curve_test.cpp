@@ -73,8 +73,9 @@ TEST(TransitionCurve, FollowsTheClosedFormAcrossTheTransition) {
 }
 
 TEST(TransitionCurve, StrengthStaysWithinRange) {
-  // Stored values below -1/3 would make the exponent negative.
-  for (float tempo : {-0.5f, -2.0f, -100.0f})
+  // Stored values below -1/3 would make the exponent negative; a NaN one
+  // would make the strength NaN.
+  for (float tempo : {-0.5f, -2.0f, -100.0f, std::numeric_limits<float>::quiet_NaN()})
     for (float q : {0.0f, 0.25f, 0.5f, 0.75f, 1.0f}) {
       const TransitionCurveValues v = TransitionCurve(q, 0.5f, tempo);
       EXPECT_GE(v.amount, 0.0f);

@@ -61,6 +61,8 @@ TEST(GreyImage, FloatPicturesClampAboveOne) {
     MakeFloatImage(&src, 6, 3, format, 5);
     MakeFloatImage(&dst, 6, 3, format, 6);
     *Float(src, 0, 0, 0) = *Float(src, 0, 0, 1) = *Float(src, 0, 0, 2) = *Float(src, 0, 0, 3) = 2.0f;
+    // Just above 1 is held too.
+    *Float(src, 1, 0, 0) = *Float(src, 1, 0, 1) = *Float(src, 1, 0, 2) = *Float(src, 1, 0, 3) = 1.01f;
     ASSERT_TRUE(GreyImage(&src, &dst));
     const bool reversed = format == kFormatArgbFloat;
     for (int32_t y = 0; y < 3; ++y)
@@ -111,9 +113,16 @@ TEST(InvertImage, NegativesOfEachPixelSize) {
   // In place works too.
   ASSERT_TRUE(InvertImage(&quadOut, &quadOut));
   EXPECT_EQ(*Byte(quadOut, 2, 1, 3), *Byte(quad, 2, 1, 3));
-  // A one-byte source never feeds a four-byte destination.
+  // A one-byte source never feeds a four-byte destination, and no other
+  // pixel size is inverted.
   EXPECT_FALSE(InvertImage(&grey, &quadOut));
   EXPECT_FALSE(InvertImage(&quad, &floatsOut));
+  ImageBuffer triple, tripleOut;
+  MakeImage(&triple, 3, 2, 3, kFormatBgra8, 7);
+  MakeImage(&tripleOut, 3, 2, 3, kFormatBgra8, 8);
+  const std::vector<uint8_t> untouched = Bytes(tripleOut);
+  EXPECT_FALSE(InvertImage(&triple, &tripleOut));
+  EXPECT_EQ(Bytes(tripleOut), untouched);
 }
 
 }  // namespace

@@ -75,6 +75,47 @@ TEST(ConvertToHsv, FloatPixelsWorkedNumbers) {
   }
 }
 
+// Float pictures may hold components below 0. A colour whose largest
+// component is not above 0 has no hue and no saturation (which would come
+// out negative), only its value.
+TEST(ConvertToHsv, FloatColoursWithoutAPositiveComponentAreGrey) {
+  for (const FloatLayout& layout : kFloatLayouts) {
+    ImageBuffer rgb, hsv;
+    MakeFloatImage(&rgb, 2, 1, layout.format);
+    MakeFloatImage(&hsv, 2, 1, layout.format);
+    const float colours[2][3] = {{-0.5f, -1.0f, -1.0f}, {0.0f, -0.25f, -2.0f}};
+    for (int32_t x = 0; x < 2; ++x) {
+      *Float(rgb, x, 0, layout.c0) = colours[x][0];
+      *Float(rgb, x, 0, layout.c1) = colours[x][1];
+      *Float(rgb, x, 0, layout.c2) = colours[x][2];
+    }
+    ASSERT_TRUE(ConvertToHsv(&rgb, &hsv));
+    for (int32_t x = 0; x < 2; ++x) {
+      EXPECT_EQ(*Float(hsv, x, 0, 0), 0.0f) << layout.format << " x " << x;
+      EXPECT_EQ(*Float(hsv, x, 0, 1), 0.0f) << layout.format << " x " << x;
+      EXPECT_EQ(*Float(hsv, x, 0, 2), colours[x][0]) << layout.format << " x " << x;
+    }
+  }
+}
+
+// A colour without saturation (0 or below) is the grey of its value,
+// whatever its hue says, even a hue that is not a number.
+TEST(ConvertFromHsv, FloatColoursWithoutSaturationAreTheGreyOfTheirValue) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float hsvs[][3] = {{nan, 0.0f, 0.5f}, {nan, -0.5f, 0.75f}, {0.3f, 0.0f, 0.25f}, {0.9f, -1.0f, 1.0f}};
+  for (const FloatLayout& layout : kFloatLayouts) {
+    ImageBuffer hsv, rgb;
+    MakeFloatImage(&hsv, 4, 1, layout.format);
+    MakeFloatImage(&rgb, 4, 1, layout.format);
+    for (int32_t x = 0; x < 4; ++x)
+      for (int k = 0; k < 3; ++k) *Float(hsv, x, 0, k) = hsvs[x][k];
+    ASSERT_TRUE(ConvertFromHsv(&hsv, &rgb));
+    for (int32_t x = 0; x < 4; ++x)
+      for (const int c : {layout.c0, layout.c1, layout.c2})
+        EXPECT_EQ(*Float(rgb, x, 0, c), hsvs[x][2]) << layout.format << " x " << x << " component " << c;
+  }
+}
+
 TEST(ConvertToHsv, FloatPicturesFollowTheTextbookFormulaBothWays) {
   for (const FloatLayout& layout : kFloatLayouts) {
     ImageBuffer rgb, hsv, back;
@@ -221,6 +262,36 @@ TEST(SaturationCurve, HalfwayLiftsGreyToSaturation128) {
   EXPECT_EQ(dst.data[3], 255);
   EXPECT_EQ(dst.data[1], 126);  // trunc(255 * float(1 * (1 - 0.50196))) = trunc(126.99998)
   EXPECT_EQ(dst.data[2], 126);
+}
+
+// Below 0 the table keeps a share of each saturation, rounded to nearest:
+// L[i] = trunc(float(a + 1) i + 0.5). The share is rounded to single
+// precision first: at a = -0.0125 that makes L[40] 40 where the share in
+// double would give 39. A pixel of every saturation byte goes through the
+// routine's own conversions and the table as written here.
+TEST(SaturationCurve, BelowZeroKeepsARoundedShareOfEachSaturation) {
+  for (const float amount : {-0.3f, -0.0125f, -0.77f}) {
+    SCOPED_TRACE(amount);
+    ImageBuffer src, dst, expected;
+    MakeImage(&src, 256, 1, 4, kFormatBgra8);
+    for (int32_t x = 0; x < 256; ++x) {
+      uint8_t* p = Byte(src, x, 0, 0);
+      p[0] = p[1] = static_cast<uint8_t>(255 - x);  // saturation x of a red
+      p[2] = 255;
+      p[3] = static_cast<uint8_t>(x);
+    }
+    MakeImage(&dst, 256, 1, 4, kFormatBgra8);
+    MakeImage(&expected, 256, 1, 4, kFormatBgra8);
+    ASSERT_TRUE(ConvertToHsv(&src, &expected));
+    const float kept = static_cast<float>(static_cast<double>(amount) + 1.0);
+    for (int32_t x = 0; x < 256; ++x) {
+      uint8_t* saturation = Byte(expected, x, 0, 1);
+      *saturation = static_cast<uint8_t>(std::trunc(kept * static_cast<double>(*saturation) + 0.5));
+    }
+    ASSERT_TRUE(ConvertFromHsv(&expected, &expected));
+    ASSERT_TRUE(SaturationCurve(&src, &dst, amount));
+    EXPECT_EQ(Bytes(dst), Bytes(expected));
+  }
 }
 
 TEST(SaturationCurve, ZeroOrNaNCopiesThePicture) {

@@ -91,24 +91,30 @@ TEST(MedianFilter, MatchesTheSortedWindowsAtTheEffectsRadiiOnEveryShape) {
 }
 
 // A destination that overlaps the source without being it (a view one row
-// and one pixel on, wide enough for several strips) still gets the medians of
-// the source as it was.
+// and one pixel on, wide enough for several strips; or one that starts at the
+// same pixel with rows a pixel longer) still gets the medians of the source
+// as it was.
 TEST(MedianFilter, OverlappingViewsReadTheSourceAsItWas) {
   constexpr int32_t w = 300, h = 5;
-  for (int32_t r : {2, 6}) {
-    ImageBuffer whole, src, dst, original;
-    MakeImage(&whole, w + 1, h + 1, 4, kFormatBgra8, 11);
-    src.SubRect(whole, 0, 0, w, h);
-    dst.SubRect(whole, 1, 1, w, h);
-    MakeImage(&original, w, h, 4, kFormatBgra8);
-    for (int32_t y = 0; y < h; ++y) std::memcpy(original.data + y * original.rowBytes, src.data + y * src.rowBytes, w * 4);
-    ASSERT_TRUE(MedianFilter(&src, &dst, r, r));
-    for (int32_t y = 0; y < h; ++y)
-      for (int32_t x = 0; x < w; ++x)
-        for (int k = 0; k < 3; ++k)
-          ASSERT_EQ(dst.data[y * dst.rowBytes + x * 4 + k], BruteMedian(original, x, y, k, r, r))
-              << "radius " << r << " at " << x << "," << y;
-  }
+  const struct { int32_t x, y, longer; } views[] = {{1, 1, 0}, {0, 0, 4}};
+  for (const auto& v : views)
+    for (int32_t r : {2, 6}) {
+      ImageBuffer whole, src, dst, original;
+      MakeImage(&whole, w + 1, h + 1, 4, kFormatBgra8, 11);
+      src.SubRect(whole, 0, 0, w, h);
+      dst.WrapPixels(whole.data + v.y * whole.rowBytes + v.x * 4, w, h, whole.rowBytes + v.longer, 4,
+                     kFormatBgra8, false);
+      MakeImage(&original, w, h, 4, kFormatBgra8);
+      for (int32_t y = 0; y < h; ++y)
+        std::memcpy(original.data + y * original.rowBytes, src.data + y * src.rowBytes, w * 4);
+      ASSERT_TRUE(MedianFilter(&src, &dst, r, r));
+      for (int32_t y = 0; y < h; ++y)
+        for (int32_t x = 0; x < w; ++x)
+          for (int k = 0; k < 3; ++k)
+            ASSERT_EQ(dst.data[y * dst.rowBytes + x * 4 + k], BruteMedian(original, x, y, k, r, r))
+                << "view " << v.x << "," << v.y << " rows " << v.longer << " bytes longer, radius " << r << " at "
+                << x << "," << y;
+    }
 }
 
 // A heap that refuses one request, the given one, and serves the others.
@@ -225,20 +231,31 @@ TEST(Sharpen3x3, MatchesTheReplicatedBorderSharpenInPlaceAndApartAndKeepsAlpha) 
   }
 }
 
+// One-byte pictures (grey) come out as grey images, three- and four-byte ones
+// as 8-bit colour images, each pixel size copied whole.
 TEST(MakePaddedCopy, ReplicatesEdgesIntoAnImageOfItsOwn) {
-  ImageBuffer src;
-  MakeImage(&src, 3, 2, 4, kFormatBgra8, 8);
-  ImageBuffer padded;
-  MakePaddedCopy(&src, &padded, 2, 1);
-  ASSERT_TRUE(HasPixels(&padded));
-  EXPECT_EQ(padded.width, 7);
-  EXPECT_EQ(padded.height, 4);
-  EXPECT_EQ(padded.allocator, nullptr);
-  EXPECT_FALSE(padded.bottomUp);
-  for (int32_t y = 0; y < 4; ++y)
-    for (int32_t x = 0; x < 7; ++x)
-      for (int k = 0; k < 4; ++k)
-        ASSERT_EQ(padded.data[y * padded.rowBytes + x * 4 + k], ReplicatedAt(src, x - 2, y - 1, k));
+  const struct { int32_t bytes, format; } cases[] = {{1, kFormatGray8}, {3, kFormatBgra8}, {4, kFormatBgra8}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.bytes);
+    ImageBuffer src;
+    MakeImage(&src, 3, 2, c.bytes, kFormatBgra8, 8);
+    ImageBuffer padded;
+    MakePaddedCopy(&src, &padded, 2, 1);
+    ASSERT_TRUE(HasPixels(&padded));
+    EXPECT_EQ(padded.width, 7);
+    EXPECT_EQ(padded.height, 4);
+    EXPECT_EQ(padded.bytesPerPixel, c.bytes);
+    EXPECT_EQ(padded.format, c.format);
+    EXPECT_EQ(padded.allocator, nullptr);
+    EXPECT_FALSE(padded.bottomUp);
+    for (int32_t y = 0; y < 4; ++y)
+      for (int32_t x = 0; x < 7; ++x)
+        for (int k = 0; k < c.bytes; ++k) {
+          const int32_t sx = std::clamp(x - 2, 0, 2), sy = std::clamp(y - 1, 0, 1);
+          ASSERT_EQ(padded.data[y * padded.rowBytes + x * c.bytes + k], src.data[sy * src.rowBytes + sx * c.bytes + k])
+              << x << "," << y << " byte " << k;
+        }
+  }
 }
 
 }  // namespace

@@ -129,7 +129,8 @@ TEST(CopyRect, CopiesEachPixelSizeAndRefusesMixedOnes) {
   const Case cases[] = {{16, kFormatArgbFloat, true},
                         {1, kFormatGray8, true},
                         {4, kFormatSingle32, true},
-                        {2, kFormatGray8, false}};  // two bytes per pixel: no copy
+                        {2, kFormatGray8, false},       // two bytes per pixel: no copy
+                        {4, kFormatBgraFloat, false}};  // four bytes under a four-float format
   for (const Case& c : cases) {
     ImageBuffer src, dst;
     MakeImage(&src, 4, 4, c.bytes, c.format, 1);

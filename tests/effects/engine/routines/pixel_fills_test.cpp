@@ -31,6 +31,8 @@ TEST(FillImage, SpreadsTheValueByFormat) {
       {16, kFormatBgraFloat, {u10, u20, u40, uFF}},
       {16, kFormatArgbFloat, {uFF, u40, u20, u10}},
       {4, kFormatSingle32, {u10}},
+      {4, kFormatBgraFloat, {u10}},  // one float a pixel under a four-float format
+      {4, kFormatArgbFloat, {u10}},
       {1, kFormatGray8, {0x10}},
   };
   for (const Case& c : cases) {
@@ -39,7 +41,7 @@ TEST(FillImage, SpreadsTheValueByFormat) {
     ASSERT_TRUE(FillImage(&image, value)) << c.format;
     for (int32_t y = 0; y < 3; ++y)
       for (int32_t x = 0; x < 5; ++x) {
-        if (c.format == kFormatSingle32) {
+        if (c.bytes == 4 && c.format != kFormatBgra8 && c.format != kFormatArgb8) {  // one float
           EXPECT_EQ(*reinterpret_cast<float*>(Byte(image, x, y, 0)), c.expected[0]);
         } else if (c.bytes == 16) {
           for (int32_t k = 0; k < 4; ++k) EXPECT_EQ(*Float(image, x, y, k), c.expected[k]);

@@ -38,6 +38,10 @@ TEST(TableSine, WorkedIndexes) {
   EXPECT_EQ(TableSine(0.006f), SineEntry(1));
   // A whole turn further on reads the same entry.
   EXPECT_EQ(TableSine(1.0f + 6.2831855f), SineEntry(100));
+  // Four turns of 6.2831855 (not 2 pi to more places) taken off leave
+  // 6.2749996, just short of half-way to entry 628.
+  EXPECT_EQ(TableSine(31.40774154663086f), SineEntry(627));
+  EXPECT_EQ(TableCosine(31.40774154663086f), CosineEntry(627));
 }
 
 TEST(TableSine, AnyInputReadsInsideTheTable) {
