@@ -290,6 +290,16 @@ TEST(InkbrightKernels, RadialFilterOfRadiusZeroCopies) {
   for (int32_t i = 0; i < 12; ++i) *src.At(i % 4, i / 4) = static_cast<uint8_t>(i * 20);
   ASSERT_TRUE(RadialFilter(0, &src.image, &dst.image, 0.48));
   for (int32_t i = 0; i < 12; ++i) EXPECT_EQ(*dst.At(i % 4, i / 4), i * 20);
+
+  // Radius 1 (a hostile negative Width can ask for it) filters already: a
+  // lone bright pixel keeps only its kernel's centre share.
+  Picture dot(5, 5, 1), spread(5, 5, 1);
+  FillImage(&dot.image, 0);
+  *dot.At(2, 2) = 255;
+  ASSERT_TRUE(RadialFilter(1, &dot.image, &spread.image, 0.48));
+  float kernel[9];
+  BuildRadialKernel(kernel, 3, 0.48);
+  EXPECT_EQ(*spread.At(2, 2), std::nearbyint(255 * kernel[4]));
 }
 
 // The sharpen written out on an edge-replicated picture.
@@ -1058,6 +1068,8 @@ TEST(InkbrightRender, EveryStepAndFadeMatchesThePlainModel) {
   seventeen.layers = 0.6f;  // trunc(3 * 0.36 * 14 + 2) = 17 bands
   Sliders quickNarrow = quick;
   quickNarrow.crossFade = 0.5f;  // no cross-fade before progress 0.25
+  Sliders quickShifted = quickNarrow;
+  quickShifted.colorShift = 0.8f;  // hue offset trunc(0.12 * 64) = 7 at amount 0.4, not 19
   const struct {
     const char* what;
     bool field;
@@ -1071,6 +1083,7 @@ TEST(InkbrightRender, EveryStepAndFadeMatchesThePlainModel) {
       {"17 bands", false, seventeen, 0.5},
       {"amount 0.2: 60% plain picture", false, quick, 0.1},
       {"amount 0.4: 20% plain picture", false, quickNarrow, 0.2},
+      {"amount 0.4: the colour shift fades", false, quickShifted, 0.2},
       {"amount 0.45: 10% plain picture", false, quickNarrow, 0.225},
       {"amount 0.5 exactly: no plain picture", false, quickNarrow, 0.25},
   };
