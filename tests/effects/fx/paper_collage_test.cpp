@@ -506,6 +506,19 @@ TEST(PaperCollage, RenderShadowLengthAndDirection) {
   const auto down = RenderPixels(Params(0, 0, 0, 1, 0.75f), 0.5, &from, &to);
   EXPECT_EQ(at(up, 12, 31, 24), at(flat, 12, 31, 24));
   EXPECT_LT(at(down, 12, 31, 24), at(flat, 12, 31, 24));
+
+  // 70 rows: 2 pixels. Angle 1/12 is 330 degrees, whose sine, -0.5 to the
+  // float, times 2 is -1 only with pi taken as 3.1415925 (3.1415927 gives
+  // -0.99999...): the shadow goes one row up, under the white half.
+  TestFrame tallFrom(24, 70, kFormatBgra8), tallTo(24, 70, kFormatBgra8);
+  for (int y = 0; y < 70; ++y)
+    for (int x = 0; x < 24; ++x) {
+      tallFrom.SetPixel(x, y, y < 35 ? white : black);
+      tallTo.SetPixel(x, y, y < 35 ? white : black);
+    }
+  const auto tallFlat = RenderPixels(Params(0, 0, 0, 0), 0.5, &tallFrom, &tallTo);
+  const auto slanted = RenderPixels(Params(0, 0, 0, 1, 1.0f / 12), 0.5, &tallFrom, &tallTo);
+  EXPECT_EQ(at(slanted, 12, 35, 24), at(tallFlat, 12, 35, 24));
 }
 
 }  // namespace
