@@ -16,6 +16,7 @@
 #include "effects/engine/pixel_formats.h"
 #include "effects/engine/render_frame.h"
 #include "effects/engine/routines/color_adjust.h"
+#include "effects/engine/routines/median_sharpen.h"
 #include "effects/engine/routines/pixel_copies.h"
 #include "effects/engine/routines/pixel_fills.h"
 #include "effects/engine/routines/table_math.h"
@@ -379,6 +380,13 @@ std::vector<uint8_t> Model(const Settings& s, TestFrame* clip, double progress, 
     const int32_t y2 = static_cast<int32_t>(TableSine(theta) * static_cast<double>(len) * fs + y);
     PaintStroke(&out, x, y, x2, y2, thick, PixelAddress(&plain.picture, x, y, 0));
   }
+  // The median, on pictures of four bytes a pixel only: float pictures
+  // keep their strokes as painted.
+  const float smooth = A * s.smoothing;
+  if (smooth > 0 && bytes == 4) {
+    const int32_t radius = std::max(1, static_cast<int32_t>(smooth * 5.0 * H / 240 * fz));
+    EXPECT_TRUE(MedianFilter(&out, &out, radius, field ? std::max(radius >> 1, 1) : radius));
+  }
   const float brightness = static_cast<float>((s.brightness - 0.5) * 0.7f + 0.5);
   const float colorShift = static_cast<float>((s.colorShift - 0.5) * 0.3f + 0.5);
   EXPECT_TRUE(ColorAdjust(&out, &out, FadeTowardMiddle(s.contrast, A), FadeTowardMiddle(brightness, A),
@@ -407,6 +415,8 @@ TEST(Impressionist, PaintsTheStrokesOfItsSequence) {
   coloured.color = 0.7f;
   // Strokes a quarter of the height long and wide: the last ones cover the
   // whole picture long before the first.
+  Settings smoothed = plain;
+  smoothed.smoothing = 0.8f;
   Settings broad;
   broad.brushSize = 1;
   broad.brushStroke = 0;
@@ -433,6 +443,9 @@ TEST(Impressionist, PaintsTheStrokesOfItsSequence) {
       {hostile, true, 0.5, 33, 64, kFormatArgbFloat},  {plain, false, 0.5, 1, 37, kFormatBgra8},
       // Under ten pixels: no strokes at all, and nothing is missing.
       {plain, false, 0.5, 3, 3, kFormatBgra8},
+      // The median, and float pictures that go without it.
+      {smoothed, false, 0.5, 30, 40, kFormatBgra8},    {smoothed, true, 0.5, 30, 40, kFormatArgb8},
+      {smoothed, false, 0.5, 30, 40, kFormatArgbFloat},
   };
   for (size_t i = 0; i < std::size(cases); ++i) {
     TestFrame clip(cases[i].width, cases[i].height, cases[i].format);
