@@ -130,6 +130,15 @@ TEST(ReplicateBorder, RefusesWhatItCannotPlaceAndWritesNothing) {
   MakeImage(&image, 4, 4, 4, kFormatBgra8);
   EXPECT_FALSE(ReplicateBorder(&empty, &image, 0, 0));
   EXPECT_FALSE(ReplicateBorder(&image, &empty, 0, 0));
+  // The same pixels seen with rows of another length are neither one image
+  // nor two.
+  ImageBuffer whole, picture, longer;
+  MakeImage(&whole, 8, 8, 4, kFormatBgra8, 7);
+  picture.SubRect(whole, 0, 0, 8, 6);
+  longer.WrapPixels(whole.data, 8, 6, whole.rowBytes + 4, 4, kFormatBgra8, false);
+  const std::vector<uint8_t> before = Bytes(whole);
+  EXPECT_FALSE(ReplicateBorder(&picture, &longer, 1, 1));
+  EXPECT_EQ(Bytes(whole), before);
 }
 
 // The convolution written plainly: the window centred on src pixel (X, Y),

@@ -42,6 +42,16 @@ TEST(TentWeights, RiseToTheMiddleAndFallBack) {
   }
   int32_t longest[kMaxTentSize];
   EXPECT_EQ(TentWeightsInt(longest, kMaxTentSize), 50 * 51);
+  // Float weights are one rounded scale times each count, at every length
+  // (from 6 taps on, dividing each count by the total rounds differently).
+  for (int32_t K = 1; K <= kMaxTentSize; ++K) {
+    int32_t counts[kMaxTentSize];
+    float weights[kMaxTentSize];
+    const int32_t sum = TentWeightsInt(counts, K);
+    ASSERT_EQ(TentWeightsFloat(K, weights), static_cast<float>(sum)) << K;
+    const float scale = static_cast<float>(1.0 / sum);
+    for (int32_t i = 0; i < K; ++i) ASSERT_EQ(weights[i], scale * static_cast<float>(counts[i])) << K << " " << i;
+  }
 }
 
 // How each path turns a weighted sum into a stored value.
