@@ -403,16 +403,22 @@ TEST(PaperCollage, RenderFadesTheLookInByTheMiddleOfTheFade) {
     }
 }
 
+// Both clips white before column (or row) `at` and black from there on.
+void SplitWhiteBlack(TestFrame* from, TestFrame* to, bool byRow, int at) {
+  const uint8_t white[4] = {255, 255, 255, 255}, black[4] = {0, 0, 0, 255};
+  for (int y = 0; y < from->descriptor.height; ++y)
+    for (int x = 0; x < from->descriptor.width; ++x) {
+      const uint8_t* v = (byRow ? y : x) < at ? white : black;
+      from->SetPixel(x, y, v);
+      to->SetPixel(x, y, v);
+    }
+}
+
 TEST(PaperCollage, RenderDerivesBlurShadowAndLevelsFromTheHeight) {
   // 40 rows: Rounding 1 at amount 1 blurs with a tent of trunc(40 * 0.15) = 6
   // taps, Shadow 1 throws shadows trunc(40 * 0.03) = 1 pixel long.
   TestFrame from(24, 40, kFormatBgra8), to(24, 40, kFormatBgra8);
-  const uint8_t white[4] = {255, 255, 255, 255}, black[4] = {0, 0, 0, 255};
-  for (int y = 0; y < 40; ++y)
-    for (int x = 0; x < 24; ++x) {
-      from.SetPixel(x, y, x < 12 ? white : black);
-      to.SetPixel(x, y, x < 12 ? white : black);
-    }
+  SplitWhiteBlack(&from, &to, false, 12);
   const auto sharp = RenderPixels(Params(0, 0, 0, 0), 0.5, &from, &to);
   const auto blurred = RenderPixels(Params(1, 1, 0, 0), 0.5, &from, &to);
   const auto shadowed = RenderPixels(Params(0, 0, 0, 1), 0.5, &from, &to);
@@ -447,12 +453,7 @@ TEST(PaperCollage, RenderFadesRoundingAndShadowAndCutsLayersAndBlurByTheirRules)
   // 40 rows, a hard edge at column 12: renders that the rules make equal,
   // and one each that they keep apart.
   TestFrame from(24, 40, kFormatBgra8), to(24, 40, kFormatBgra8);
-  const uint8_t white[4] = {255, 255, 255, 255}, black[4] = {0, 0, 0, 255};
-  for (int y = 0; y < 40; ++y)
-    for (int x = 0; x < 24; ++x) {
-      from.SetPixel(x, y, x < 12 ? white : black);
-      to.SetPixel(x, y, x < 12 ? white : black);
-    }
+  SplitWhiteBlack(&from, &to, false, 12);
   const struct {
     const char* what;
     std::vector<ParamEntry> a, b;
@@ -484,23 +485,14 @@ TEST(PaperCollage, RenderShadowLengthAndDirection) {
   // (angle 0: the shadow falls right) and one at row 30 (Angle 0.25 sends
   // the shadow up, under the white half; 0.75 down, over the dark one).
   TestFrame from(24, 60, kFormatBgra8), to(24, 60, kFormatBgra8);
-  const uint8_t white[4] = {255, 255, 255, 255}, black[4] = {0, 0, 0, 255};
-  for (int y = 0; y < 60; ++y)
-    for (int x = 0; x < 24; ++x) {
-      from.SetPixel(x, y, x < 12 ? white : black);
-      to.SetPixel(x, y, x < 12 ? white : black);
-    }
+  SplitWhiteBlack(&from, &to, false, 12);
   const auto plain = RenderPixels(Params(0, 0, 0, 0), 0.5, &from, &to);
   const auto right = RenderPixels(Params(0, 0, 0, 1), 0.5, &from, &to);
   const auto at = [](const std::vector<uint8_t>& p, int x, int y, int width) { return p[(y * width + x) * 4]; };
   EXPECT_LT(at(right, 13, 30, 24), at(plain, 13, 30, 24));
   EXPECT_EQ(at(right, 14, 30, 24), at(plain, 14, 30, 24)) << "one pixel, smoothed one further";
 
-  for (int y = 0; y < 60; ++y)
-    for (int x = 0; x < 24; ++x) {
-      from.SetPixel(x, y, y < 30 ? white : black);
-      to.SetPixel(x, y, y < 30 ? white : black);
-    }
+  SplitWhiteBlack(&from, &to, true, 30);
   const auto flat = RenderPixels(Params(0, 0, 0, 0), 0.5, &from, &to);
   const auto up = RenderPixels(Params(0, 0, 0, 1, 0.25f), 0.5, &from, &to);
   const auto down = RenderPixels(Params(0, 0, 0, 1, 0.75f), 0.5, &from, &to);
@@ -511,11 +503,7 @@ TEST(PaperCollage, RenderShadowLengthAndDirection) {
   // float, times 2 is -1 only with pi taken as 3.1415925 (3.1415927 gives
   // -0.99999...): the shadow goes one row up, under the white half.
   TestFrame tallFrom(24, 70, kFormatBgra8), tallTo(24, 70, kFormatBgra8);
-  for (int y = 0; y < 70; ++y)
-    for (int x = 0; x < 24; ++x) {
-      tallFrom.SetPixel(x, y, y < 35 ? white : black);
-      tallTo.SetPixel(x, y, y < 35 ? white : black);
-    }
+  SplitWhiteBlack(&tallFrom, &tallTo, true, 35);
   const auto tallFlat = RenderPixels(Params(0, 0, 0, 0), 0.5, &tallFrom, &tallTo);
   const auto slanted = RenderPixels(Params(0, 0, 0, 1, 1.0f / 12), 0.5, &tallFrom, &tallTo);
   EXPECT_EQ(at(slanted, 12, 35, 24), at(tallFlat, 12, 35, 24));
