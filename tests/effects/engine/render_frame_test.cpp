@@ -10,6 +10,7 @@
 
 #include "effects/engine/routines/grey_invert.h"
 #include "effects/engine/routines/pixel_copies.h"
+#include "primitives/core/memory.h"
 #include "tests/effects/support/fake_host.h"
 #include "tests/effects/support/test_frames.h"
 
@@ -430,12 +431,16 @@ TEST(RenderFrame, DescriptorsThatDescribeNoPictureAreRefused) {
   const Case cases[] = {
       {"null pixels", [](FrameDescriptor& f) { f.pixels = nullptr; }},
       {"width 0", [](FrameDescriptor& f) { f.width = 0; }},
+      {"height 0", [](FrameDescriptor& f) { f.height = 0; }},
       {"height -1", [](FrameDescriptor& f) { f.height = -1; }},
       {"float pixel size for 8-bit format", [](FrameDescriptor& f) { f.bytesPerPixel = 16; }},
       {"8-bit pixel size for float format", [](FrameDescriptor& f) { f.format = kFormatBgraFloat; }},
       {"one-channel format", [](FrameDescriptor& f) { f.format = kFormatGray8; f.bytesPerPixel = 1; }},
       {"unknown format", [](FrameDescriptor& f) { f.format = 2; }},
       {"rows overlap", [](FrameDescriptor& f) { f.rowStride = 4 * f.width - 4; }},
+      {"rows a byte short", [](FrameDescriptor& f) { f.rowStride = 4 * f.width - 1; }},
+      {"rows spanning more than 2 GB",
+       [](FrameDescriptor& f) { f.height = static_cast<int32_t>(prim::kMaxAllocationBytes / f.rowStride + 1); }},
       {"stride of zero", [](FrameDescriptor& f) { f.rowStride = 0; }},
   };
   for (int32_t which = 0; which < 3; ++which)
