@@ -257,17 +257,22 @@ class DirtyAllocator : public FakeMemoryAllocator {
   }
 };
 
+// A bright block (columns 0..5) on a dark 16 x 8 picture, the same in both.
+void DrawBlock(Picture* picture, Picture* grey) {
+  for (int y = 0; y < 8; ++y)
+    for (int x = 0; x < 16; ++x) {
+      const int v = x < 6 ? 255 : 0;
+      picture->Set(x, y, v, v, v);
+      grey->Set(x, y, v, v, v);
+    }
+}
+
 // A bright block (columns 0..5) on a dark picture, 16 x 8: one sheet above
 // the bottom one. Shadows are black (inverse amount 0) and fall `offset` = 3
 // pixels away; the row through the middle shows where.
 std::string ShadowRow(float angle, int32_t field, int row = 4) {
   Picture picture(16, 8), grey(16, 8);
-  for (int y = 0; y < 8; ++y)
-    for (int x = 0; x < 16; ++x) {
-      const int v = x < 6 ? 255 : 0;
-      picture.Set(x, y, v, v, v);
-      grey.Set(x, y, v, v, v);
-    }
+  DrawBlock(&picture, &grey);
   DirtyAllocator dirty;
   FakeVideoHost host;
   host.allocator = &dirty;
@@ -306,12 +311,7 @@ TEST(PaperCollage, ShadowColourKeepsTheSheetWithRedAndBlueExchanged) {
   // A red sheet (Foreground 0x0000FF) at inverse amount 1 throws a shadow of
   // its own colour scaled by 255/256, laid in with blue and red exchanged.
   Picture picture(16, 8), grey(16, 8);
-  for (int y = 0; y < 8; ++y)
-    for (int x = 0; x < 16; ++x) {
-      const int v = x < 6 ? 255 : 0;
-      picture.Set(x, y, v, v, v);
-      grey.Set(x, y, v, v, v);
-    }
+  DrawBlock(&picture, &grey);
   CollageLayout layout = Layout(2, 3, 0, 0, 1);
   layout.foreground = 0x0000FF;
   layout.background = 0x000000;
@@ -334,12 +334,7 @@ TEST(PaperCollage, ShadowColourRunsOverTheLayersByTheInverseAmount) {
   } cases[] = {{1.0f, 0}, {0.5f, 0}, {0.5f, 200}, {0.8f, 150}, {0.9f, 255}};
   for (const auto& c : cases) {
     Picture picture(16, 8), grey(16, 8);
-    for (int y = 0; y < 8; ++y)
-      for (int x = 0; x < 16; ++x) {
-        const int v = x < 6 ? 255 : 0;
-        picture.Set(x, y, v, v, v);
-        grey.Set(x, y, v, v, v);
-      }
+    DrawBlock(&picture, &grey);
     CollageLayout layout = Layout(2, 3, 0, 0, c.inverseAmount);
     layout.foreground = 0x0000FF;
     layout.background = c.backgroundRed;
