@@ -14,6 +14,7 @@
 #include "effects/engine/routines/charcoal_strokes.h"
 #include "effects/engine/routines/edge_preserving_smooth.h"
 #include "effects/engine/transition_curve.h"
+#include "primitives/core/portable_math.h"
 #include "tests/effects/engine/engine_testing.h"
 #include "tests/effects/support/effect_tables.h"
 #include "tests/effects/support/effect_testing.h"
@@ -129,6 +130,22 @@ TEST(Charcoal, ContrastCurve) {
     for (int32_t i = 1; i < 256; ++i) EXPECT_GE(table[i] + 1, table[i - 1]) << a << " " << i;
     EXPECT_LT(table[64], previousQuarter) << a;
     previousQuarter = table[64];
+  }
+
+  // The same in single precision, as the curve is made: rounding each step
+  // to float as it goes (with the library's portable sine and arctangent,
+  // which every build shares), every entry is exact.
+  for (const float a : {0.1f, 0.235f, 0.6f, 0.845f, 1.0f}) {
+    BuildCharcoalContrastCurve(a, table);
+    const double g = pm::Atan2(1.25f * a, 0.1) + 0.005;
+    for (int32_t i = 0; i < 128; ++i) {
+      const float c = i / 255.0f, e = a * (2.5f * c - 1.25f);
+      const float s = static_cast<float>(pm::Sin(c * 0.15707964f)), f = static_cast<float>(pm::Atan2(e, 0.1));
+      const float y = static_cast<float>(((1 - s) * f + 3.4f * e * s + g) / (2 * g));
+      const float value = (1 - a) * c + a * y;
+      EXPECT_EQ(table[i], static_cast<uint8_t>(static_cast<int32_t>(256 * value))) << a << " " << i;
+      EXPECT_EQ(table[255 - i], static_cast<uint8_t>(static_cast<int32_t>(255 - 256 * value))) << a << " " << i;
+    }
   }
 
   // A strength from a file beyond 0..1 is the nearer end's curve: the

@@ -16,6 +16,7 @@
 #include "effects/engine/pixel_formats.h"
 #include "effects/engine/render_frame.h"
 #include "effects/engine/routines/color_adjust.h"
+#include "effects/engine/routines/median_sharpen.h"
 #include "effects/engine/routines/pixel_copies.h"
 #include "effects/engine/routines/pixel_fills.h"
 #include "effects/engine/routines/table_math.h"
@@ -379,6 +380,13 @@ std::vector<uint8_t> Model(const Settings& s, TestFrame* clip, double progress, 
     const int32_t y2 = static_cast<int32_t>(TableSine(theta) * static_cast<double>(len) * fs + y);
     PaintStroke(&out, x, y, x2, y2, thick, PixelAddress(&plain.picture, x, y, 0));
   }
+  // The median, on pictures of four bytes a pixel only: float pictures
+  // keep their strokes as painted.
+  const float smooth = A * s.smoothing;
+  if (smooth > 0 && bytes == 4) {
+    const int32_t radius = std::max(1, static_cast<int32_t>(smooth * 5.0 * H / 240 * fz));
+    EXPECT_TRUE(MedianFilter(&out, &out, radius, field ? std::max(radius >> 1, 1) : radius));
+  }
   const float brightness = static_cast<float>((s.brightness - 0.5) * 0.7f + 0.5);
   const float colorShift = static_cast<float>((s.colorShift - 0.5) * 0.3f + 0.5);
   EXPECT_TRUE(ColorAdjust(&out, &out, FadeTowardMiddle(s.contrast, A), FadeTowardMiddle(brightness, A),
@@ -407,6 +415,8 @@ TEST(Impressionist, PaintsTheStrokesOfItsSequence) {
   coloured.color = 0.7f;
   // Strokes a quarter of the height long and wide: the last ones cover the
   // whole picture long before the first.
+  Settings smoothed = plain;
+  smoothed.smoothing = 0.8f;
   Settings broad;
   broad.brushSize = 1;
   broad.brushStroke = 0;
@@ -431,6 +441,11 @@ TEST(Impressionist, PaintsTheStrokesOfItsSequence) {
       {randomSize, false, 0.5, 97, 21, kFormatBgra8},  {broad, false, 0.5, 97, 21, kFormatArgb8},
       {broad, true, 0.5, 70, 33, kFormatArgbFloat},    {randomSize, false, 0.5, 70, 33, kFormatArgbFloat},
       {hostile, true, 0.5, 33, 64, kFormatArgbFloat},  {plain, false, 0.5, 1, 37, kFormatBgra8},
+      // Under ten pixels: no strokes at all, and nothing is missing.
+      {plain, false, 0.5, 3, 3, kFormatBgra8},
+      // The median, and float pictures that go without it.
+      {smoothed, false, 0.5, 30, 40, kFormatBgra8},    {smoothed, true, 0.5, 30, 40, kFormatArgb8},
+      {smoothed, false, 0.5, 30, 40, kFormatArgbFloat},
   };
   for (size_t i = 0; i < std::size(cases); ++i) {
     TestFrame clip(cases[i].width, cases[i].height, cases[i].format);
@@ -483,7 +498,49 @@ TEST(Impressionist, MedianFollowsSmoothingAndHeight) {
   };
   EXPECT_TRUE(bandKept(0));
   EXPECT_TRUE(bandKept(0.5f));
+  EXPECT_TRUE(bandKept(0.9f));  // trunc(1.8) = 1
   EXPECT_FALSE(bandKept(1));
+}
+
+TEST(Impressionist, AFieldDoublesTheMedianAcrossAndHalvesItDown) {
+  // 96 rows at amount 1, no strokes, neutral colours. A field's radius is
+  // trunc(Smoothing * 5 * 96 / 240 * 2) across and half that (at least 1)
+  // down. A band two rows high needs 2 down to go, a line one row high 1
+  // down, a band two columns wide 2 across.
+  TestFrame clip(24, 96, kFormatBgra8);
+  const uint8_t black[4] = {0, 0, 0, 255}, white[4] = {255, 255, 255, 255};
+  clip.Fill(black);
+  for (int32_t x = 0; x < 24; ++x) {
+    clip.SetPixel(x, 40, white);
+    clip.SetPixel(x, 41, white);
+    clip.SetPixel(x, 70, white);
+  }
+  for (int32_t y = 0; y < 30; ++y) {
+    clip.SetPixel(10, y, white);
+    clip.SetPixel(11, y, white);
+  }
+  const struct {
+    float smoothing;
+    bool field;
+    bool rowBandKept, lineKept, columnBandKept;
+  } cases[] = {
+      {0.5f, false, true, false, true},    // 1 across, 1 down
+      {0.25f, true, true, false, true},    // 1 across, 1 down (not 0)
+      {0.5f, true, true, false, false},    // 2 across, 1 down
+      {1.0f, false, false, false, false},  // 2 across, 2 down
+  };
+  Settings s;
+  s.brushSize = 0;
+  for (const auto& c : cases) {
+    s.smoothing = c.smoothing;
+    const Rendered r = Render(s, 0.5, &clip, 0, nullptr, c.field ? kTimeProgressValid | kTimeMayBeField : kTimeProgressValid,
+                              c.field ? 2 : 3);
+    EXPECT_TRUE(r.result);
+    const auto white = [&](int32_t x, int32_t y) { return r.pixels[(y * 24 + x) * 4] == 255; };
+    EXPECT_EQ(white(5, 40), c.rowBandKept) << c.smoothing << " " << c.field;
+    EXPECT_EQ(white(5, 70), c.lineKept) << c.smoothing << " " << c.field;
+    EXPECT_EQ(white(10, 15), c.columnBandKept) << c.smoothing << " " << c.field;
+  }
 }
 
 TEST(Impressionist, WithoutItsOccupancyMapItPaintsNoStrokesAndSaysSo) {

@@ -241,6 +241,18 @@ TEST(InkbrightLevels, MapsEveryBandToItsWeightedMean) {
   EXPECT_EQ(table[35], 40);
   EXPECT_EQ(table[43], 40);
   EXPECT_EQ(table[44], 0);
+
+  // Three bands split at 256 / 3 = 85 and 512 / 3 = 170: 85 opens the middle
+  // band and 170 the upper one.
+  int32_t thirds[256] = {};
+  thirds[84] = 1, thirds[85] = 1, thirds[169] = 1, thirds[170] = 1;
+  BuildLevelTable(thirds, table, 0.0715f, 1.0f);  // trunc(3.001) = 3 bands
+  EXPECT_EQ(table[0], 84);
+  EXPECT_EQ(table[84], 84);
+  EXPECT_EQ(table[85], 127);  // (85 + 169) / 2
+  EXPECT_EQ(table[169], 127);
+  EXPECT_EQ(table[170], 170);
+  EXPECT_EQ(table[255], 170);
 }
 
 // ---------------------------------------------------------------- sharpen and radial kernels
@@ -278,6 +290,16 @@ TEST(InkbrightKernels, RadialFilterOfRadiusZeroCopies) {
   for (int32_t i = 0; i < 12; ++i) *src.At(i % 4, i / 4) = static_cast<uint8_t>(i * 20);
   ASSERT_TRUE(RadialFilter(0, &src.image, &dst.image, 0.48));
   for (int32_t i = 0; i < 12; ++i) EXPECT_EQ(*dst.At(i % 4, i / 4), i * 20);
+
+  // Radius 1 (a hostile negative Width can ask for it) filters already: a
+  // lone bright pixel keeps only its kernel's centre share.
+  Picture dot(5, 5, 1), spread(5, 5, 1);
+  FillImage(&dot.image, 0);
+  *dot.At(2, 2) = 255;
+  ASSERT_TRUE(RadialFilter(1, &dot.image, &spread.image, 0.48));
+  float kernel[9];
+  BuildRadialKernel(kernel, 3, 0.48);
+  EXPECT_EQ(*spread.At(2, 2), std::nearbyint(255 * kernel[4]));
 }
 
 // The sharpen written out on an edge-replicated picture.
@@ -405,26 +427,30 @@ TEST(InkbrightPaint, MedianRadiusFollowsSmoothHeightAndField) {
   // A one-row line is erased by a median of vertical radius 1 or more and
   // kept by radius 0 (a field with r = 1); a two-column band is erased from
   // r = 2 across. 20 rows, Smooth 1: r = trunc(20 * 0.05 + 1) = 2, field 3 (1 down).
+  // A three-column band outlives radius 2 across and goes from 3.
   const struct {
     float smooth;
     bool field;
-    bool lineKept, bandKept;
+    bool lineKept, bandKept, wideBandKept;
   } cases[] = {
-      {0.0f, false, false, true},   // r 1
-      {0.99f, false, false, true},  // trunc(1.99) = 1
-      {0.0f, true, true, true},     // field: r trunc(1) = 1 across, 0 down
-      {1.0f, false, false, false},  // r 2
-      {1.0f, true, false, false},   // r 3 across, 1 down
+      {0.0f, false, false, true, true},    // r 1
+      {0.99f, false, false, true, true},   // trunc(1.99) = 1
+      {0.0f, true, true, true, true},      // field: r trunc(1) = 1 across, 0 down
+      {1.0f, false, false, false, true},   // r 2
+      {1.0f, true, false, false, false},   // r 3 across, 1 down
   };
   for (const auto& c : cases) {
     Picture src(24, 20), dst(24, 20);
     src.Fill(50, 50, 50);
     for (int32_t x = 0; x < 24; ++x) src.Set(x, 10, 200, 200, 200);
-    for (int32_t y = 0; y < 20; ++y)
+    for (int32_t y = 0; y < 20; ++y) {
       for (int32_t x = 10; x < 12; ++x) src.Set(x, y, 120, 120, 120);
+      for (int32_t x = 17; x < 20; ++x) src.Set(x, y, 160, 160, 160);
+    }
     ASSERT_TRUE(InkPaintLayer(&src.image, &dst.image, 1.0f, 3.0f, c.smooth, 0.5f, 0.5f, 0, kFlat, kMid, c.field));
     EXPECT_EQ(dst.At(3, 10)[0] == 200, c.lineKept) << c.smooth << " " << c.field;
     EXPECT_EQ(dst.At(11, 4)[0] == 120, c.bandKept) << c.smooth << " " << c.field;
+    EXPECT_EQ(dst.At(18, 4)[0] == 160, c.wideBandKept) << c.smooth << " " << c.field;
   }
 }
 
@@ -696,6 +722,27 @@ std::vector<uint8_t> Bytes(const ImageBuffer& image) {
   return bytes;
 }
 
+TEST(InkbrightLines, SmallStepsFollowCleanUpAndTheCurveCap) {
+  // Steps of a few levels are where the smoothing's range setting (half the
+  // Clean Up) decides how far an edge spreads, and mid greys are where the
+  // curves' weight (capped at 1.04 from Clean Up 0.85 and Density 1) shows.
+  MemoryAllocator allocator(nullptr);
+  const struct {
+    float cleanUp, density;
+  } cases[] = {{0.2423f, 0.485f}, {0.6f, 0.7f}, {0.85f, 1.0f}, {0.7f, 0.95f}};
+  for (const auto& c : cases) {
+    Picture src(30, 24), mask(30, 24, 1);
+    for (int32_t y = 0; y < 24; ++y)
+      for (int32_t x = 0; x < 30; ++x) {
+        const uint8_t v = static_cast<uint8_t>(90 + 5 * (x / 4) + 3 * (y / 6));
+        src.Set(x, y, v, v, v, 255);
+      }
+    ASSERT_TRUE(InkLineMask(&src.image, &mask.image, c.cleanUp, c.density, 0.28f, false, &allocator));
+    EXPECT_EQ(Bytes(mask.image), ModelLineMask(src, c.cleanUp, c.density, 0.28f, false))
+        << "clean up " << c.cleanUp << " density " << c.density;
+  }
+}
+
 // The line mask step by step over the whole padded work images, each
 // cleared first: tiny pictures, whose border cannot be rebuilt, keep it black.
 std::vector<uint8_t> StepByStepLineMask(const ImageBuffer& src, float cleanUp, float density, float width, bool field) {
@@ -899,7 +946,8 @@ TEST(InkbrightShading, BoostsAgainstTheTentBlurOfTheWindow) {
   const struct {
     float amount, size;
     int32_t height;
-  } cases[] = {{2.0f, 1.01f, 40}, {0.5f, 0.2f, 40}, {1.3f, 0.6f, 40}, {0.7f, 0.0001f, 40}, {1.5f, 0.2f, 6}};
+  } cases[] = {{2.0f, 1.01f, 40}, {0.5f, 0.2f, 40}, {1.3f, 0.6f, 40}, {0.7f, 0.0001f, 40}, {1.5f, 0.2f, 6},
+               {1.0f, 0.78f, 20}};  // trunc(0.49 * 6) = 2, not 4
   for (const auto& c : cases) {
     int32_t g = static_cast<int32_t>((0.5 * c.size + 0.1) * c.height * 0.3);
     g += g & 1;
@@ -1016,8 +1064,12 @@ TEST(InkbrightRender, EveryStepAndFadeMatchesThePlainModel) {
   quick.layers = 0.3f;
   Sliders layered = defaults;
   layered.layers = 1.0f;  // 44 levels
+  Sliders seventeen = defaults;
+  seventeen.layers = 0.6f;  // trunc(3 * 0.36 * 14 + 2) = 17 bands
   Sliders quickNarrow = quick;
   quickNarrow.crossFade = 0.5f;  // no cross-fade before progress 0.25
+  Sliders quickShifted = quickNarrow;
+  quickShifted.colorShift = 0.8f;  // hue offset trunc(0.12 * 64) = 7 at amount 0.4, not 19
   const struct {
     const char* what;
     bool field;
@@ -1028,8 +1080,10 @@ TEST(InkbrightRender, EveryStepAndFadeMatchesThePlainModel) {
       {"field", true, defaults, 0.5},
       {"sharpen, levels, bright", false, sharp, 0.5},
       {"the most layers", false, layered, 0.5},
+      {"17 bands", false, seventeen, 0.5},
       {"amount 0.2: 60% plain picture", false, quick, 0.1},
       {"amount 0.4: 20% plain picture", false, quickNarrow, 0.2},
+      {"amount 0.4: the colour shift fades", false, quickShifted, 0.2},
       {"amount 0.45: 10% plain picture", false, quickNarrow, 0.225},
       {"amount 0.5 exactly: no plain picture", false, quickNarrow, 0.25},
   };

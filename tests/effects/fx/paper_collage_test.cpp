@@ -211,22 +211,31 @@ int Over(int c) {
 TEST(PaperCollage, UniformGreyBecomesOneSheetOfItsLevel) {
   // Grey 200 with two levels lies on the upper level (255); with Blend
   // Colors 0 its sheet is the Foreground, with 1 the picture's own average.
+  // The picture's own colour (for the averages) may differ from the grey
+  // that places its pixels: its even columns take `colour`, its odd ones
+  // `colour` + `step`.
   const struct {
     int32_t n;
     int grey;
     float blend;
     int expected;  // every colour channel before the "over"
+    int colour = -1, step = 0;  // -1: the grey
   } cases[] = {
       {2, 200, 0.0f, (((255 * 255 + 128 * 0) >> 8) * 255) >> 8},
       {2, 60, 0.0f, (((255 * 0 + 128 * 255) >> 8) * 255) >> 8},
       {2, 200, 1.0f, (200 * 255) >> 8},
       {3, 128, 0.5f, ((((255 * 127 + 128 * 128) >> 8) * 128) + 128 * 127) >> 8},
+      // Blend 0.5 weighs the sheet 128 and the average 127 (trunc(127.5)).
+      {2, 200, 0.5f, (254 * 128 + 61 * 127) >> 8, 61},
+      // An average of 60.5 is truncated.
+      {2, 200, 1.0f, (60 * 255) >> 8, 60, 1},
   };
   for (const auto& c : cases) {
     Picture picture(6, 4), grey(6, 4);
     for (int y = 0; y < 4; ++y)
       for (int x = 0; x < 6; ++x) {
-        picture.Set(x, y, c.grey, c.grey, c.grey);
+        const int own = c.colour < 0 ? c.grey : c.colour + (x % 2) * c.step;
+        picture.Set(x, y, own, own, own);
         grey.Set(x, y, c.grey, c.grey, c.grey);
       }
     ASSERT_TRUE(ComposeCollageLayers(&picture.image, &grey.image, Layout(c.n, 0, c.blend, 0, 1), nullptr));
@@ -236,18 +245,39 @@ TEST(PaperCollage, UniformGreyBecomesOneSheetOfItsLevel) {
   }
 }
 
+// A host allocator whose images come filled with a pattern, as reused
+// memory would: a work image that must start clear has to be cleared.
+class DirtyAllocator : public FakeMemoryAllocator {
+ public:
+  bool AllocImage(uint8_t** pixels, int32_t width, int32_t height, int32_t bytesPerPixel,
+                  int32_t* rowBytes) override {
+    if (!FakeMemoryAllocator::AllocImage(pixels, width, height, bytesPerPixel, rowBytes)) return false;
+    std::memset(*pixels, 0xA5, static_cast<size_t>(*rowBytes) * height);
+    return true;
+  }
+};
+
+// A bright block (columns 0..5) on a dark 16 x 8 picture, the same in both.
+void DrawBlock(Picture* picture, Picture* grey) {
+  for (int y = 0; y < 8; ++y)
+    for (int x = 0; x < 16; ++x) {
+      const int v = x < 6 ? 255 : 0;
+      picture->Set(x, y, v, v, v);
+      grey->Set(x, y, v, v, v);
+    }
+}
+
 // A bright block (columns 0..5) on a dark picture, 16 x 8: one sheet above
 // the bottom one. Shadows are black (inverse amount 0) and fall `offset` = 3
 // pixels away; the row through the middle shows where.
 std::string ShadowRow(float angle, int32_t field, int row = 4) {
   Picture picture(16, 8), grey(16, 8);
-  for (int y = 0; y < 8; ++y)
-    for (int x = 0; x < 16; ++x) {
-      const int v = x < 6 ? 255 : 0;
-      picture.Set(x, y, v, v, v);
-      grey.Set(x, y, v, v, v);
-    }
-  EXPECT_TRUE(ComposeCollageLayers(&picture.image, &grey.image, Layout(2, 3, 0, angle, 0, field), nullptr));
+  DrawBlock(&picture, &grey);
+  DirtyAllocator dirty;
+  FakeVideoHost host;
+  host.allocator = &dirty;
+  MemoryAllocator allocator(&host);
+  EXPECT_TRUE(ComposeCollageLayers(&picture.image, &grey.image, Layout(2, 3, 0, angle, 0, field), &allocator));
   // Sheet 1 white-ish 'W', sheet 0 grey 'g', full shadow '#', partial ':'.
   const int white = Over(253), bottom = Over(126);
   std::string out;
@@ -272,18 +302,16 @@ TEST(PaperCollage, ShadowsFallByTheAngle) {
   // edge on the first sheet's shadow bleeds back in faintly.
   EXPECT_EQ(ShadowRow(kTwoPi * 0.75f, 0, 2), "WWWWWW:gggggggg:");
   EXPECT_EQ(ShadowRow(kTwoPi * 0.75f, 0, 6), "WWWWWW#########:");
+  // A field leaves the row shift as it is.
+  EXPECT_EQ(ShadowRow(kTwoPi * 0.75f, 1, 2), "WWWWWW:gggggggg:");
+  EXPECT_EQ(ShadowRow(kTwoPi * 0.75f, 1, 6), "WWWWWW#########:");
 }
 
 TEST(PaperCollage, ShadowColourKeepsTheSheetWithRedAndBlueExchanged) {
   // A red sheet (Foreground 0x0000FF) at inverse amount 1 throws a shadow of
   // its own colour scaled by 255/256, laid in with blue and red exchanged.
   Picture picture(16, 8), grey(16, 8);
-  for (int y = 0; y < 8; ++y)
-    for (int x = 0; x < 16; ++x) {
-      const int v = x < 6 ? 255 : 0;
-      picture.Set(x, y, v, v, v);
-      grey.Set(x, y, v, v, v);
-    }
+  DrawBlock(&picture, &grey);
   CollageLayout layout = Layout(2, 3, 0, 0, 1);
   layout.foreground = 0x0000FF;
   layout.background = 0x000000;
@@ -296,13 +324,37 @@ TEST(PaperCollage, ShadowColourKeepsTheSheetWithRedAndBlueExchanged) {
   EXPECT_EQ(shadow[2], 0);
 }
 
+TEST(PaperCollage, ShadowColourRunsOverTheLayersByTheInverseAmount) {
+  // Each layer's shadow is its colour weighed by trunc(255 * inverse amount)
+  // with the shadow before it weighed by the rest; red 200 in the
+  // Background gives the bottom sheet, and so the first shadow, a colour.
+  const struct {
+    float inverseAmount;
+    int backgroundRed;
+  } cases[] = {{1.0f, 0}, {0.5f, 0}, {0.5f, 200}, {0.8f, 150}, {0.9f, 255}};
+  for (const auto& c : cases) {
+    Picture picture(16, 8), grey(16, 8);
+    DrawBlock(&picture, &grey);
+    CollageLayout layout = Layout(2, 3, 0, 0, c.inverseAmount);
+    layout.foreground = 0x0000FF;
+    layout.background = c.backgroundRed;
+    ASSERT_TRUE(ComposeCollageLayers(&picture.image, &grey.image, layout, nullptr));
+    const int alpha = static_cast<int>(255 * c.inverseAmount);
+    const int bottom = (((c.backgroundRed * 255) >> 8) * 255) >> 8;
+    const int top = (((255 * 255) >> 8) * 255) >> 8;  // the upper of two levels is 255
+    const int first = (bottom * alpha) >> 8;
+    const int second = (top * alpha + first * (255 - alpha)) >> 8;
+    EXPECT_EQ(grey.At(7, 4)[0], Over(second)) << c.inverseAmount << " " << c.backgroundRed;
+  }
+}
+
 // A sheet of colour c as it reaches the out frame: the final mix weighs the
 // collage by 255/256 even when the plain picture's share is 0.
 int Delivered(int c) { return (Over(c) * 255) >> 8; }
 
-std::vector<ParamEntry> Params(float rounding, float layers, float blend, float shadow) {
+std::vector<ParamEntry> Params(float rounding, float layers, float blend, float shadow, float angle = 0) {
   return {SliderEntry(rounding), SliderEntry(layers), SliderEntry(0.5f), ColourEntry(0xFFFFFF),
-          ColourEntry(0x808080), SliderEntry(blend), SliderEntry(shadow), SliderEntry(0),
+          ColourEntry(0x808080), SliderEntry(blend), SliderEntry(shadow), SliderEntry(angle),
           SliderEntry(0), SliderEntry(1)};
 }
 
@@ -346,16 +398,22 @@ TEST(PaperCollage, RenderFadesTheLookInByTheMiddleOfTheFade) {
     }
 }
 
+// Both clips white before column (or row) `at` and black from there on.
+void SplitWhiteBlack(TestFrame* from, TestFrame* to, bool byRow, int at) {
+  const uint8_t white[4] = {255, 255, 255, 255}, black[4] = {0, 0, 0, 255};
+  for (int y = 0; y < from->descriptor.height; ++y)
+    for (int x = 0; x < from->descriptor.width; ++x) {
+      const uint8_t* v = (byRow ? y : x) < at ? white : black;
+      from->SetPixel(x, y, v);
+      to->SetPixel(x, y, v);
+    }
+}
+
 TEST(PaperCollage, RenderDerivesBlurShadowAndLevelsFromTheHeight) {
   // 40 rows: Rounding 1 at amount 1 blurs with a tent of trunc(40 * 0.15) = 6
   // taps, Shadow 1 throws shadows trunc(40 * 0.03) = 1 pixel long.
   TestFrame from(24, 40, kFormatBgra8), to(24, 40, kFormatBgra8);
-  const uint8_t white[4] = {255, 255, 255, 255}, black[4] = {0, 0, 0, 255};
-  for (int y = 0; y < 40; ++y)
-    for (int x = 0; x < 24; ++x) {
-      from.SetPixel(x, y, x < 12 ? white : black);
-      to.SetPixel(x, y, x < 12 ? white : black);
-    }
+  SplitWhiteBlack(&from, &to, false, 12);
   const auto sharp = RenderPixels(Params(0, 0, 0, 0), 0.5, &from, &to);
   const auto blurred = RenderPixels(Params(1, 1, 0, 0), 0.5, &from, &to);
   const auto shadowed = RenderPixels(Params(0, 0, 0, 1), 0.5, &from, &to);
@@ -384,6 +442,66 @@ TEST(PaperCollage, RenderDerivesBlurShadowAndLevelsFromTheHeight) {
       EXPECT_EQ(s[x], plain[x]) << x;
   }
   EXPECT_LT(s[12], s[13]);
+}
+
+TEST(PaperCollage, RenderFadesRoundingAndShadowAndCutsLayersAndBlurByTheirRules) {
+  // 40 rows, a hard edge at column 12: renders that the rules make equal,
+  // and one each that they keep apart.
+  TestFrame from(24, 40, kFormatBgra8), to(24, 40, kFormatBgra8);
+  SplitWhiteBlack(&from, &to, false, 12);
+  const struct {
+    const char* what;
+    std::vector<ParamEntry> a, b;
+    double progressA, progressB;
+    bool same;
+  } cases[] = {
+      // Rounding fades: 1 at amount 0.5 is 0.5 at amount 1 (a 3-tap tent).
+      {"rounding fades", Params(1, 1, 0, 0), Params(0.5f, 1, 0, 0), 0.25, 0.5, true},
+      // Shadow fades: trunc(40 * 0.5 * 0.03) = 0, no shadow at amount 0.5.
+      {"shadow fades", Params(0, 0, 0, 1), Params(0, 0, 0, 0), 0.25, 0.25, true},
+      // Taps trunc(40 * 0.95 * 0.15) = 5 = trunc(40 * 0.84 * 0.15).
+      {"blur taps", Params(0.95f, 1, 0, 0), Params(0.84f, 1, 0, 0), 0.5, 0.5, true},
+      {"blur taps differ", Params(0.95f, 1, 0, 0), Params(1, 1, 0, 0), 0.5, 0.5, false},
+      // Levels 2 + trunc(6 * 0.3) = 3 = 2 + trunc(6 * 0.2), over a blurred edge.
+      {"three levels", Params(1, 0.3f, 0, 0), Params(1, 0.2f, 0, 0), 0.5, 0.5, true},
+      {"four levels differ", Params(1, 0.3f, 0, 0), Params(1, 0.34f, 0, 0), 0.5, 0.5, false},
+      // Rounding and Shadow beyond their controls' range act as 1.
+      {"held to the range", Params(5, 1, 0, 5), Params(1, 1, 0, 1), 0.5, 0.5, true},
+  };
+  for (const auto& c : cases) {
+    const auto a = RenderPixels(c.a, c.progressA, &from, &to);
+    const auto b = RenderPixels(c.b, c.progressB, &from, &to);
+    EXPECT_EQ(a == b, c.same) << c.what;
+  }
+}
+
+TEST(PaperCollage, RenderShadowLengthAndDirection) {
+  // 60 rows, Shadow 1: trunc(60 * 0.03) = 1 pixel. A hard edge at column 12
+  // (angle 0: the shadow falls right) and one at row 30 (Angle 0.25 sends
+  // the shadow up, under the white half; 0.75 down, over the dark one).
+  TestFrame from(24, 60, kFormatBgra8), to(24, 60, kFormatBgra8);
+  SplitWhiteBlack(&from, &to, false, 12);
+  const auto plain = RenderPixels(Params(0, 0, 0, 0), 0.5, &from, &to);
+  const auto right = RenderPixels(Params(0, 0, 0, 1), 0.5, &from, &to);
+  const auto at = [](const std::vector<uint8_t>& p, int x, int y, int width) { return p[(y * width + x) * 4]; };
+  EXPECT_LT(at(right, 13, 30, 24), at(plain, 13, 30, 24));
+  EXPECT_EQ(at(right, 14, 30, 24), at(plain, 14, 30, 24)) << "one pixel, smoothed one further";
+
+  SplitWhiteBlack(&from, &to, true, 30);
+  const auto flat = RenderPixels(Params(0, 0, 0, 0), 0.5, &from, &to);
+  const auto up = RenderPixels(Params(0, 0, 0, 1, 0.25f), 0.5, &from, &to);
+  const auto down = RenderPixels(Params(0, 0, 0, 1, 0.75f), 0.5, &from, &to);
+  EXPECT_EQ(at(up, 12, 31, 24), at(flat, 12, 31, 24));
+  EXPECT_LT(at(down, 12, 31, 24), at(flat, 12, 31, 24));
+
+  // 70 rows: 2 pixels. Angle 1/12 is 330 degrees, whose sine, -0.5 to the
+  // float, times 2 is -1 only with pi taken as 3.1415925 (3.1415927 gives
+  // -0.99999...): the shadow goes one row up, under the white half.
+  TestFrame tallFrom(24, 70, kFormatBgra8), tallTo(24, 70, kFormatBgra8);
+  SplitWhiteBlack(&tallFrom, &tallTo, true, 35);
+  const auto tallFlat = RenderPixels(Params(0, 0, 0, 0), 0.5, &tallFrom, &tallTo);
+  const auto slanted = RenderPixels(Params(0, 0, 0, 1, 1.0f / 12), 0.5, &tallFrom, &tallTo);
+  EXPECT_EQ(at(slanted, 12, 35, 24), at(tallFlat, 12, 35, 24));
 }
 
 }  // namespace

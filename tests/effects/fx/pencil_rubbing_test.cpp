@@ -72,6 +72,7 @@ TEST(PencilRubbing, AngleTurnsTheKernelRing) {
       {0.875f, kOneBack},
       // Negative and huge turns from a file stay on the ring.
       {-0.125f, kOneBack},  {-0.875f, kOnePlace}, {-1.0f, kUnturned},
+      {-0.9375f, kHalfPlace},  // t = -7.5: whole part -8, fraction 0.5
       {1e30f, kUnturned},   {-3e9f, kUnturned},
   };
   for (const auto& c : cases) {
