@@ -233,30 +233,95 @@ TEST(DotMatrix, CanvasRebuildsThePicturesOutermostRowsAndColumns) {
             << x << "," << y;
 }
 
+// Transparent squares of the clip itself at mid-transition (s = 1), with
+// neutral Color, on a frame or a field.
+bool RenderSquaresAtTheMiddle(TestFrame& clip, TestFrame& out, float size, float overlap, bool field) {
+  Params params;
+  params.shape = 0;
+  params.size = size;
+  params.overlap = overlap;
+  params.color = 0.5f;
+  params.crossFade = 0.0f;
+  params.transparent = true;
+  return Render(clip, clip, out, params, 0.5, nullptr, kTimeProgressValid | kTimeMayBeField, field ? 1 : 3);
+}
+
 TEST(DotMatrix, BrighterCellsDrawSmallerShapes) {
-  // Shape side f C with f = (1 - L / 255 s v)(2 - s) and the luma L =
-  // (76 R + 149 G + 30 B) >> 8: a red cell (L 75) draws a smaller square than
-  // a blue one (L 29). The square's coverage adds up to its side squared.
+  // Shape sides f C and f Cy with f = (1 - L / 255 s v)(2 - s) and the luma
+  // L = (76 R + 149 G + 30 B) >> 8: pure red, green and blue cells (L 75,
+  // 148, 29) draw squares of three sizes. A transparent square's middle row
+  // and column add up to its width and height, less a few 255ths lost to its
+  // two edge pixels; on a field the rows are half as high plus one.
   const float s = DotMatrixAmount(0.5f);
-  const DotGrid grid = DotMatrixGrid(100, 100, 0, s, 0.6f);
-  for (const bool red : {true, false}) {
-    TestFrame clip(100, 100, kFormatBgra8), out(100, 100, kFormatBgra8);
-    FillUniform(clip, red ? 0 : 255, 0, red ? 255 : 0);
-    Params params;
-    params.shape = 0;
-    params.size = 0.6f;
-    params.overlap = 0.2f;
-    params.color = 0.5f;
-    params.crossFade = 0.0f;
-    params.transparent = true;
-    ASSERT_TRUE(Render(clip, clip, out, params, 0.5));
-    const int luma = red ? (76 * 255) >> 8 : (30 * 255) >> 8;
-    const double side = (1 - luma / 255.0 * s * 0.8) * (2 - s) * grid.cellWidth;
-    double covered = 0;
-    // The cell around (30, 30) from 11 to 50, clear of its neighbours' shapes.
-    for (int32_t y = 11; y <= 50; ++y)
-      for (int32_t x = 11; x <= 50; ++x) covered += out.Pixel(x, y)[3] / 255.0;
-    EXPECT_NEAR(covered, side * side, 0.02 * side * side) << (red ? "red" : "blue");
+  const struct {
+    uint8_t b, g, r;
+    int luma;
+  } colours[] = {{0, 0, 255, 75}, {0, 255, 0, 148}, {255, 0, 0, 29}};
+  for (const bool field : {false, true}) {
+    const int32_t h = field ? 50 : 100;
+    const DotGrid grid = DotMatrixGrid(100, h, field, s, 0.6f);
+    // The cell from column 1, row 1: clear of its neighbours' shapes.
+    const float x0 = grid.Left(1), y0 = grid.Top(1);
+    const int32_t xc = static_cast<int32_t>(x0 + grid.cellWidth / 2);
+    const int32_t yc = static_cast<int32_t>(y0 + grid.cellHeight / 2);
+    for (const auto& c : colours) {
+      TestFrame clip(100, h, kFormatBgra8), out(100, h, kFormatBgra8);
+      FillUniform(clip, c.b, c.g, c.r);
+      ASSERT_TRUE(RenderSquaresAtTheMiddle(clip, out, 0.6f, 0.0f, field));
+      const double f = (1 - c.luma / 255.0 * s) * (2 - s);
+      double width = 0, height = 0;
+      for (int32_t x = static_cast<int32_t>(x0); x <= static_cast<int32_t>(x0 + grid.cellWidth); ++x)
+        width += out.Pixel(x, yc)[3] / 255.0;
+      for (int32_t y = static_cast<int32_t>(y0); y <= static_cast<int32_t>(y0 + grid.cellHeight); ++y)
+        height += out.Pixel(xc, y)[3] / 255.0;
+      const char* what = field ? "field" : "frame";
+      EXPECT_NEAR(width, f * grid.cellWidth - 2 / 255.0, 2.5 / 255.0) << what << " luma " << c.luma;
+      EXPECT_NEAR(height, f * grid.cellHeight - 2 / 255.0, 2.5 / 255.0) << what << " luma " << c.luma;
+    }
+  }
+}
+
+TEST(DotMatrix, EachCellShowsTheMeanOfItsOwnPixels) {
+  // With Overlap 1 every square fills its cell exactly in the middle of the
+  // transition, so the output is a mosaic of the cell means. A cell spans
+  // the columns trunc(x0) up to trunc(trunc(x0) + C), kept below the last
+  // column (and row): the picture's last column and row never count.
+  // Sizes chosen so that the last column and row of cells reach past the
+  // picture's edge with whole pixels of their own to show.
+  for (const bool field : {false, true}) {
+    const int32_t w = 45, h = field ? 19 : 24;
+    TestFrame clip(w, h, kFormatBgra8), out(w, h, kFormatBgra8);
+    for (int32_t y = 0; y < h; ++y)
+      for (int32_t x = 0; x < w; ++x) {
+        const bool edge = x == w - 1 || y == h - 1;
+        const uint8_t v[4] = {static_cast<uint8_t>(edge ? 255 : 3 * x), static_cast<uint8_t>(edge ? 255 : 5 * y),
+                              static_cast<uint8_t>(edge ? 255 : 2 * x + 3 * y), 255};
+        clip.SetPixel(x, y, v);
+      }
+    ASSERT_TRUE(RenderSquaresAtTheMiddle(clip, out, 0.3f, 1.0f, field));
+    const DotGrid grid = DotMatrixGrid(w, h, field, DotMatrixAmount(0.5f), 0.3f);
+    ASSERT_GT(grid.columns, 4);
+    for (int64_t j = 0; j < grid.rows; ++j)
+      for (int64_t i = 0; i < grid.columns; ++i) {
+        const float x0 = grid.Left(i), y0 = grid.Top(j);
+        const int32_t xa = static_cast<int32_t>(std::min(x0, w - 2.0f));
+        const int32_t ya = static_cast<int32_t>(std::min(y0, h - 2.0f));
+        const int32_t xb = static_cast<int32_t>(std::min(xa + grid.cellWidth, w - 1.0f));
+        const int32_t yb = static_cast<int32_t>(std::min(ya + grid.cellHeight, h - 1.0f));
+        const int32_t xs = std::max(xa, 0), ys = std::max(ya, 0);
+        int sum[3] = {0, 0, 0};
+        for (int32_t y = ys; y < yb; ++y)
+          for (int32_t x = xs; x < xb; ++x)
+            for (int k = 0; k < 3; ++k) sum[k] += clip.Pixel(x, y)[k];
+        // The pixels the square covers whole, one in from its edges.
+        for (int32_t y = std::max(static_cast<int32_t>(std::ceil(y0)) + 1, 0);
+             y < std::min(static_cast<int32_t>(y0 + grid.cellHeight) - 1, h); ++y)
+          for (int32_t x = std::max(static_cast<int32_t>(std::ceil(x0)) + 1, 0);
+               x < std::min(static_cast<int32_t>(x0 + grid.cellWidth) - 1, w); ++x)
+            for (int k = 0; k < 3; ++k)
+              ASSERT_EQ(out.Pixel(x, y)[k], sum[k] / ((xb - xs) * (yb - ys)))
+                  << (field ? "field" : "frame") << " cell " << i << "," << j << " at " << x << "," << y;
+      }
   }
 }
 
@@ -461,10 +526,12 @@ TEST(DotMatrix, GridCellsGrowWithTheFrameAndStayWithinBounds) {
     EXPECT_EQ(g.columns, 1920);
     EXPECT_EQ(g.rows, 1080);
   }
-  const DotGrid huge = DotMatrixGrid(1920, 1080, 1, 1.0f, 1e30f);
-  EXPECT_TRUE(std::isfinite(huge.cellWidth) && std::isfinite(huge.originX) && std::isfinite(huge.originY));
-  EXPECT_LE(huge.columns, 2);
-  EXPECT_LE(huge.rows, 3);  // rows half as high on a field
+  for (const float size : {1e30f, std::numeric_limits<float>::max()}) {
+    const DotGrid huge = DotMatrixGrid(1920, 1080, 1, 1.0f, size);
+    EXPECT_TRUE(std::isfinite(huge.cellWidth) && std::isfinite(huge.originX) && std::isfinite(huge.originY)) << size;
+    EXPECT_LE(huge.columns, 2) << size;
+    EXPECT_LE(huge.rows, 3) << size;  // rows half as high on a field
+  }
 }
 
 TEST(DotMatrix, BuffersThatCannotBeHadLeaveTheFormerPictureAndAnswerFalse) {

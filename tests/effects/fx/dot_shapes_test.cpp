@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstring>
 #include <random>
 #include <vector>
@@ -261,6 +262,119 @@ TEST(DotShapes, ShapesOutsideTheImageDrawNothing) {
     for (int32_t y = 0; y < 10; ++y)
       for (int32_t x = 0; x < 10; ++x) ASSERT_EQ(c.At(x, y)[0], 4) << at << ": " << x << "," << y;
   }
+}
+
+TEST(DotShapes, SquareEdgesOfEveryKind) {
+  // Transparent squares over a clear canvas: each pixel's alpha is its
+  // coverage a as (trunc(255 a) * 255) >> 8.
+  const struct {
+    const char* what;
+    float left, top, right, bottom;
+    int32_t x, y;
+    float cover;
+  } cases[] = {
+      {"a top edge three quarters down its row", 1.0f, 1.75f, 2.0f, 3.0f, 1, 1, 0.25f},
+      {"and the row below it whole", 1.0f, 1.75f, 2.0f, 3.0f, 1, 2, 1.0f},
+      {"one column wide: half of the column it starts in", 2.5f, 0.0f, 2.5f, 1.0f, 2, 0, 0.5f},
+      {"and half of the next", 2.5f, 0.0f, 2.5f, 1.0f, 3, 0, 0.5f},
+  };
+  for (const auto& c : cases) {
+    Canvas canvas(6, 5);
+    DrawSquare(&canvas.image, 0xFF, true, c.left, c.top, c.right, c.bottom);
+    const int32_t weight = static_cast<int32_t>(255 * c.cover);
+    EXPECT_EQ(canvas.At(c.x, c.y)[3], weight == 255 ? 255 : (weight * 255) >> 8) << c.what;
+  }
+}
+
+TEST(DotShapes, CirclePixelsExactlyOnTheRimAreInside) {
+  // Radius 10 about (10, 10): the pixels 10 across or up sit at distance
+  // 10 exactly (d = 0) and take the colour whole.
+  for (const auto& at : {std::array<int32_t, 2>{0, 10}, {20, 10}, {10, 0}, {10, 20}}) {
+    Canvas c(21, 21, 0x40404040);
+    DrawCircle(&c.image, 0.0f, 0.0f, 20.0f, 20.0f, 0x00C86432, false);
+    const uint8_t* p = c.At(at[0], at[1]);
+    EXPECT_EQ(p[0], 0x32) << at[0] << "," << at[1];
+    EXPECT_EQ(p[2], 0xC8) << at[0] << "," << at[1];
+    EXPECT_EQ(p[3], 255) << at[0] << "," << at[1];
+  }
+}
+
+TEST(DotShapes, CachedCircleOfAnotherRadiusIsMeasuredAfresh) {
+  // Clipped by a 13 x 13 canvas, the rectangles 4..12 and 4.5..11.5 visit
+  // the same pixels at the same distances but have radii 4 and 3.5.
+  Canvas cached(13, 13), plain(13, 13);
+  CircleCache cache;
+  DrawCircle(&cached.image, 4.0f, 4.0f, 12.0f, 12.0f, 0xFFFFFF, true, &cache);
+  DrawCircle(&cached.image, 4.5f, 4.5f, 11.5f, 11.5f, 0x0000FF, true, &cache);
+  DrawCircle(&plain.image, 4.0f, 4.0f, 12.0f, 12.0f, 0xFFFFFF, true);
+  DrawCircle(&plain.image, 4.5f, 4.5f, 11.5f, 11.5f, 0x0000FF, true);
+  EXPECT_TRUE(SamePixels(cached, plain));
+}
+
+// A 128-wide, 127-row mask holding row + column: sampled bilinearly it
+// gives exactly 126 - J + O at mask row J (counted from its last row) and
+// column O.
+std::vector<uint8_t> RampMask() {
+  std::vector<uint8_t> mask(128 * kDotMaskSide);
+  for (int32_t r = 0; r < kDotMaskSide; ++r)
+    for (int32_t c = 0; c < 128; ++c) mask[r * 128 + c] = static_cast<uint8_t>(r + c);
+  return mask;
+}
+
+TEST(DotShapes, MaskShapeInterpolatesBetweenRowsAndColumns) {
+  // Rows ceil(top)..floor(bottom) and columns ceil(left)..floor(right):
+  // J = (i - top) 126 / (bottom - top), O = (x - left) 127 / (right - left).
+  const std::vector<uint8_t> mask = RampMask();
+  const float left = 0.3f, top = 0.6f, right = 9.7f, bottom = 7.2f;
+  Canvas c(12, 10, 0x11000000);
+  DrawMaskShape(&c.image, 0xFFFFFF, true, mask.data(), 128, -1, left, top, right, bottom);
+  for (int32_t y = 0; y < 10; ++y)
+    for (int32_t x = 0; x < 12; ++x) {
+      const uint8_t alpha = c.At(x, y)[3];
+      if (x < 1 || x > 9 || y < 1 || y > 7) {
+        EXPECT_EQ(alpha, 0x11) << "outside: " << x << "," << y;
+        continue;
+      }
+      const double j = (y - top) * (126.0f / (bottom - top));
+      const double o = (x - left) * (127.0f / (right - left));
+      const double cover = 126 - j + o;
+      // Laid over alpha 0x11.
+      bool ok = false;
+      for (const double k : {cover - 1e-3, cover + 1e-3}) {
+        const int32_t a = static_cast<int32_t>(std::floor(k));
+        ok |= alpha == ((a * 255 + (255 - a) * 0x11) >> 8);
+      }
+      EXPECT_TRUE(ok) << x << "," << y << ": alpha " << int{alpha} << " for coverage " << cover;
+    }
+}
+
+TEST(DotShapes, TransparentMaskShapeKeepsTheColourBelowWhereItIsEmpty) {
+  // Full coverage blends the colour by 255/256 as an opaque shape does;
+  // partial coverage takes the colour whole; none leaves the pixel's colour.
+  const struct {
+    uint8_t value;
+    uint8_t blue;  // of the colour 0x00C86432 over blue 0x10
+  } cases[] = {{255, (0x32 * 255) >> 8}, {100, 0x32}, {0, 0x10}};
+  for (const auto& k : cases) {
+    const std::vector<uint8_t> mask(kDotMaskSide, k.value);
+    Canvas c(3, 3, 0x80402010);
+    DrawMaskShape(&c.image, 0x00C86432, true, mask.data(), 1, -1, 0, 0, 2, 2);
+    EXPECT_EQ(c.At(1, 1)[0], k.blue) << int{k.value};
+    EXPECT_EQ(c.At(1, 1)[3], (k.value * 255 + (255 - k.value) * 0x80) >> 8) << int{k.value};
+  }
+}
+
+TEST(DotShapes, ClippedMaskShapeOnABottomUpImageIsTheWholeShapeTurnedOver) {
+  // The shape rows -4.25..9 cut by a 12-row image flagged bottom-up: row r
+  // shows what row 5 - r of the whole shape shows unturned (rows -4 and 9
+  // swap ends), here drawn 10 rows lower on a taller plain image.
+  const std::vector<uint8_t> mask = RampMask();
+  Canvas turned(12, 12, 0, true), whole(12, 24, 0, false);
+  DrawMaskShape(&turned.image, 0xFFFFFF, true, mask.data(), 128, -1, 1.5f, -4.25f, 10.5f, 9.0f);
+  DrawMaskShape(&whole.image, 0xFFFFFF, true, mask.data(), 128, -1, 1.5f, 5.75f, 10.5f, 19.0f);
+  for (int32_t r = 0; r <= 9; ++r)
+    for (int32_t x = 0; x < 12; ++x)
+      ASSERT_EQ(turned.At(x, r)[3], whole.At(x, 5 - r + 10)[3]) << x << "," << r;
 }
 
 }  // namespace

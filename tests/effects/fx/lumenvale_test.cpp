@@ -118,10 +118,13 @@ Reach LightOfOnePixel(float halo, bool field) {
 }
 
 TEST(Lumenvale, HaloSpreadsLightThroughAnEllipse) {
-  // Halo 0: only the soft filter's one pixel.
-  const Reach none = LightOfOnePixel(0, false);
-  EXPECT_EQ(none.across, 1);
-  EXPECT_EQ(none.down, 1);
+  // Halo 0: only the soft filter's one pixel, on a field too (the element
+  // stays one row high).
+  for (const bool field : {false, true}) {
+    const Reach none = LightOfOnePixel(0, field);
+    EXPECT_EQ(none.across, 1) << field;
+    EXPECT_EQ(none.down, 1) << field;
+  }
   // Halo 1 on 61 rows: a window of 7, radius 3, plus the soft pixel.
   const Reach frame = LightOfOnePixel(1, false);
   EXPECT_EQ(frame.across, 4);
@@ -162,6 +165,67 @@ TEST(Lumenvale, EdgesMixTheEdgeImageWithTheHalo) {
   EXPECT_LT(edged.Pixel(10, 6)[1] + 50, soft.Pixel(10, 6)[1]);
 }
 
+TEST(Lumenvale, EdgeWeightIsEdgesInWhole255ths) {
+  // White with one black column: beside it the halo is 255 and the edge
+  // image 0, on it 0 and 255, so the mix gives 255 - e and e there, and the
+  // soft filter makes the white column beside the black one
+  // (10 (255 - e) + 3 e + 2 (255 - e) + 3 255) / 18 = 212.5 - e / 2, a hair
+  // less in single precision, truncated. An even e shows a half step.
+  for (const float edges : {0.3f, 0.45f, 0.5f, 0.7f, 0.999f}) {
+    TestFrame clip(12, 9, kFormatBgra8), out(12, 9, kFormatBgra8);
+    const uint8_t white[4] = {255, 255, 255, 255}, black[4] = {0, 0, 0, 255};
+    clip.Fill(white);
+    for (int32_t y = 0; y < 9; ++y) clip.SetPixel(5, y, black);
+    Sliders s = kPlain;
+    s.edges = edges;
+    s.crossFade = 0;
+    RenderClip(clip, out, s, 0.5);
+    const int e = static_cast<int>(255 * static_cast<double>(edges));
+    EXPECT_GE(out.Pixel(6, 4)[1], 212.5 - e / 2.0 - 1) << edges;
+    EXPECT_LE(out.Pixel(6, 4)[1], 212.5 - e / 2.0 - 0.5) << edges;
+  }
+}
+
+TEST(Lumenvale, EdgesFadeWithTheAmount) {
+  // Edges 1 at an amount A below 1 draws as Edges A at amount 1: with no
+  // halo, neutral colours and the final mix past, nothing else depends on A.
+  TestFrame clip(20, 12, kFormatBgra8), early(20, 12, kFormatBgra8), middle(20, 12, kFormatBgra8);
+  DrawStep(&clip);
+  Sliders s = kPlain;
+  s.tempo = 0;
+  s.crossFade = 0;  // the outgoing clip at both times
+  const float a = TransitionCurve(0.3f, 0, 0).amount;
+  ASSERT_GT(a, 0.2f);
+  ASSERT_LT(a, 0.9f);
+  s.edges = 1;
+  RenderClip(clip, early, s, 0.3);
+  s.edges = a;
+  RenderClip(clip, middle, s, 0.5);
+  EXPECT_EQ(early.Snapshot(), middle.Snapshot());
+}
+
+TEST(Lumenvale, ThePicturesTwoOutermostRowsAndColumnsAreRebuiltFromInside) {
+  // A grey picture in a two-pixel white frame renders as the grey picture
+  // alone: the frame is replaced by the rows and columns inside it before
+  // the halo, edge and soft filters see it.
+  const uint8_t grey[4] = {90, 90, 90, 255}, white[4] = {255, 255, 255, 255};
+  for (const float halo : {0.0f, 1.0f}) {
+    TestFrame framed(14, 11, kFormatBgra8), plain(14, 11, kFormatBgra8), a(14, 11, kFormatBgra8),
+        b(14, 11, kFormatBgra8);
+    plain.Fill(grey);
+    framed.Fill(grey);
+    for (int32_t y = 0; y < 11; ++y)
+      for (int32_t x = 0; x < 14; ++x)
+        if (x < 2 || y < 2 || x > 11 || y > 8) framed.SetPixel(x, y, white);
+    Sliders s = kPlain;
+    s.halo = halo;
+    s.edges = 0.5f;
+    RenderClip(framed, a, s, 0.5);
+    RenderClip(plain, b, s, 0.5);
+    EXPECT_EQ(a.Snapshot(), b.Snapshot()) << "halo " << halo;
+  }
+}
+
 // A uniform picture stays uniform through the halo, edges and softening:
 // the output is the colour adjustment of the cross-fade, mixed back with
 // the plain picture below amount 0.2.
@@ -172,7 +236,7 @@ TEST(Lumenvale, UniformPictureFollowsTheColourModel) {
   const struct {
     Sliders s;
     double progress;
-  } cases[] = {{defaults, 0.5}, {quick, 0.5}, {quick, 0.05}, {quick, 0.0}};
+  } cases[] = {{defaults, 0.5}, {defaults, 0.1}, {quick, 0.5}, {quick, 0.05}, {quick, 0.0}};
   for (const auto& c : cases) {
     TestFrame clip(24, 16, kFormatBgra8), out(24, 16, kFormatBgra8);
     clip.Fill(colour);
@@ -200,17 +264,21 @@ TEST(Lumenvale, UniformPictureFollowsTheColourModel) {
 }
 
 // The look needs two rows and columns beyond the border it rebuilds: a
-// smaller picture keeps what the out frame held, mixed as usual (at full
-// weight a byte x comes out as x * 255 >> 8).
+// picture narrower or lower than five pixels keeps what the out frame held,
+// mixed as usual (at full weight a byte x comes out as x * 255 >> 8).
 TEST(Lumenvale, PicturesUnderFivePixelsSkipTheLook) {
   const uint8_t grey[4] = {100, 100, 100, 255}, held[4] = {7, 8, 9, 10};
-  for (const int32_t size : {4, 5}) {
-    TestFrame clip(size, 8, kFormatBgra8), out(size, 8, kFormatBgra8);
+  const struct {
+    int32_t width, height;
+    bool kept;
+  } cases[] = {{4, 8, true}, {8, 4, true}, {5, 8, false}, {8, 5, false}};
+  for (const auto& c : cases) {
+    TestFrame clip(c.width, c.height, kFormatBgra8), out(c.width, c.height, kFormatBgra8);
     clip.Fill(grey);
     out.Fill(held);
     RenderClip(clip, out, kPlain, 0.5);
     const bool kept = out.Pixel(1, 1)[0] == 6 && out.Pixel(1, 1)[3] == 255;
-    EXPECT_EQ(kept, size < 5) << size;
+    EXPECT_EQ(kept, c.kept) << c.width << " x " << c.height;
   }
 }
 

@@ -111,6 +111,11 @@ TEST(Mosaic, EveryRenderStepMatchesThePlainModel) {
   quick.tempo = 1;
   Settings slow = wall;
   slow.crossFade = 0.5f;
+  Settings soon = slow;
+  soon.tempo = 0.5f;
+  // Rows 16 high: a row jitter range trunc(16 / (6 k + 1)) of 3 with k =
+  // 0.82 * 0.88, where 0.82 * 0.9 would give 2.
+  const Settings nearlyRegular = {0.4f, 0.2f, true, 0, 0.5f};
   const struct {
     const char* what;
     int32_t width, height;
@@ -126,6 +131,8 @@ TEST(Mosaic, EveryRenderStepMatchesThePlainModel) {
       {"amount 0.298 just below 0.3: the small step of the mix", 96, 64, false, slow, 0.149},
       {"amount 0.3: all tiles", 96, 64, false, slow, 0.15},
       {"Tempo 1: tiles from the first frame", 96, 64, false, quick, 0.0},
+      {"Tempo 0.5: a larger amount and a lower limit early on", 96, 64, false, soon, 0.1},
+      {"Shape 0.2: the row jitter range", 96, 64, false, nearlyRegular, 0.5},
       {"Tempo below 1 at the start: the plain clip", 96, 64, false, slow, 0.0},
   };
   for (const auto& c : cases) {

@@ -68,6 +68,8 @@ TEST(MosaicGrid, CountsCellsRowsAndJitterDivisors) {
        static_cast<float>(288.0 / 11), 7, 6},
       {"full HD, smallest tiles", false, 1920, 1080, 0.02f, shapeHalf, 296, 97, static_cast<float>(1920.0 / 296),
        static_cast<float>(1080.0 / 97), 1, 2},
+      {"a tile scale just above the smallest is kept", false, 1920, 1080, 0.025f, shapeHalf, 237, 78,
+       static_cast<float>(1920.0 / 237), static_cast<float>(1080.0 / 78), 2, 3},
       {"a tile scale below the smallest counts as the smallest", false, 1920, 1080, -4.0f, shapeHalf, 296, 97,
        static_cast<float>(1920.0 / 296), static_cast<float>(1080.0 / 97), 1, 2},
       {"Shape 0: regular", false, 720, 576, 0.167f, 0.88f, 24, 11, 30.0f, static_cast<float>(576.0 / 11), 4, 8},
@@ -236,6 +238,12 @@ TEST(MosaicSoftLine, DarkensByDistanceFromTheLine) {
        {{2, 1, 0}, {3, 1, 126}, {2, 4, 0}, {3, 4, 126}, {2, 2, 0}, {3, 2, 254}, {2, 3, 0}, {3, 3, 254}}},
       {"slope 1/2, drawn either way", 4, 2, 0, 0,
        {{0, 0, 0}, {4, 2, 0}, {1, 0, 126}, {1, 1, 126}, {2, 1, 0}, {2, 2, 254}, {3, 1, 126}, {3, 2, 126}}},
+      {"diagonal: y-major, two pixels at each end", 1, 1, 4, 4,
+       {{1, 1, 0}, {2, 1, 126}, {4, 4, 0}, {5, 4, 126}, {2, 2, 0}, {3, 2, 254}, {3, 3, 0}, {4, 3, 254}}},
+      // Ends 1.3 and 5.1 after rounding: gaps 0.7 and 0.9 times the minor
+      // share 1/4 (d 44 and 57); the middle shares 1/4 and 3/4 (d 63, 191).
+      {"fractional ends weigh by the share of their pixel", 0.8, 2.25, 4.6, 2.25,
+       {{1, 2, 43}, {5, 2, 56}, {2, 2, 62}, {3, 2, 62}, {4, 2, 62}, {2, 3, 190}, {3, 3, 190}, {4, 3, 190}}},
       {"a point draws nothing", 3, 3, 3, 3, {}},
   };
   for (const auto& c : cases) {
@@ -506,6 +514,26 @@ TEST(MosaicTiles, EveryStepMatchesThePlainModel) {
       EXPECT_GT(seams, 0) << c.what << ": no brick outline was cut";
     }
   }
+}
+
+TEST(MosaicTiles, TakesThePointGridAndSeedListFromTheAllocator) {
+  // Two int32 a point, (nx + 1) x (ny + 2) points; three int32 a seed, room
+  // for trunc((ny + 3)(nx + 3) / 2) seeds. Both given back.
+  ImageBuffer picture, canvas;
+  DrawScene(&picture, 64, 48);
+  MakeCanvas(&canvas, 64, 48);
+  const float k = static_cast<float>((1.0 - 0.9f * 0.5) * 0.88f);
+  FakeMemoryAllocator hostAllocator;
+  FakeVideoHost host;
+  host.allocator = &hostAllocator;
+  {
+    MemoryAllocator allocator(&host);
+    ASSERT_TRUE(BuildMosaicTiles(false, &picture, &canvas, 0.1f, k, k, false, &allocator));
+  }
+  const MosaicGrid g = MosaicGridFor(false, 64, 48, 0.1f, k, k);
+  const std::vector<uint32_t> expected = {8u * (g.nx + 1) * (g.ny + 2), 12u * ((g.ny + 3) * (g.nx + 3) / 2)};
+  EXPECT_EQ(hostAllocator.blockRequests, expected);
+  EXPECT_EQ(hostAllocator.blocksFreed, 2);
 }
 
 }  // namespace

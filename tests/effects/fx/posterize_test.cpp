@@ -115,6 +115,8 @@ TEST(Posterize, EveryPipelineStepMatchesThePlainModel) {
   Settings linear = tinted;
   linear.tempo = 0;
   linear.crossFade = 0.5f;
+  Settings early = tinted;
+  early.crossFade = 0.5f;
   const struct {
     const char* what;
     Settings s;
@@ -129,6 +131,7 @@ TEST(Posterize, EveryPipelineStepMatchesThePlainModel) {
       {"three levels dithered", tinted, 1, true, 0.5},
       {"part faded", linear, 4, true, 0.2},
       {"a tenth of the plain picture", linear, 5, false, 0.225},
+      {"Tempo 0.05 early on: amount above the triangle's", early, 4, false, 0.2},
       {"start", tinted, 2, true, 0.0},
   };
   for (const auto& c : cases) {
@@ -248,29 +251,40 @@ TEST(Posterize, EveryPixelFormatHasItsPath) {
 // level's threshold, once widened and rounded to 0..65535, land on their own
 // sides, and the levels come back as sixteen-bit values scaled by 1/65535.
 TEST(Posterize, FloatPicturesAreQuantisedInSixteenBits) {
-  const float greys[] = {0.3126f, 20479.7f / 65535, 20479.3f / 65535, 0.0f, 0.93f, 1.0f};
-  const int32_t n = 9;
-  TestFrame clip(6, 2, kFormatArgbFloat), out(6, 2, kFormatArgbFloat);
-  for (int32_t y = 0; y < 2; ++y)
-    for (int32_t x = 0; x < 6; ++x)
-      for (int k = 0; k < 4; ++k) clip.FloatPixel(x, y)[k] = greys[x];
-  Settings s;
-  s.levels = n - 2;
-  FakeVideoHost host(s.Entries());
-  const TimeRecord time = TimeAt(0.5);
-  ASSERT_TRUE(Posterize()->Render(&host, &clip.descriptor, &clip.descriptor, &out.descriptor, &time));
-  for (int32_t x = 0; x < 6; ++x) {
-    const double wide = static_cast<float>(greys[x] * 65535.0);
-    const int sixteen = wide > 0 ? static_cast<int>(wide + 0.5) : 0;
-    // The 16-bit nearest level, which rounds an exact half down.
-    const double unit = sixteen / 65535.0, step = 1.0 / (n - 1);
-    double level = static_cast<int>((n - 1) * unit) * step;
-    if (unit - level > step / 2) level += step;
-    const int value = std::min(65535, static_cast<int>(level * 65535 + 0.5));
-    const float expected = static_cast<float>(static_cast<double>(value) * 1.5259022e-05f);
-    for (int32_t y = 0; y < 2; ++y) {
-      EXPECT_EQ(out.FloatPixel(x, y)[0], 1.0f);
-      for (int k = 1; k < 4; ++k) EXPECT_EQ(out.FloatPixel(x, y)[k], expected) << greys[x] << " channel " << k;
+  // With four levels the first threshold lies between 10922 and 10923: a
+  // value of exactly 10922.5 rounds away from zero into the upper level.
+  const struct {
+    int32_t n;
+    float greys[6];
+  } cases[] = {
+      {9, {0.3126f, 20479.7f / 65535, 20479.3f / 65535, 0.0f, 0.93f, 1.0f}},
+      {4, {static_cast<float>(10922.5 / 65535), static_cast<float>(10921.5 / 65535), 0.2f, 0.5f, 0.75f, 1.0f}},
+  };
+  for (const auto& c : cases) {
+    const int32_t n = c.n;
+    TestFrame clip(6, 2, kFormatArgbFloat), out(6, 2, kFormatArgbFloat);
+    for (int32_t y = 0; y < 2; ++y)
+      for (int32_t x = 0; x < 6; ++x)
+        for (int k = 0; k < 4; ++k) clip.FloatPixel(x, y)[k] = c.greys[x];
+    Settings s;
+    s.levels = n - 2;
+    FakeVideoHost host(s.Entries());
+    const TimeRecord time = TimeAt(0.5);
+    ASSERT_TRUE(Posterize()->Render(&host, &clip.descriptor, &clip.descriptor, &out.descriptor, &time));
+    for (int32_t x = 0; x < 6; ++x) {
+      const double wide = static_cast<float>(c.greys[x] * 65535.0);
+      const int sixteen = wide > 0 ? static_cast<int>(wide + 0.5) : 0;
+      // The 16-bit nearest level, which rounds an exact half down.
+      const double unit = sixteen / 65535.0, step = 1.0 / (n - 1);
+      double level = static_cast<int>((n - 1) * unit) * step;
+      if (unit - level > step / 2) level += step;
+      const int value = std::min(65535, static_cast<int>(level * 65535 + 0.5));
+      const float expected = static_cast<float>(static_cast<double>(value) * 1.5259022e-05f);
+      for (int32_t y = 0; y < 2; ++y) {
+        EXPECT_EQ(out.FloatPixel(x, y)[0], 1.0f);
+        for (int k = 1; k < 4; ++k)
+          EXPECT_EQ(out.FloatPixel(x, y)[k], expected) << n << " levels: " << c.greys[x] << " channel " << k;
+      }
     }
   }
 }
@@ -299,6 +313,24 @@ TEST(Posterize, FloatStripsGiveWhatTheWholeBandsGive) {
         ASSERT_EQ(std::memcmp(bandOut.Pixel(0, y), out.Pixel(0, top + y), width * 16), 0) << "row " << top + y;
     }
   }
+}
+
+TEST(Posterize, FloatPicturesWiderThanAStripStillGoInFourRowStrips) {
+  // Over 2048 pixels a row, a strip still holds 4 rows, so the dither keeps
+  // its 4-row pattern: the left part of a wide picture comes out as the same
+  // part rendered alone.
+  Settings s;
+  s.levels = 3;
+  s.dither = true;
+  FakeVideoHost host(s.Entries());
+  const TimeRecord time = TimeAt(0.5);
+  TestFrame wide(2100, 8, kFormatArgbFloat), wideOut(2100, 8, kFormatArgbFloat);
+  TestFrame part(100, 8, kFormatArgbFloat), partOut(100, 8, kFormatArgbFloat);
+  wide.FillPattern(5);
+  for (int32_t y = 0; y < 8; ++y) std::memcpy(part.Pixel(0, y), wide.Pixel(0, y), 100 * 16);
+  ASSERT_TRUE(Posterize()->Render(&host, &wide.descriptor, &wide.descriptor, &wideOut.descriptor, &time));
+  ASSERT_TRUE(Posterize()->Render(&host, &part.descriptor, &part.descriptor, &partOut.descriptor, &time));
+  for (int32_t y = 0; y < 8; ++y) ASSERT_EQ(std::memcmp(partOut.Pixel(0, y), wideOut.Pixel(0, y), 100 * 16), 0) << y;
 }
 
 TEST(Posterize, FieldsAreRenderedAsWholePictures) {

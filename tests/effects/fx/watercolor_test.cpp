@@ -197,7 +197,9 @@ std::vector<uint8_t> ModelRender(TestFrame& clip, const Sliders& s, double progr
 
   const float k = static_cast<float>(static_cast<double>(s.brush) * 5 + 1);
   const float scale = static_cast<float>(h / 240.0 * (1 + field));
-  const int32_t r = static_cast<int32_t>(static_cast<double>(scale) * k + 0.5);
+  // A window never wider than the picture's larger side.
+  const double wanted = static_cast<double>(scale) * k + 0.5;
+  const int32_t r = wanted < std::max(w, h) ? static_cast<int32_t>(wanted) : std::max(w, h);
   if (r > 0) {
     const int32_t ry = std::max(field ? r / 2 : r, 1);
     for (int pass = 0; pass < (h * (1 + field) > 500 ? 2 : 1); ++pass) {
@@ -248,6 +250,10 @@ TEST(Watercolor, EveryPipelineStepMatchesThePlainModel) {
   quick.tempo = 0.0f;  // the look's amount is twice the progress near the start
   Sliders quickNarrow = quick;
   quickNarrow.crossFade = 0.5f;  // the clips do not cross-fade before progress 0.25
+  Sliders hugeBrush = defaults;
+  hugeBrush.brush = 1e6f;  // only a stored file holds one
+  Sliders narrow = defaults;
+  narrow.crossFade = 0.5f;  // Tempo 0.335: amount 1 - (1 - 2 p)^2.005
   const struct {
     const char* what;
     int32_t width, height, field;
@@ -257,14 +263,18 @@ TEST(Watercolor, EveryPipelineStepMatchesThePlainModel) {
       {"radius 2, one pass", 24, 100, 0, defaults, 0.5},
       {"field: radius 3 across, 1 down", 24, 100, 1, defaults, 0.5},
       {"500 rows: one pass", 10, 500, 0, defaults, 0.5},
+      {"501 rows: two passes", 10, 501, 0, defaults, 0.5},
       {"510 rows: two passes", 10, 510, 0, defaults, 0.5},
       {"field of 240 rows: one pass", 10, 240, 1, defaults, 0.5},
       {"field of 260 rows: two passes", 10, 260, 1, defaults, 0.5},
       {"no median: colour and sharpen only", 24, 100, 0, noBrush, 0.5},
+      {"a huge brush on a wide picture: a window as wide as the picture", 40, 6, 0, hugeBrush, 0.5},
       {"colour sliders away from neutral", 24, 100, 0, colourful, 0.5},
       {"field with radius 1: at least one row down", 24, 100, 1, noBrush, 0.5},
       {"faded colours, amount 0.04: mostly the plain picture", 24, 100, 0, quick, 0.02},
       {"amount 0.17: 15% plain picture", 24, 100, 0, quickNarrow, 0.085},
+      {"Tempo early on, amount 0.19: a little plain picture", 24, 100, 0, narrow, 0.05},
+      {"Tempo early on, amount 0.36: none", 24, 100, 0, narrow, 0.1},
   };
   for (const auto& c : cases) {
     TestFrame clip(c.width, c.height, kFormatBgra8), out(c.width, c.height, kFormatBgra8);
