@@ -476,37 +476,12 @@ TEST(Impressionist, LockVariationsHoldsTheStrokesInPlace) {
   EXPECT_NE(Render(s, 0.5, &clip).pixels, fixed);
 }
 
-TEST(Impressionist, MedianFollowsSmoothingAndHeight) {
-  // 96 rows at amount 1: radius trunc(Smoothing * 5 * 96 / 240) = 2 for
-  // Smoothing 1 (a 5 x 5 median), 1 for 0.5. A band two rows high survives
-  // the 3 x 3 median and vanishes under the 5 x 5 one. No strokes (Brush
-  // Size 0), neutral colours.
-  TestFrame clip(12, 96, kFormatBgra8);
-  const uint8_t black[4] = {0, 0, 0, 255}, white[4] = {255, 255, 255, 255};
-  clip.Fill(black);
-  for (int32_t x = 0; x < 12; ++x) {
-    clip.SetPixel(x, 40, white);
-    clip.SetPixel(x, 41, white);
-  }
-  Settings s;
-  s.brushSize = 0;
-  auto bandKept = [&](float smoothing) {
-    s.smoothing = smoothing;
-    const Rendered r = Render(s, 0.5, &clip);
-    EXPECT_TRUE(r.result);
-    return r.pixels[(40 * 12 + 5) * 4] == 255;
-  };
-  EXPECT_TRUE(bandKept(0));
-  EXPECT_TRUE(bandKept(0.5f));
-  EXPECT_TRUE(bandKept(0.9f));  // trunc(1.8) = 1
-  EXPECT_FALSE(bandKept(1));
-}
-
-TEST(Impressionist, AFieldDoublesTheMedianAcrossAndHalvesItDown) {
-  // 96 rows at amount 1, no strokes, neutral colours. A field's radius is
-  // trunc(Smoothing * 5 * 96 / 240 * 2) across and half that (at least 1)
-  // down. A band two rows high needs 2 down to go, a line one row high 1
-  // down, a band two columns wide 2 across.
+TEST(Impressionist, MedianFollowsSmoothingHeightAndField) {
+  // 96 rows at amount 1, no strokes, neutral colours. A frame's radius is
+  // trunc(Smoothing * 5 * 96 / 240) both ways (0: no median); a field's is
+  // twice that across and half of it (at least 1) down. A band two rows high
+  // needs 2 down to go, a line one row high 1 down, a band two columns wide
+  // 2 across.
   TestFrame clip(24, 96, kFormatBgra8);
   const uint8_t black[4] = {0, 0, 0, 255}, white[4] = {255, 255, 255, 255};
   clip.Fill(black);
@@ -524,7 +499,9 @@ TEST(Impressionist, AFieldDoublesTheMedianAcrossAndHalvesItDown) {
     bool field;
     bool rowBandKept, lineKept, columnBandKept;
   } cases[] = {
+      {0.0f, false, true, true, true},     // no median
       {0.5f, false, true, false, true},    // 1 across, 1 down
+      {0.9f, false, true, false, true},    // trunc(1.8) = 1
       {0.25f, true, true, false, true},    // 1 across, 1 down (not 0)
       {0.5f, true, true, false, false},    // 2 across, 1 down
       {1.0f, false, false, false, false},  // 2 across, 2 down
