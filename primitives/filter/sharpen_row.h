@@ -1,0 +1,23 @@
+// The 3x3 sharpen of four-channel images one row at a time, for callers that
+// hold the window's rows apart: edges replicated, rows saved before they are
+// written over.
+#pragma once
+#include <cstdint>
+
+namespace prim::filter_detail {
+
+// The source rows of one output row's windows.
+struct SharpenRows {
+  const uint8_t* above;
+  const uint8_t* centre;
+  const uint8_t* below;
+};
+
+// Sharpens channels 0..2 of `width` pixels of the centre row into d, as
+// FilterSharpen_8u_AC4 does, keeping channel 3 of d. The pixels beside the
+// first and the last are read from the rows unless `replicateLeft` or
+// `replicateRight` makes the first or last pixel stand in for them; nothing
+// else outside the `width` pixels is read. d may not be one of the rows.
+void SharpenRow(const SharpenRows& rows, uint8_t* d, int32_t width, bool replicateLeft, bool replicateRight);
+
+}  // namespace prim::filter_detail
