@@ -40,13 +40,16 @@ struct Columns {
   Lanes centre, outer, sums;
 };
 
-Columns ColumnsAt(const SharpenRows& rows, ptrdiff_t offset) {
+// With `save`, the centre row's four pixels are copied there at the same offset.
+Columns ColumnsAt(const SharpenRows& rows, ptrdiff_t offset, uint8_t* save) {
   const auto load = [offset](const uint8_t* row) {
-    return Widen(_mm_loadu_si128(reinterpret_cast<const __m128i*>(row + offset)));
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + offset));
   };
   Columns c;
-  c.centre = load(rows.centre);
-  const Lanes above = load(rows.above), below = load(rows.below);
+  const __m128i centre = load(rows.centre);
+  if (save) _mm_storeu_si128(reinterpret_cast<__m128i*>(save + offset), centre);
+  c.centre = Widen(centre);
+  const Lanes above = Widen(load(rows.above)), below = Widen(load(rows.below));
   c.outer = {_mm_add_epi16(above.low, below.low), _mm_add_epi16(above.high, below.high)};
   c.sums = {_mm_add_epi16(c.outer.low, c.centre.low), _mm_add_epi16(c.outer.high, c.centre.high)};
   return c;
@@ -91,30 +94,31 @@ void SharpenFour(__m128i before, const Columns& c, __m128i after, uint8_t* d) {
   StoreColour16(d, reinterpret_cast<Bytes16>(out));
 }
 
-}  // namespace
-
-void SharpenRow(const SharpenRows& given, uint8_t* d, int32_t width, bool replicateLeft, bool replicateRight) {
-  const SharpenRows rows = given;  // held in registers, not reread after each store
+// The row filter; with kSaves, `save` gets a copy of each centre pixel read.
+template <bool kSaves>
+void Sharpen(SharpenRows rows, uint8_t* d, int32_t width, bool replicateLeft, bool replicateRight,
+             uint8_t* save) {
+  if (!kSaves) save = nullptr;
   // Byte offsets of the pixels beside the first and the last.
   const ptrdiff_t left = replicateLeft ? 0 : -4;
   const ptrdiff_t right = 4 * static_cast<ptrdiff_t>(width) - (replicateRight ? 4 : 0);
   int32_t x = 0;
   if (width >= 4) {
     __m128i before = PixelColumnSums(rows, left);  // upper half: the pixel left of x
-    Columns current = ColumnsAt(rows, 0);
+    Columns current = ColumnsAt(rows, 0, save);
     // Two registers a step while a third follows them, so that the registers
     // of one step are handed to the next without copies.
     for (; x + 12 <= width; x += 8) {
-      const Columns second = ColumnsAt(rows, 4 * (x + 4));
+      const Columns second = ColumnsAt(rows, 4 * (x + 4), save);
       SharpenFour(before, current, second.sums.low, d + 4 * x);
-      const Columns third = ColumnsAt(rows, 4 * (x + 8));
+      const Columns third = ColumnsAt(rows, 4 * (x + 8), save);
       SharpenFour(current.sums.high, second, third.sums.low, d + 4 * (x + 4));
       before = second.sums.high;
       current = third;
     }
     for (; x + 4 <= width; x += 4) {
       if (x + 8 <= width) {
-        const Columns following = ColumnsAt(rows, 4 * (x + 4));
+        const Columns following = ColumnsAt(rows, 4 * (x + 4), save);
         SharpenFour(before, current, following.sums.low, d + 4 * x);
         before = current.sums.high;
         current = following;
@@ -122,6 +126,15 @@ void SharpenRow(const SharpenRows& given, uint8_t* d, int32_t width, bool replic
         SharpenFour(before, current, PixelColumnSums(rows, x + 4 < width ? 4 * (x + 4) : right), d + 4 * x);
       }
     }
+  }
+  if (kSaves) {
+    // The rest of the centre row, the pixel right of it too where it is read,
+    // is saved before any of it is written, and read there from now on.
+    const ptrdiff_t at = 4 * static_cast<ptrdiff_t>(x);
+    std::memcpy(save + at, rows.centre + at, static_cast<size_t>(right + 4 - at));
+    if (rows.above == rows.centre) rows.above = save;
+    if (rows.below == rows.centre) rows.below = save;
+    rows.centre = save;
   }
   for (; x < width; ++x) {
     const ptrdiff_t at = 4 * static_cast<ptrdiff_t>(x);
@@ -131,6 +144,16 @@ void SharpenRow(const SharpenRows& given, uint8_t* d, int32_t width, bool replic
       d[at + c] = SharpenByte(rows.centre[at + c], three(rows.above) + three(rows.centre) + three(rows.below));
     }
   }
+}
+
+}  // namespace
+
+void SharpenRow(const SharpenRows& rows, uint8_t* d, int32_t width, bool replicateLeft, bool replicateRight,
+                uint8_t* save) {
+  if (save)
+    Sharpen<true>(rows, d, width, replicateLeft, replicateRight, save);
+  else
+    Sharpen<false>(rows, d, width, replicateLeft, replicateRight, nullptr);
 }
 
 }  // namespace prim::filter_detail

@@ -17,7 +17,13 @@ struct SharpenRows {
 // FilterSharpen_8u_AC4 does, keeping channel 3 of d. The pixels beside the
 // first and the last are read from the rows unless `replicateLeft` or
 // `replicateRight` makes the first or last pixel stand in for them; nothing
-// else outside the `width` pixels is read. d may not be one of the rows.
-void SharpenRow(const SharpenRows& rows, uint8_t* d, int32_t width, bool replicateLeft, bool replicateRight);
+// else outside the `width` pixels is read. With `save`, every centre pixel
+// read from the first on (the one right of the last too, unless replicated)
+// is copied there, at its offset in the row, before d is written: d may then
+// be the centre row, which the rows above and below may repeat (so a row is
+// filtered in place while its original is kept for the next). Otherwise d may
+// not be one of the rows.
+void SharpenRow(const SharpenRows& rows, uint8_t* d, int32_t width, bool replicateLeft, bool replicateRight,
+                uint8_t* save = nullptr);
 
 }  // namespace prim::filter_detail

@@ -67,8 +67,8 @@ bool Sharpen3x3(const ImageBuffer* src, ImageBuffer* dst) {
                                                             dst->data, dst->rowBytes, size) == prim::StatusOk;
   }
   // The rows are read where they lie, edges replicated by the row filter; in
-  // place, each source row is first saved in a ring of two, which gives the
-  // row its centres and the next row the row above.
+  // place, the row filter saves each row as it reads it into a ring of two,
+  // where the next row finds the row above as it was.
   const int32_t columns = std::min(src->width, size.width + 1);
   const bool replicateRight = columns == size.width;
   ImageBuffer saved;
@@ -76,14 +76,12 @@ bool Sharpen3x3(const ImageBuffer* src, ImageBuffer* dst) {
   const auto row = [&](int32_t y) { return PixelAddress(src, 0, std::clamp(y, 0, src->height - 1), 0); };
   for (int32_t y = 0; y < size.height; ++y) {
     prim::filter_detail::SharpenRows rows = {row(y - 1), row(y), row(y + 1)};
+    uint8_t* keep = nullptr;
     if (inPlace) {
-      uint8_t* keep = PixelAddress(&saved, 0, y & 1, 0);
-      std::memcpy(keep, rows.centre, static_cast<size_t>(columns) * 4);
-      rows.above = y > 0 ? PixelAddress(&saved, 0, (y - 1) & 1, 0) : keep;
-      rows.centre = keep;
-      if (y + 1 >= src->height) rows.below = keep;
+      keep = PixelAddress(&saved, 0, y & 1, 0);
+      if (y > 0) rows.above = PixelAddress(&saved, 0, (y - 1) & 1, 0);
     }
-    prim::filter_detail::SharpenRow(rows, PixelAddress(dst, 0, y, 0), size.width, true, replicateRight);
+    prim::filter_detail::SharpenRow(rows, PixelAddress(dst, 0, y, 0), size.width, true, replicateRight, keep);
   }
   return true;
 }
