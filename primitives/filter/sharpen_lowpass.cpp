@@ -94,7 +94,11 @@ void SharpenFour(__m128i before, const Columns& c, __m128i after, uint8_t* d) {
   StoreColour16(d, reinterpret_cast<Bytes16>(out));
 }
 
-// The row filter; with kSaves, `save` gets a copy of each centre pixel read.
+// One row of `width` pixels. Each pixel's columns are formed once: a register
+// of four pixels gets its outer neighbours from the registers before and
+// after it. Every register is read before the one left of it is written, so
+// the vector steps may write over the centre row they read; with kSaves they
+// also copy it into `save`, where the pixel-by-pixel tail then reads it.
 template <bool kSaves>
 void Sharpen(SharpenRows rows, uint8_t* d, int32_t width, bool replicateLeft, bool replicateRight,
              uint8_t* save) {
