@@ -5,12 +5,14 @@
 
 #include <cstddef>
 #include <cstring>
+#include <initializer_list>
 
 #include "primitives/core/memory.h"
 #include "primitives/filter/byte_lanes.h"
 #include "primitives/filter/neighbourhood_filters.h"
+#include "primitives/filter/sharpen_row.h"
 
-namespace prim::generic {
+namespace prim::filter_detail {
 
 namespace {
 
@@ -38,25 +40,30 @@ struct Columns {
   Lanes centre, outer, sums;
 };
 
-Columns ColumnsAt(const uint8_t* p, ptrdiff_t step) {
+// With `save`, the centre row's four pixels are copied there at the same offset.
+Columns ColumnsAt(const SharpenRows& rows, ptrdiff_t offset, uint8_t* save) {
+  const auto load = [offset](const uint8_t* row) {
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + offset));
+  };
   Columns c;
-  c.centre = Widen(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
-  const Lanes above = Widen(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p - step)));
-  const Lanes below = Widen(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + step)));
+  const __m128i centre = load(rows.centre);
+  if (save) _mm_storeu_si128(reinterpret_cast<__m128i*>(save + offset), centre);
+  c.centre = Widen(centre);
+  const Lanes above = Widen(load(rows.above)), below = Widen(load(rows.below));
   c.outer = {_mm_add_epi16(above.low, below.low), _mm_add_epi16(above.high, below.high)};
   c.sums = {_mm_add_epi16(c.outer.low, c.centre.low), _mm_add_epi16(c.outer.high, c.centre.high)};
   return c;
 }
 
-// The column sums of the one pixel at p, in both halves of a register.
-__m128i PixelColumnSums(const uint8_t* p, ptrdiff_t step) {
-  int32_t rows[3];
-  std::memcpy(&rows[0], p - step, 4);
-  std::memcpy(&rows[1], p, 4);
-  std::memcpy(&rows[2], p + step, 4);
+// The column sums of the one pixel at `offset`, in both halves of a register.
+__m128i PixelColumnSums(const SharpenRows& rows, ptrdiff_t offset) {
   const __m128i zero = _mm_setzero_si128();
   __m128i sum = zero;
-  for (int32_t row : rows) sum = _mm_add_epi16(sum, _mm_unpacklo_epi8(_mm_cvtsi32_si128(row), zero));
+  for (const uint8_t* row : {rows.above, rows.centre, rows.below}) {
+    int32_t pixel;
+    std::memcpy(&pixel, row + offset, 4);
+    sum = _mm_add_epi16(sum, _mm_unpacklo_epi8(_mm_cvtsi32_si128(pixel), zero));
+  }
   return _mm_unpacklo_epi64(sum, sum);
 }
 
@@ -84,57 +91,89 @@ void SharpenFour(__m128i before, const Columns& c, __m128i after, uint8_t* d) {
   const __m128i low = _mm_add_epi16(_mm_add_epi16(Straddle(before, c.sums.low), c.outer.low), middle);
   const __m128i high = _mm_add_epi16(_mm_add_epi16(middle, c.outer.high), Straddle(c.sums.high, after));
   const __m128i out = _mm_packus_epi16(SharpenLanes(c.centre.low, low), SharpenLanes(c.centre.high, high));
-  filter_detail::StoreColour16(d, reinterpret_cast<filter_detail::Bytes16>(out));
+  StoreColour16(d, reinterpret_cast<Bytes16>(out));
 }
 
-// One row of `width` pixels; the pixels beside and the rows above and below
-// are read. Each pixel's columns are formed once: a register of four pixels
-// gets its outer neighbours from the registers before and after it.
-void SharpenRow(const uint8_t* s, ptrdiff_t step, uint8_t* d, int32_t width) {
+// One row of `width` pixels. Each pixel's columns are formed once: a register
+// of four pixels gets its outer neighbours from the registers before and
+// after it. Every register is read before the one left of it is written, so
+// the vector steps may write over the centre row they read; with kSaves they
+// also copy it into `save`, where the pixel-by-pixel tail then reads it.
+template <bool kSaves>
+void Sharpen(SharpenRows rows, uint8_t* d, int32_t width, bool replicateLeft, bool replicateRight,
+             uint8_t* save) {
+  if (!kSaves) save = nullptr;
+  // Byte offsets of the pixels beside the first and the last.
+  const ptrdiff_t left = replicateLeft ? 0 : -4;
+  const ptrdiff_t right = 4 * static_cast<ptrdiff_t>(width) - (replicateRight ? 4 : 0);
   int32_t x = 0;
   if (width >= 4) {
-    __m128i before = PixelColumnSums(s - 4, step);  // upper half: the pixel left of x
-    Columns current = ColumnsAt(s, step);
+    __m128i before = PixelColumnSums(rows, left);  // upper half: the pixel left of x
+    Columns current = ColumnsAt(rows, 0, save);
     // Two registers a step while a third follows them, so that the registers
     // of one step are handed to the next without copies.
     for (; x + 12 <= width; x += 8) {
-      const Columns second = ColumnsAt(s + 4 * (x + 4), step);
+      const Columns second = ColumnsAt(rows, 4 * (x + 4), save);
       SharpenFour(before, current, second.sums.low, d + 4 * x);
-      const Columns third = ColumnsAt(s + 4 * (x + 8), step);
+      const Columns third = ColumnsAt(rows, 4 * (x + 8), save);
       SharpenFour(current.sums.high, second, third.sums.low, d + 4 * (x + 4));
       before = second.sums.high;
       current = third;
     }
     for (; x + 4 <= width; x += 4) {
-      const uint8_t* next = s + 4 * (x + 4);
       if (x + 8 <= width) {
-        const Columns following = ColumnsAt(next, step);
+        const Columns following = ColumnsAt(rows, 4 * (x + 4), save);
         SharpenFour(before, current, following.sums.low, d + 4 * x);
         before = current.sums.high;
         current = following;
       } else {
-        SharpenFour(before, current, PixelColumnSums(next, step), d + 4 * x);
+        SharpenFour(before, current, PixelColumnSums(rows, x + 4 < width ? 4 * (x + 4) : right), d + 4 * x);
       }
     }
   }
-  for (; x < width; ++x)
+  if (kSaves) {
+    // The rest of the centre row, the pixel right of it too where it is read,
+    // is saved before any of it is written, and read there from now on.
+    const ptrdiff_t at = 4 * static_cast<ptrdiff_t>(x);
+    std::memcpy(save + at, rows.centre + at, static_cast<size_t>(right + 4 - at));
+    if (rows.above == rows.centre) rows.above = save;
+    if (rows.below == rows.centre) rows.below = save;
+    rows.centre = save;
+  }
+  for (; x < width; ++x) {
+    const ptrdiff_t at = 4 * static_cast<ptrdiff_t>(x);
+    const ptrdiff_t l = x > 0 ? at - 4 : left, r = x + 1 < width ? at + 4 : right;
     for (int c = 0; c < 3; ++c) {
-      const uint8_t* p = s + 4 * x + c;
-      const auto three = [](const uint8_t* q) { return q[-4] + q[0] + q[4]; };
-      d[4 * x + c] = SharpenByte(*p, three(p - step) + three(p) + three(p + step));
+      const auto three = [&](const uint8_t* row) { return row[l + c] + row[at + c] + row[r + c]; };
+      d[at + c] = SharpenByte(rows.centre[at + c], three(rows.above) + three(rows.centre) + three(rows.below));
     }
+  }
 }
 
 }  // namespace
+
+void SharpenRow(const SharpenRows& rows, uint8_t* d, int32_t width, bool replicateLeft, bool replicateRight,
+                uint8_t* save) {
+  if (save)
+    Sharpen<true>(rows, d, width, replicateLeft, replicateRight, save);
+  else
+    Sharpen<false>(rows, d, width, replicateLeft, replicateRight, nullptr);
+}
+
+}  // namespace prim::filter_detail
+
+namespace prim::generic {
 
 Status FilterSharpen_8u_AC4(const uint8_t* src, int32_t srcStep, uint8_t* dst, int32_t dstStep,
                             ImageSize roi) {
   if (!src || !dst) return StatusNullPointer;
   if (roi.width < 1 || roi.height < 1) return StatusSizeError;
   if (srcStep < 1 || dstStep < 1) return StatusStepError;
-  for (int32_t y = 0; y < roi.height; ++y)
-    SharpenRow(src + static_cast<ptrdiff_t>(y) * srcStep, srcStep, dst + static_cast<ptrdiff_t>(y) * dstStep,
-               roi.width);
+  for (int32_t y = 0; y < roi.height; ++y) {
+    const uint8_t* centre = src + static_cast<ptrdiff_t>(y) * srcStep;
+    filter_detail::SharpenRow({centre - srcStep, centre, centre + srcStep},
+                              dst + static_cast<ptrdiff_t>(y) * dstStep, roi.width, false, false);
+  }
   return StatusOk;
 }
 

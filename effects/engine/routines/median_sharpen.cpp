@@ -8,6 +8,7 @@
 #include "primitives/copy/copy.h"
 #include "primitives/filter/median_histogram.h"
 #include "primitives/filter/neighbourhood_filters.h"
+#include "primitives/filter/sharpen_row.h"
 
 namespace tw {
 
@@ -57,31 +58,30 @@ bool MedianFilter(const ImageBuffer* src, ImageBuffer* dst, int32_t radiusX, int
 
 bool Sharpen3x3(const ImageBuffer* src, ImageBuffer* dst) {
   if (!HasPixelsOf(src, 4) || !HasPixelsOf(dst, 4)) return false;
-  // The source passes through a strip of a few rows with replicated edges,
-  // which stays in cache: each band of output rows reads it, and the strip's
-  // last two rows (sources the band may have overwritten) start the next.
-  constexpr int32_t kBand = 16;
   const prim::ImageSize size = CommonSize(*src, *dst);
+  const bool inPlace = src->data == dst->data && src->rowBytes == dst->rowBytes;
+  if (!inPlace && ImagesOverlap(*src, *dst)) {
+    ImageBuffer padded;
+    MakePaddedCopy(src, &padded, 1, 1);
+    return HasPixels(&padded) && prim::FilterSharpen_8u_AC4(PixelAddress(&padded, 1, 1, 0), padded.rowBytes,
+                                                            dst->data, dst->rowBytes, size) == prim::StatusOk;
+  }
+  // The rows are read where they lie, edges replicated by the row filter; in
+  // place, the row filter saves each row as it reads it into a ring of two,
+  // where the next row finds the row above as it was.
   const int32_t columns = std::min(src->width, size.width + 1);
-  ImageBuffer strip;
-  if (!strip.Allocate(columns + 2, kBand + 2, 4, nullptr, kFormatBgra8, false)) return false;
-  const auto stripRow = [&](int32_t j) { return strip.data + static_cast<ptrdiff_t>(j) * strip.rowBytes; };
-  const auto fill = [&](int32_t j, int32_t y) {
-    const uint8_t* row = PixelAddress(src, 0, std::clamp(y, 0, src->height - 1), 0);
-    prim::CopyWithEdgePadding_8u_C4(row, src->rowBytes, {columns, 1}, stripRow(j), strip.rowBytes,
-                                    {columns + 2, 1}, 0, 1);
-  };
-  for (int32_t y0 = 0; y0 < size.height; y0 += kBand) {
-    const int32_t rows = std::min(kBand, size.height - y0);
-    int32_t j = 0;
-    if (y0 > 0) {
-      std::memcpy(stripRow(0), stripRow(kBand), static_cast<size_t>(strip.rowBytes) * 2);
-      j = 2;
+  const bool replicateRight = columns == size.width;
+  ImageBuffer saved;
+  if (inPlace && !saved.Allocate(columns, 2, 4, nullptr, kFormatBgra8, false)) return false;
+  const auto row = [&](int32_t y) { return PixelAddress(src, 0, std::clamp(y, 0, src->height - 1), 0); };
+  for (int32_t y = 0; y < size.height; ++y) {
+    prim::filter_detail::SharpenRows rows = {row(y - 1), row(y), row(y + 1)};
+    uint8_t* keep = nullptr;
+    if (inPlace) {
+      keep = PixelAddress(&saved, 0, y & 1, 0);
+      if (y > 0) rows.above = PixelAddress(&saved, 0, (y - 1) & 1, 0);
     }
-    for (; j < rows + 2; ++j) fill(j, y0 - 1 + j);
-    if (prim::FilterSharpen_8u_AC4(stripRow(1) + 4, strip.rowBytes, PixelAddress(dst, 0, y0, 0), dst->rowBytes,
-                                   {size.width, rows}) != prim::StatusOk)
-      return false;
+    prim::filter_detail::SharpenRow(rows, PixelAddress(dst, 0, y, 0), size.width, true, replicateRight, keep);
   }
   return true;
 }

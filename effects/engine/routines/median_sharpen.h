@@ -20,9 +20,10 @@ void MakePaddedCopy(const ImageBuffer* src, ImageBuffer* out, int32_t padX, int3
 bool MedianFilter(const ImageBuffer* src, ImageBuffer* dst, int32_t radiusX, int32_t radiusY);
 
 // The 3 x 3 sharpen of the colour channels of the common rectangle, edges
-// replicated; src and dst may be one image. False, and nothing written,
-// unless both images hold pixels of four bytes, or when its few rows of
-// working memory could not be had.
+// replicated; src and dst may be one image, or views that overlap (the source
+// is read as it was). False, and nothing written, unless both images hold
+// pixels of four bytes, or when its working memory (two rows in place, a
+// copy of the source for other overlapping views) could not be had.
 bool Sharpen3x3(const ImageBuffer* src, ImageBuffer* dst);
 
 }  // namespace tw

@@ -123,36 +123,58 @@ struct RefusingOnce {
   static void* Allocate(size_t bytes) { return before-- == 0 ? nullptr : std::malloc(bytes); }
 };
 
+// Runs `filter` with each of its requests for memory refused in turn, the
+// first one first, until one run has all it asks for: each refused run must
+// end with false and leave `dst` as it was.
+template <class Filter>
+void ExpectRefusedMemoryEndsWithFalse(const ImageBuffer& dst, Filter filter) {
+  const std::vector<uint8_t> before(dst.data, dst.data + dst.rowBytes * dst.height);
+  bool done = false, firstRefused = false;
+  {
+    // Put back even when an assertion ends the test early.
+    const struct Restore {
+      prim::MemoryHookTable saved = prim::MemoryHooks;
+      ~Restore() { prim::MemoryHooks = saved; }
+    } restore;
+    prim::MemoryHooks.allocate = RefusingOnce::Allocate;
+    for (int served = 0; !done && served < 10; ++served) {
+      RefusingOnce::before = served;
+      done = filter();
+      if (served == 0) firstRefused = !done;
+      if (!done) {
+        ASSERT_EQ(std::vector<uint8_t>(dst.data, dst.data + before.size()), before) << "served " << served;
+      }
+    }
+  }
+  EXPECT_TRUE(firstRefused) << "the filter asked for no memory to refuse";
+  EXPECT_TRUE(done);
+}
+
 // Each block of working memory the filter asks for (in place over several
 // strips: rows, bands, histograms; apart; a small window's padded copy) may be
 // refused: the filter then ends with false, the picture as it was.
 TEST(MedianFilter, RefusedMemoryEndsWithFalseAndLeavesThePicture) {
   const struct { int32_t w, rx, ry; bool inPlace; } cases[] = {{300, 6, 6, true}, {300, 18, 9, false}, {20, 2, 1, true}};
   for (const auto& c : cases) {
+    SCOPED_TRACE(c.w);
     ImageBuffer src, image;
     MakeImage(&src, c.w, 4, 4, kFormatBgra8, 3);
     MakeImage(&image, c.w, 4, 4, kFormatBgra8, 4);
     ImageBuffer* dst = c.inPlace ? &src : &image;
-    const std::vector<uint8_t> before(dst->data, dst->data + dst->rowBytes * dst->height);
-    bool done = false, firstRefused = false;
-    {
-      // Put back even when an assertion ends the test early.
-      const struct Restore {
-        prim::MemoryHookTable saved = prim::MemoryHooks;
-        ~Restore() { prim::MemoryHooks = saved; }
-      } restore;
-      prim::MemoryHooks.allocate = RefusingOnce::Allocate;
-      for (int served = 0; !done && served < 10; ++served) {
-        RefusingOnce::before = served;
-        done = MedianFilter(&src, dst, c.rx, c.ry);
-        if (served == 0) firstRefused = !done;
-        if (!done) {
-          ASSERT_EQ(std::vector<uint8_t>(dst->data, dst->data + before.size()), before) << c.w << " served " << served;
-        }
-      }
-    }
-    EXPECT_TRUE(firstRefused) << c.w << ": the filter asked for no memory to refuse";
-    EXPECT_TRUE(done) << c.w;
+    ExpectRefusedMemoryEndsWithFalse(*dst, [&] { return MedianFilter(&src, dst, c.rx, c.ry); });
+  }
+}
+
+// The same for the sharpen's saved rows (in place) and its padded copy (into
+// a view one row on).
+TEST(Sharpen3x3, RefusedMemoryEndsWithFalseAndLeavesThePicture) {
+  for (const bool inPlace : {true, false}) {
+    SCOPED_TRACE(inPlace);
+    ImageBuffer whole, src, dst;
+    MakeImage(&whole, 30, 5, 4, kFormatBgra8, 3);
+    src.SubRect(whole, 0, 0, 30, 4);
+    dst.SubRect(whole, 0, inPlace ? 0 : 1, 30, 4);
+    ExpectRefusedMemoryEndsWithFalse(whole, [&] { return Sharpen3x3(&src, &dst); });
   }
 }
 
@@ -203,10 +225,16 @@ TEST(Sharpen3x3, MatchesTheReplicatedBorderSharpenInPlaceAndApartAndKeepsAlpha) 
   // Heights around the bands the rows pass through, widths around the
   // vector steps, and destinations smaller and larger than the source (the
   // source's own pixels, not replicas, lie beyond a smaller destination).
-  const struct { int32_t w, h, dw, dh; } cases[] = {
-      {10, 7, 10, 7}, {1, 1, 1, 1}, {3, 40, 3, 40}, {17, 15, 17, 15}, {9, 16, 9, 16}, {4, 17, 4, 17},
-      {23, 18, 23, 18}, {31, 33, 31, 33}, {12, 20, 7, 16}, {8, 5, 11, 9}, {300, 3, 300, 3}};
-  for (const auto& c : cases) {
+  struct Case {
+    int32_t w, h, dw, dh;
+  };
+  std::vector<Case> cases = {{10, 7, 10, 7},  {1, 1, 1, 1},    {3, 40, 3, 40},   {17, 15, 17, 15},
+                             {9, 16, 9, 16},  {4, 17, 4, 17},  {23, 18, 23, 18}, {31, 33, 31, 33},
+                             {12, 20, 7, 16}, {8, 5, 11, 9},   {300, 3, 300, 3}, {13, 2, 12, 3}};
+  // Every width up to five double vector steps, one to three rows high.
+  for (int32_t w = 1; w <= 40; ++w)
+    for (int32_t h = 1; h <= 3; ++h) cases.push_back({w, h, w, h});
+  for (const Case& c : cases) {
     ImageBuffer src, apart, before, inPlace;
     MakeImage(&src, c.w, c.h, 4, kFormatBgra8, 3u * c.w + c.h);
     MakeImage(&apart, c.dw, c.dh, 4, kFormatBgra8, 4);
@@ -227,6 +255,41 @@ TEST(Sharpen3x3, MatchesTheReplicatedBorderSharpenInPlaceAndApartAndKeepsAlpha) 
         for (int k = 0; k < 4; ++k) {
           const uint8_t expected = k < 3 ? BruteSharpen(src, x, y, k) : src.data[y * src.rowBytes + x * 4 + k];
           ASSERT_EQ(inPlace.data[y * inPlace.rowBytes + x * 4 + k], expected) << "in place " << c.w << "x" << c.h;
+        }
+  }
+}
+
+// In place through views of one picture that differ in size (the source's
+// own pixels, not replicas, lie beyond a smaller destination), and into views
+// that overlap the source without being it (one row and one pixel on; the
+// same first pixel with rows a pixel longer): the source is read as it was.
+TEST(Sharpen3x3, ViewsOfOnePictureReadTheSourceAsItWas) {
+  const struct {
+    int32_t srcW, srcH, dstX, dstY, dstW, dstH, longer;
+  } views[] = {{37, 6, 0, 0, 30, 4, 0}, {30, 4, 0, 0, 37, 6, 0}, {21, 1, 0, 0, 20, 2, 0}, {300, 5, 1, 1, 300, 5, 0},
+               {41, 5, 0, 0, 41, 5, 4}, {9, 3, 0, 1, 9, 3, 0}};
+  for (const auto& v : views) {
+    ImageBuffer whole, src, dst, original;
+    MakeImage(&whole, 320, 10, 4, kFormatBgra8, 12u + v.srcW);
+    src.SubRect(whole, 0, 0, v.srcW, v.srcH);
+    dst.WrapPixels(whole.data + v.dstY * whole.rowBytes + v.dstX * 4, v.dstW, v.dstH, whole.rowBytes + v.longer, 4,
+                   kFormatBgra8, false);
+    MakeImage(&original, whole.width, whole.height, 4, kFormatBgra8);
+    std::memcpy(original.data, whole.data, static_cast<size_t>(whole.rowBytes) * whole.height);
+    ImageBuffer originalSrc;
+    originalSrc.SubRect(original, 0, 0, v.srcW, v.srcH);
+    ASSERT_TRUE(Sharpen3x3(&src, &dst));
+    const auto at = [&](const ImageBuffer& image, int32_t x, int32_t y) {
+      return static_cast<size_t>(v.dstY + y) * image.rowBytes + static_cast<size_t>(y) * v.longer + (v.dstX + x) * 4;
+    };
+    for (int32_t y = 0; y < v.dstH; ++y)
+      for (int32_t x = 0; x < v.dstW; ++x)
+        for (int k = 0; k < 4; ++k) {
+          const bool common = x < v.srcW && y < v.srcH && k < 3;
+          ASSERT_EQ(whole.data[at(whole, x, y) + k],
+                    common ? BruteSharpen(originalSrc, x, y, k) : original.data[at(original, x, y) + k])
+              << "source " << v.srcW << "x" << v.srcH << ", view at " << v.dstX << "," << v.dstY << " rows "
+              << v.longer << " bytes longer: " << x << "," << y << " channel " << k;
         }
   }
 }
