@@ -1,7 +1,6 @@
 #include "effects/engine/routines/median_sharpen.h"
 
 #include <algorithm>
-#include <cstring>
 
 #include "effects/engine/routines/image_area.h"
 #include "effects/engine/routines/pixel_copies.h"

@@ -2,7 +2,8 @@
 // radius with their defaults: 6 is "Oil", 11 "Impressionist" and 18
 // "Watercolor", which filter their work image in place, and 21 "Inkbright
 // Plus", which filters into another image. Both forms are measured, and the
-// "Oil" window also on dabs like its mode filter's.
+// "Oil" window also on dabs like its mode filter's. Then the 3 x 3 sharpen,
+// in place as "Watercolor" runs it and into another picture.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -65,5 +66,20 @@ void BM_MedianFilterRoutineOnDabs(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * bench::kFrameWidth * bench::kFrameHeight);
 }
 BENCHMARK(BM_MedianFilterRoutineOnDabs)->Arg(6)->Unit(benchmark::kMillisecond);
+
+// The picture stays in the cache; the data do not steer the filter, so
+// sharpening the same picture again and again measures one pass.
+void BM_Sharpen3x3(benchmark::State& state, bool inPlace) {
+  ImageBuffer picture, other;
+  bench::MakeFrameImage(&picture, kFormatBgra8);
+  bench::MakeFrameImage(&other, kFormatBgra8);
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(Sharpen3x3(&picture, inPlace ? &picture : &other));
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * bench::kFrameWidth * bench::kFrameHeight);
+}
+BENCHMARK_CAPTURE(BM_Sharpen3x3, in_place, true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Sharpen3x3, apart, false)->Unit(benchmark::kMillisecond);
 
 }  // namespace
