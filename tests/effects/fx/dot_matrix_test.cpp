@@ -342,7 +342,9 @@ TEST(DotMatrix, ColorChangesTheSaturationMostInTheMiddle) {
       SaturationCurve(&pixel, &pixel, static_cast<float>(2.0 * color - 1.0) * s);
       const int keep = PictureShare(progress);
       for (int k = 0; k < 3; ++k) EXPECT_EQ(out.Pixel(2, 2)[k], (pixel.data[k] * keep) >> 8) << color << " " << k;
-      if (color == 0.5f) EXPECT_EQ(std::memcmp(pixel.data, colour, 3), 0);
+      if (color == 0.5f) {
+        EXPECT_EQ(std::memcmp(pixel.data, colour, 3), 0);
+      }
     }
   }
 }
