@@ -9,7 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "adapters/link/lib_link.h"
+#include "adapters/vegas/effect_transform.h"
+#include "adapters/vegas/vegas_lib_link.h"
 #include "tests/adapters/support/adapter_testing.h"
 #include "tests/adapters/vegas/test_surface.h"
 #include "tests/adapters/vegas/vegas_testing.h"
@@ -21,7 +22,7 @@ namespace {
 using namespace vegas;
 
 constexpr wchar_t kProductKey[] = L"Veltrane Tintwell for Windows";
-constexpr AdapterIdentity kVegasIdentity = {"VEGAS", L"Help/TintwellVegas.chm"};
+constexpr wchar_t kHelpFile[] = L"Help/TintwellVegas.chm";
 constexpr int32_t kWidth = 40, kHeight = 27;
 
 // The real library linked as the server links it: from the install folder
@@ -32,7 +33,7 @@ class LibraryFixture : public ::testing::Test {
     install_.Copy(L"Tintwell.dll", L"Tintwell.dll");
     install_.Copy(L"resources.dll", L"resources.dll");
     ASSERT_TRUE(key_.Set(HKEY_CURRENT_USER, install_.path()));
-    ASSERT_TRUE(link_.Init(adapter_.module(), false));
+    ASSERT_TRUE(link_.Init(adapter_.module(), kHelpFile, false));
     ASSERT_NE(LoadedModule(install_.path() + L"Tintwell.dll"), nullptr);
     library = link_.GetLibrary();
   }
@@ -48,8 +49,34 @@ class LibraryFixture : public ::testing::Test {
   InstallPathKey key_{kProductKey};
   TempFolder install_;
   StandInAdapter adapter_;
-  CLibLink link_{kVegasIdentity};
+  vegas::CLibLink link_;
 };
+
+TEST(VegasLibLink, TellsTheLibraryItsHostAndLeavesTheObjectLoaded) {
+  InstallPathKey key(kProductKey);
+  TempFolder install;
+  const std::wstring stubPath = install.Copy(kStubLibraryFile, L"Tintwell.dll");
+  ASSERT_TRUE(key.Set(HKEY_CURRENT_USER, install.path()));
+  StandInAdapter adapter;
+  vegas::CLibLink link;
+  ASSERT_TRUE(link.Init(adapter.module(), kHelpFile, false));
+  StubLibraryState* stub = StubLibraryStateOf(LoadedModule(stubPath));
+  ASSERT_NE(stub, nullptr);
+  EXPECT_STREQ(stub->hostTag, "VEGAS");
+  EXPECT_STREQ(stub->helpFile, kHelpFile);
+  EXPECT_EQ(stub->hostInfoWords[0], 0);
+  EXPECT_EQ(stub->hostInfoWords[1], 0);
+  EXPECT_EQ(link.GetLibraryFileName().GetBuffer(), std::string("Tintwell.dll"));
+
+  // The link does not own the object: unlinking leaves it, and so the library, alive.
+  IEffectLibrary* library = link.GetLibrary();
+  link.Unload();
+  EXPECT_EQ(link.GetLibrary(), nullptr);
+  EXPECT_EQ(stub->librariesAlive, 1);
+  ASSERT_NE(LoadedModule(stubPath), nullptr);
+  library->Release();
+  FreeLibrary(LoadedModule(stubPath));
+}
 
 // A transition object of effect `index` with its class's records.
 struct EffectObject {
@@ -83,7 +110,7 @@ std::vector<uint8_t> Picture(int32_t seed) {
 
 // The frame rendered through the adapter's work procedure at progress 0.25,
 // 1 s into the transition at 25 frames a second, on surfaces of `format`.
-std::vector<uint8_t> RenderThroughAdapter(TestTransition& object, uint32_t format) {
+std::vector<uint8_t> RenderThroughAdapter(DXTransformBase& object, uint32_t format) {
   TestSurface output("output", kWidth, kHeight, format), input0("input0", kWidth, kHeight, format, 8),
       input1("input1", kWidth, kHeight, format, 4);
   const std::vector<uint8_t> from = Picture(1), to = Picture(2);
@@ -140,6 +167,20 @@ TEST_F(LibraryFixture, EveryEffectRendersThroughTheAdapterAsTheLibraryDoesDirect
       EXPECT_EQ(RenderThroughAdapter(e.object, format), expected);
     }
   }
+}
+
+TEST_F(LibraryFixture, ACreatedTransitionObjectRendersAsTheLibraryDoes) {
+  const int32_t index = kEffectWatercolor;
+  void* face = nullptr;
+  ASSERT_EQ(EffectTransform::Create(kTransitionClasses[index], library, nullptr, IID_IPersistStorage, &face), S_OK);
+  auto* object = static_cast<EffectTransform*>(static_cast<IPersistStorage*>(face));
+  ASSERT_EQ(object->state().InitNew(), S_OK);
+  ParamRecord values = EmptyRecord(0);
+  object->state().GetRecord(&values);
+  IVideoEffect* effect = library->CreateEffect(index);
+  EXPECT_EQ(RenderThroughAdapter(*object, DXPF_PMARGB32), RenderDirectly(*effect, object->params(), values));
+  effect->Release();
+  object->Release();
 }
 
 TEST_F(LibraryFixture, TransparentDotMatrixComesBackPremultiplied) {
