@@ -70,7 +70,7 @@ class StubEffect final : public StubObject<StubEffect, IVideoEffect, kIidIVideoE
   bool Render(IVideoHost* host, const FrameDescriptor* from, const FrameDescriptor* to,
               FrameDescriptor* out, const TimeRecord* time) override {
     const int32_t slot = g_state.renderCount++;
-    if (slot >= StubLibraryState::kMaxRenders) return true;
+    if (slot >= StubLibraryState::kMaxRenders) return !g_state.failRender;
     StubRender& render = g_state.renders[slot];
     render.effectIndex = index_;
     render.from = *from;
@@ -81,7 +81,7 @@ class StubEffect final : public StubObject<StubEffect, IVideoEffect, kIidIVideoE
       render.params[i] = ParamEntry{};
       render.paramRead[i] = host->GetParam(i, &render.params[i], kStubParams[i].kind);
     }
-    return true;
+    return !g_state.failRender;
   }
   const char* GetPresetName(int32_t) override { return nullptr; }
   bool GetPresetValue(int32_t, int32_t, ParamValue*) override { return false; }

@@ -8,7 +8,8 @@
 //
 // Its effects (indexes 0..11, named "Stub Effect <index>") describe the
 // parameters of kStubParams and render nothing: Render records its arguments,
-// reads every parameter through IVideoHost::GetParam and returns true.
+// reads every parameter through IVideoHost::GetParam and returns true (or
+// false when told to fail).
 #pragma once
 #include <windows.h>
 
@@ -52,6 +53,7 @@ struct StubLibraryState {
   // Switches.
   StubCanUnload canUnload;
   bool nullLibrary;          // GetEffectsLibrary returns null
+  bool failRender;           // Render records its arguments and answers false
   StubEventLog* events;      // null: no events recorded
 
   // What the stub saw.

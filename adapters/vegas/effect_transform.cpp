@@ -1,0 +1,184 @@
+#include "adapters/vegas/effect_transform.h"
+
+#include <new>
+
+#include "adapters/vegas/render_transition.h"
+
+namespace tw::vegas {
+
+namespace {
+
+// Each class's built-in presets, shared by its objects; every object's
+// construction fills its class's table with the same values.
+ParamRecord g_presetTables[kEffectCount][kPresetSlots];
+
+LONG g_liveObjects = 0;
+
+// The identifiers whose safety options the object keeps, in its order.
+const IID* const kSafetyIids[] = {&IID_IDispatch, &IID_IPersistPropertyBag, &IID_IPersistStorage,
+                                  &IID_IPersistStream};
+
+int SafetyEntry(REFIID iid) {
+  for (int i = 0; i < 4; ++i) {
+    if (IsEqualIID(iid, *kSafetyIids[i])) return i;
+  }
+  return -1;
+}
+
+constexpr wchar_t kContents[] = L"Contents";
+
+}  // namespace
+
+LONG LiveTransitionObjects() { return InterlockedCompareExchange(&g_liveObjects, 0, 0); }
+
+EffectTransform::EffectTransform(const TransitionClass& cls, IEffectLibrary* library, ::IUnknown* outer)
+    : DXTransformBase(2),
+      class_(cls),
+      library_(library),
+      outer_(outer != nullptr ? outer : &inner_),
+      state_(outer_, params_, kClassValueCounts[cls.effectIndex], g_presetTables[cls.effectIndex], &cls.clsid),
+      host_(outer_, params_, state_) {
+  InterlockedIncrement(&g_liveObjects);
+  IVideoEffect* effect = library != nullptr ? library->CreateEffect(cls.effectIndex) : nullptr;
+  state_.SetPresetCount(
+      DescribeEffect(effect, kClassValueCounts[cls.effectIndex], params_, g_presetTables[cls.effectIndex]));
+  state_.SetInfoRecord(kTransitionInfoRecord);
+}
+
+EffectTransform::~EffectTransform() {
+  if (marshaler_ != nullptr) marshaler_->Release();
+  InterlockedDecrement(&g_liveObjects);
+}
+
+HRESULT EffectTransform::Create(const TransitionClass& cls, IEffectLibrary* library, ::IUnknown* outer,
+                                REFIID iid, void** out) {
+  if (out == nullptr) return E_POINTER;
+  *out = nullptr;
+  if (outer != nullptr && !IsEqualIID(iid, IID_IUnknown)) return CLASS_E_NOAGGREGATION;
+  auto* object = new (std::nothrow) EffectTransform(cls, library, outer);
+  if (object == nullptr) return E_OUTOFMEMORY;
+  object->inner_.AddRef();
+  HRESULT result = object->FinalConstruct();
+  if (SUCCEEDED(result)) result = object->inner_.QueryInterface(iid, out);
+  object->inner_.Release();
+  return result;
+}
+
+HRESULT EffectTransform::FinalConstruct() { return CoCreateFreeThreadedMarshaler(outer_, &marshaler_); }
+
+void EffectTransform::FinalRelease() {
+  if (params_.effect != nullptr) params_.effect->Release();
+  params_.effect = nullptr;
+  if (marshaler_ != nullptr) marshaler_->Release();
+  marshaler_ = nullptr;
+}
+
+void* EffectTransform::Face(REFIID iid) {
+  if (IsEqualIID(iid, kIidTransitionInfo) || IsEqualIID(iid, kIidParamStreams) ||
+      IsEqualIID(iid, kIidHostPresetList) || IsEqualIID(iid, IID_IPersistStreamInit) ||
+      IsEqualIID(iid, kIidParamAccess)) {
+    return state_.Face(iid);
+  }
+  if (IsEqualIID(iid, IID_IObjectSafety)) return static_cast<IObjectSafety*>(this);
+  if (IsEqualIID(iid, IID_IPersistStorage)) return static_cast<IPersistStorage*>(this);
+  if (IsEqualIID(iid, IID_ISpecifyPropertyPages)) return static_cast<ISpecifyPropertyPages*>(this);
+  if (IsEqualIID(iid, IID_IPersistPropertyBag)) return static_cast<IPersistPropertyBag*>(this);
+  return nullptr;
+}
+
+HRESULT EffectTransform::Inner::QueryInterface(REFIID iid, void** out) {
+  if (out == nullptr) return E_POINTER;
+  if (IsEqualIID(iid, IID_IUnknown)) {
+    *out = this;
+    AddRef();
+    return S_OK;
+  }
+  if (IsEqualIID(iid, IID_IMarshal) && object_.marshaler_ != nullptr) {
+    return object_.marshaler_->QueryInterface(iid, out);
+  }
+  void* face = object_.Face(iid);
+  *out = face;
+  if (face == nullptr) return E_NOINTERFACE;
+  object_.AddRef();
+  return S_OK;
+}
+
+ULONG EffectTransform::Inner::AddRef() { return static_cast<ULONG>(InterlockedIncrement(&count_)); }
+
+ULONG EffectTransform::Inner::Release() {
+  const LONG left = InterlockedDecrement(&count_);
+  if (left == 0) {
+    // Guards against the final release re-entering through the marshaler.
+    count_ = 1;
+    object_.FinalRelease();
+    delete &object_;
+  }
+  return static_cast<ULONG>(left);
+}
+
+// ---------------------------------------------------------------------------
+
+HRESULT EffectTransform::GetInterfaceSafetyOptions(REFIID iid, DWORD* supported, DWORD* enabled) {
+  if (supported == nullptr || enabled == nullptr) return E_POINTER;
+  const int entry = SafetyEntry(iid);
+  if (entry < 0) {
+    *supported = *enabled = 0;
+    return E_NOINTERFACE;
+  }
+  *supported = INTERFACESAFE_FOR_UNTRUSTED_CALLER;
+  *enabled = safety_[entry] & INTERFACESAFE_FOR_UNTRUSTED_CALLER;
+  return S_OK;
+}
+
+HRESULT EffectTransform::SetInterfaceSafetyOptions(REFIID iid, DWORD mask, DWORD enabled) {
+  const int entry = SafetyEntry(iid);
+  if (entry < 0) return E_NOINTERFACE;
+  safety_[entry] = mask & enabled;
+  return S_OK;
+}
+
+HRESULT EffectTransform::GetClassID(CLSID* out) {
+  if (out == nullptr) return E_POINTER;
+  *out = class_.clsid;
+  return S_OK;
+}
+
+HRESULT EffectTransform::Load(IStorage* storage) {
+  if (storage == nullptr) return E_POINTER;
+  IStream* stream = nullptr;
+  HRESULT result = storage->OpenStream(kContents, nullptr, STGM_READ | STGM_SHARE_EXCLUSIVE, 0, &stream);
+  if (FAILED(result)) return result;
+  result = state_.Load(stream);
+  stream->Release();
+  return result;
+}
+
+HRESULT EffectTransform::Save(IStorage* storage, BOOL sameAsLoad) {
+  if (storage == nullptr) return E_POINTER;
+  IStream* stream = nullptr;
+  HRESULT result =
+      storage->CreateStream(kContents, STGM_CREATE | STGM_READWRITE | STGM_SHARE_EXCLUSIVE, 0, 0, &stream);
+  if (FAILED(result)) return result;
+  result = state_.Save(stream, sameAsLoad);
+  stream->Release();
+  return result;
+}
+
+HRESULT EffectTransform::GetPages(CAUUID* pages) {
+  if (pages == nullptr) return E_POINTER;
+  pages->pElems = static_cast<GUID*>(CoTaskMemAlloc(sizeof(GUID)));
+  if (pages->pElems == nullptr) {
+    pages->cElems = 0;
+    return E_OUTOFMEMORY;
+  }
+  pages->cElems = 1;
+  pages->pElems[0] = class_.pageClsid;
+  return S_OK;
+}
+
+HRESULT EffectTransform::WorkProc(const DXWorkInfo& work, BOOL* continueProcessing) {
+  return RenderTransition(work, continueProcessing,
+                          TransitionRender{*this, state_, &host_, library_, class_.effectIndex});
+}
+
+}  // namespace tw::vegas
