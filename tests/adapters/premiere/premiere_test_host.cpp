@@ -181,6 +181,6 @@ LoadedPrm::~LoadedPrm() {
   if (module_ != nullptr) FreeLibrary(module_);
 }
 
-std::wstring BuiltPrm(const std::wstring& file) { return L"premiere\\" + file + L".prm"; }
+std::wstring BuiltPrm(const std::wstring& file) { return L"Premiere\\" + file + L".prm"; }
 
 }  // namespace tw::testing
