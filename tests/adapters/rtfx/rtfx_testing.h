@@ -17,10 +17,6 @@ namespace tw::testing {
 // The plug-in under test: Oil's STUDIO build.
 constexpr int32_t kTestEffect = kEffectOil;
 
-// The product's own key: the plug-ins find the library through it. Tests
-// that write it hold the install-path lock.
-constexpr wchar_t kProductKey[] = L"Veltrane Tintwell for Windows";
-
 class PluginFolder {
  public:
   // `library`: the built library copied in as "Tintwell.dll" (the stub

@@ -67,6 +67,10 @@ StubCustomUIState* StubCustomUIStateOf(HMODULE module);
 // The module loaded from `path`, or null when none is (or the path is empty).
 HMODULE LoadedModule(const std::wstring& path);
 
+// The product's own key: the plug-ins find the library through it. Tests
+// that write it hold the install-path lock.
+constexpr wchar_t kProductKey[] = L"Veltrane Tintwell for Windows";
+
 // "Install Path" values under "Software\Veltrane\<product>" in
 // HKEY_CURRENT_USER and HKEY_LOCAL_MACHINE, removed afterwards. The product
 // name is the test's own unless given.
