@@ -354,9 +354,8 @@ bool CImpressionist::Render(IVideoHost* host, const FrameDescriptor* from, const
   };
   constexpr int32_t kColourDelay = 16;
   CrtRandom random(lock ? 10000u : static_cast<uint32_t>(frame.Time().frameNumber));
-  const int32_t strokes = count;
   const int32_t thick0 = static_cast<int32_t>(width * fs);
-  for (int32_t n = 0; n < strokes; ++n) {
+  for (int32_t n = 0; n < count; ++n) {
     int32_t x, y;
     do {
       x = static_cast<int32_t>(Fraction(&random) * W);
@@ -383,8 +382,8 @@ bool CImpressionist::Render(IVideoHost* host, const FrameDescriptor* from, const
     }
   }
   if (pixelColours)
-    for (int32_t n = std::max(strokes - kColourDelay, 0); n < strokes; ++n) takeColour(n);
-  if (pixelColours && strokes > 0) {
+    for (int32_t n = std::max(count - kColourDelay, 0); n < count; ++n) takeColour(n);
+  if (pixelColours && count > 0) {
     // The occupancy map, cleared, marks the painted pixels of the output
     // (work images share one size: the output is W x H).
     ImageBuffer rowsLeft;
@@ -393,9 +392,9 @@ bool CImpressionist::Render(IVideoHost* host, const FrameDescriptor* from, const
       return false;
     int32_t* left = reinterpret_cast<int32_t*>(rowsLeft.data);
     if (output.bytesPerPixel == 16)
-      PaintLastFirst<16>(&output, colours, records, strokes, &occupied, left);
+      PaintLastFirst<16>(&output, colours, records, count, &occupied, left);
     else if (output.bytesPerPixel == 4)
-      PaintLastFirst<4>(&output, colours, records, strokes, &occupied, left);
+      PaintLastFirst<4>(&output, colours, records, count, &occupied, left);
   }
 
   if (smooth > 0 && output.bytesPerPixel == 4) {
