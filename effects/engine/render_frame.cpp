@@ -6,6 +6,7 @@
 #include "effects/engine/frame_checks.h"
 #include "effects/engine/routines/blends.h"
 #include "effects/engine/routines/format_conversions.h"
+#include "effects/engine/routines/pixel_copies.h"
 #include "effects/engine/routines/pixel_fills.h"
 #include "effects/engine/pixel_formats.h"
 
@@ -49,6 +50,15 @@ RenderFrame::RenderFrame(IVideoHost* host, const FrameDescriptor* from, const Fr
   height_ = std::min({from->height, to->height, out->height});
 }
 
+RenderFrame::~RenderFrame() {
+  if (begun_ && !delivered_) DrawPlainCrossFade();
+}
+
+void RenderFrame::Begin(float weight) {
+  begun_ = true;
+  plainWeight_ = weight;
+}
+
 bool RenderFrame::ReadParam(int32_t index, int32_t kind) {
   entry_ = {};
   return host_->GetParam(index, &entry_, kind);
@@ -57,7 +67,7 @@ bool RenderFrame::ReadParam(int32_t index, int32_t kind) {
 float RenderFrame::Slider(int32_t index, float fallback) {
   if (!accepted_ || !ReadParam(index, kParamSlider)) return fallback;
   const float value = entry_.value.slider;
-  return std::isfinite(value) ? value : fallback;
+  return std::isnan(value) ? fallback : std::clamp(value, kSliderLowest, kSliderHighest);
 }
 
 int32_t RenderFrame::Choice(int32_t index, int32_t fallback) {
@@ -91,6 +101,7 @@ bool RenderFrame::MakeWorkImage(const ImageBuffer& picture, int32_t format, Imag
 
 bool RenderFrame::CrossFade(float crossFade, float tempo, WorkFormat work) {
   if (!accepted_) return false;
+  Begin(TransitionCurve(FrameProgress(*time_), crossFade, tempo).weight);
   // The cross-fade blends pixels of one format: an incoming clip of another
   // format is converted first.
   const ImageBuffer* incoming = &toFrame_;
@@ -106,7 +117,7 @@ bool RenderFrame::CrossFade(float crossFade, float tempo, WorkFormat work) {
   TransitionBlend(time_, &allocator_, &result_, &fromFrame_, incoming, crossFade, tempo);
   toForBlend_.Release();
   if (!HasPixels(&result_.picture)) return false;
-  return MakeWorkImages(work);
+  return MakeWorkImagesOf(work);
 }
 
 bool RenderFrame::CrossFadeIntoOut(float crossFade, float tempo) {
@@ -120,16 +131,22 @@ bool RenderFrame::CrossFadeIntoOut(float crossFade, float tempo) {
   if (!fits) return CrossFade(crossFade, tempo, WorkFormat::Bytes);
   // TransitionBlend's picture, made in a view of the out frame.
   const TransitionCurveValues curve = TransitionCurve(FrameProgress(*time_), crossFade, tempo);
+  Begin(curve.weight);
   result_.amount = curve.amount;
   result_.weight = curve.weight;
   result_.picture.SubRect(outFrame_, 0, 0, width, height);
   result_.picture.bottomUp = fromFrame_.bottomUp;
   return WeightedBlend(&fromFrame_, &toFrame_, &result_.picture, 1.0f - curve.weight, curve.weight) &&
-         MakeWorkImages(WorkFormat::Bytes);
+         MakeWorkImagesOf(WorkFormat::Bytes);
 }
 
-bool RenderFrame::MakeWorkImages(WorkFormat work) {
+bool RenderFrame::MakeWorkImages(WorkFormat work, float weight) {
   if (!accepted_) return false;
+  Begin(weight);
+  return MakeWorkImagesOf(work);
+}
+
+bool RenderFrame::MakeWorkImagesOf(WorkFormat work) {
   const int32_t format = work == WorkFormat::Bytes ? kFormatBgra8 : fromFrame_.format;
   if (!MakeWorkImage(fromFrame_, format, &workFrom_) ||
       !MakeWorkImage(toFrame_, format, &workTo_) ||
@@ -168,14 +185,48 @@ bool RenderFrame::Deliver(float plainShare, float outShare) {
     done = WeightedBlend(&workPlain_, &workOut_, &workOut_, plainShare, outShare, fused ? alpha : -1) &&
            WriteBack();
   }
-  if (fused && done) return true;
-  return MakeOpaque() && done;
+  delivered_ = done && (fused || MakeOpaque());
+  return delivered_;
 }
 
 bool RenderFrame::DeliverUnmixed(bool opaque) {
   if (!HasPixels(&workOut_)) return false;
-  const bool done = WriteBack();
-  return (!opaque || MakeOpaque()) && done;
+  delivered_ = WriteBack() && (!opaque || MakeOpaque());
+  return delivered_;
+}
+
+bool RenderFrame::DeliverPlain() {
+  delivered_ = DrawPlainCrossFade();
+  return delivered_;
+}
+
+bool RenderFrame::DrawPlainCrossFade() {
+  if (!accepted_) return false;
+  // Blended in the outgoing clip's format, the incoming clip converted to it
+  // first, as the cross-fade's picture is made; then converted into the out
+  // frame's format.
+  constexpr int32_t kStrip = 64;
+  alignas(16) uint8_t incoming[kStrip * 16], blended[kStrip * 16];
+  const int32_t format = fromFrame_.format, bytes = fromFrame_.bytesPerPixel;
+  bool done = true;
+  for (int32_t y = 0; y < height_; ++y)
+    for (int32_t x = 0; x < width_; x += kStrip) {
+      const int32_t n = std::min(kStrip, width_ - x);
+      ImageBuffer from, to, converted, blend, out;
+      from.SubRect(fromFrame_, x, y, n, 1);
+      to.SubRect(toFrame_, x, y, n, 1);
+      out.SubRect(outFrame_, x, y, n, 1);
+      blend.WrapPixels(blended, n, 1, n * bytes, bytes, format, false);
+      const ImageBuffer* second = &to;
+      if (to.format != format) {
+        converted.WrapPixels(incoming, n, 1, n * bytes, bytes, format, false);
+        done = ConvertFrameImage(&to, &converted) && done;
+        second = &converted;
+      }
+      done = WeightedBlend(&from, second, &blend, 1.0f - plainWeight_, plainWeight_) &&
+             (out.format == format ? CopyImage(&blend, &out) : ConvertFrameImage(&blend, &out)) && done;
+    }
+  return MakeOpaque() && done;
 }
 
 }  // namespace tw

@@ -15,6 +15,12 @@
 // back, when the frame goes out of scope, on every path; pipeline images
 // declared after the frame are released before it. The frame keeps no state
 // beyond the call.
+//
+// A render that fails once it has begun its cross-fade (and so may have
+// written into the out frame) still leaves a whole picture there: unless the
+// effect delivered one of its own, the frame draws the plain cross-fade of
+// the clips into the out frame as it goes out of scope, opaque. Hosts that
+// ignore the result show it.
 #pragma once
 #include <cstdint>
 
@@ -30,6 +36,12 @@ enum class WorkFormat {
   Bytes,        // 8-bit four-channel images in the adapters' order (format 0)
   FrameFormat,  // the outgoing frame's own format
 };
+
+// Every slider value a render reads lies within this range, the one preset
+// files accept: a stored, automated or damaged value beyond it can make no
+// effect's work grow past what the range allows.
+constexpr float kSliderLowest = -1.0f;
+constexpr float kSliderHighest = 2.0f;
 
 // value' = 0.5 + (value - 0.5) * amount: a slider pulled toward the middle of
 // its range as the look fades out.
@@ -48,13 +60,16 @@ class RenderFrame {
   // a row stride not aligned to a whole float.
   RenderFrame(IVideoHost* host, const FrameDescriptor* from, const FrameDescriptor* to,
               FrameDescriptor* out, const TimeRecord* time);
+  // Draws the plain cross-fade when the render failed after it began.
+  ~RenderFrame();
   RenderFrame(const RenderFrame&) = delete;
   RenderFrame& operator=(const RenderFrame&) = delete;
 
   bool Accepted() const { return accepted_; }
 
   // Parameter values. A value the host refuses, or a slider that is not a
-  // finite number, gives `fallback` (the parameter's default).
+  // number, gives `fallback` (the parameter's default); every other slider
+  // value is held to kSliderLowest..kSliderHighest.
   float Slider(int32_t index, float fallback);
   int32_t Choice(int32_t index, int32_t fallback);
   int32_t Colour(int32_t index, int32_t fallback);  // 0x00BBGGRR
@@ -72,8 +87,10 @@ class RenderFrame {
   // so that WorkPlain and WorkOut show the same pixels and no picture is
   // allocated. Otherwise the plain CrossFade.
   bool CrossFadeIntoOut(float crossFade, float tempo);
-  // The work images alone, for an effect that makes its own cross-fade.
-  bool MakeWorkImages(WorkFormat work);
+  // The work images alone, for an effect that makes its own cross-fade with
+  // the incoming clip's share `weight` (the share a failed render's plain
+  // cross-fade takes).
+  bool MakeWorkImages(WorkFormat work, float weight);
 
   float Amount() const { return result_.amount; }
   float Weight() const { return result_.weight; }
@@ -105,14 +122,25 @@ class RenderFrame {
   bool Deliver(float plainShare, float outShare);
   // The same without the mix; `opaque` false leaves the alpha as written.
   bool DeliverUnmixed(bool opaque = true);
+  // The plain cross-fade alone, opaque, for a picture the look cannot use.
+  bool DeliverPlain();
 
  private:
   bool MakeWorkImage(const ImageBuffer& picture, int32_t format, ImageBuffer* work);
+  bool MakeWorkImagesOf(WorkFormat work);
   bool WriteBack();
   bool MakeOpaque();
   bool ReadParam(int32_t index, int32_t kind);
+  // From here on a failed render leaves the plain cross-fade at `weight`.
+  void Begin(float weight);
+  // The plain cross-fade of the clips straight into the out frame, through
+  // strips on the stack (it needs no memory), then opaque alpha.
+  bool DrawPlainCrossFade();
 
   bool accepted_;
+  bool begun_ = false;
+  bool delivered_ = false;
+  float plainWeight_ = 0;
   IVideoHost* host_;
   const TimeRecord* time_;
   // Declared before every image: destroyed after all of them.

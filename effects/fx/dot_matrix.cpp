@@ -153,34 +153,28 @@ bool CDithering::Render(IVideoHost* host, const FrameDescriptor* from, const Fra
   const bool transparent = frame.CheckBox(kTransparent, false);
   const float v = F(1.0 - frame.Slider(kOverlap, Default(kOverlap)));
   const uint32_t background = static_cast<uint32_t>(frame.Colour(kBackground, kParams[kBackground].defaultValue.colour));
-  if (!frame.MakeWorkImages(WorkFormat::Bytes)) return false;
-
-  const int32_t w = frame.Width(), h = frame.Height();
-  MemoryAllocator* allocator = frame.Allocator();
-  // What cannot be drawn leaves the out frame as it was (opaque unless
-  // Transparent) and answers false.
-  auto fail = [&] {
-    frame.DeliverUnmixed(!transparent);
-    return false;
-  };
-
   // Progress is held to 0..1 before anything else reads it.
   const float p = FrameProgress(frame.Time());
   const float s = DotMatrixAmount(p);
-
-  // The picture: the clips' own cross-fade, centred on the middle.
-  ImageBuffer picture;
-  if (!picture.Allocate(w, h, 4, allocator, kFormatBgra8, frame.WorkFrom().bottomUp)) return fail();
+  // The picture: the clips' own cross-fade, centred on the middle. What
+  // cannot be drawn leaves that cross-fade, plain and opaque, and answers
+  // false.
   const float t = TransitionCurve(p, crossFade, 0.0f).weight;
+  if (!frame.MakeWorkImages(WorkFormat::Bytes, t)) return false;
+
+  const int32_t w = frame.Width(), h = frame.Height();
+  MemoryAllocator* allocator = frame.Allocator();
+  ImageBuffer picture;
+  if (!picture.Allocate(w, h, 4, allocator, kFormatBgra8, frame.WorkFrom().bottomUp)) return false;
   const bool made = t <= 0.0f   ? CopyImage(&frame.WorkFrom(), &picture)
                     : t >= 1.0f ? CopyImage(&frame.WorkTo(), &picture)
                                 : WeightedBlend(&frame.WorkFrom(), &frame.WorkTo(), &picture, 1.0f - t, t);
-  if (!made) return fail();
-  if (k != 0.0f && !SaturationCurve(&picture, &picture, k * s)) return fail();
+  if (!made) return false;
+  if (k != 0.0f && !SaturationCurve(&picture, &picture, k * s)) return false;
 
   const DotGrid grid = DotMatrixGrid(w, h, frame.FieldFlag(), s, size);
   CellColours cells(allocator);
-  if (!cells.Allocate(grid.columns * grid.rows)) return fail();
+  if (!cells.Allocate(grid.columns * grid.rows)) return false;
   for (int64_t j = 0; j < grid.rows; ++j) {
     const float y0 = grid.Top(j);
     const int64_t ya = static_cast<int64_t>(std::min(y0, static_cast<float>(h - 2)));
@@ -206,9 +200,8 @@ bool CDithering::Render(IVideoHost* host, const FrameDescriptor* from, const Fra
   const bool topRowFirst = (out->bottomUp != 0) == (out->rowStride < 0);
   ImageBuffer canvas, padded;
   if (!canvas.Allocate(w + 2, h + 2, 4, allocator, kFormatBgra8, topRowFirst) ||
-      !padded.Allocate(w + 2, h + 2, 4, allocator, kFormatBgra8, false)) {
-    return fail();
-  }
+      !padded.Allocate(w + 2, h + 2, 4, allocator, kFormatBgra8, false))
+    return false;
   // 0x00BBGGRR as a pixel: blue, green, red, alpha 0.
   const uint32_t backgroundPixel = ((background >> 16) & 0xFF) | (background & 0xFF00) | ((background & 0xFF) << 16);
   FillImage(&canvas, backgroundPixel);

@@ -325,21 +325,20 @@ bool CImpressionist::Render(IVideoHost* host, const FrameDescriptor* from, const
   const int32_t width = TruncWithin(static_cast<double>(H) * stroke * 0.25 * fz, -reach, reach);
 
   // Strokes start only on free pixels. They are drawn from the random
-  // numbers in order and painted afterwards, last first; without the
-  // occupancy map or the strokes' records none are painted and the render
-  // reports it.
+  // numbers in order and painted afterwards, last first. A step that cannot
+  // be done ends the render, which leaves the plain cross-fade.
   const bool pixelColours = picture.format == kFormatBgra8 || picture.format == kFormatArgb8 ||
                             picture.format == kFormatArgbFloat;
   const int32_t count = static_cast<int32_t>(static_cast<double>(W) * H * 0.1f);
   constexpr int32_t kRecordsPerRow = 8;
   ImageBuffer occupied, records, colours;
-  const bool canPaint =
-      AllocateBitMap(&occupied, W, H, frame.Allocator()) &&
-      (!pixelColours || count < 1 ||
-       (records.Allocate(5 * kRecordsPerRow, (count + kRecordsPerRow - 1) / kRecordsPerRow, 4, frame.Allocator(),
-                         kFormatBgra8, false) &&
-        colours.Allocate(kRecordsPerRow, (count + kRecordsPerRow - 1) / kRecordsPerRow, output.bytesPerPixel,
-                         frame.Allocator(), output.format, false)));
+  if (!AllocateBitMap(&occupied, W, H, frame.Allocator()) ||
+      (pixelColours && count >= 1 &&
+       (!records.Allocate(5 * kRecordsPerRow, (count + kRecordsPerRow - 1) / kRecordsPerRow, 4, frame.Allocator(),
+                          kFormatBgra8, false) ||
+        !colours.Allocate(kRecordsPerRow, (count + kRecordsPerRow - 1) / kRecordsPerRow, output.bytesPerPixel,
+                          frame.Allocator(), output.format, false))))
+    return false;
   const auto record = [&](int32_t n) {
     return reinterpret_cast<StrokeRecord*>(RowOf(records, n / kRecordsPerRow)) + n % kRecordsPerRow;
   };
@@ -355,9 +354,8 @@ bool CImpressionist::Render(IVideoHost* host, const FrameDescriptor* from, const
   };
   constexpr int32_t kColourDelay = 16;
   CrtRandom random(lock ? 10000u : static_cast<uint32_t>(frame.Time().frameNumber));
-  const int32_t strokes = canPaint ? count : 0;
   const int32_t thick0 = static_cast<int32_t>(width * fs);
-  for (int32_t n = 0; n < strokes; ++n) {
+  for (int32_t n = 0; n < count; ++n) {
     int32_t x, y;
     do {
       x = static_cast<int32_t>(Fraction(&random) * W);
@@ -384,30 +382,29 @@ bool CImpressionist::Render(IVideoHost* host, const FrameDescriptor* from, const
     }
   }
   if (pixelColours)
-    for (int32_t n = std::max(strokes - kColourDelay, 0); n < strokes; ++n) takeColour(n);
-  bool painted = true;
-  if (pixelColours && strokes > 0) {
+    for (int32_t n = std::max(count - kColourDelay, 0); n < count; ++n) takeColour(n);
+  if (pixelColours && count > 0) {
     // The occupancy map, cleared, marks the painted pixels of the output
     // (work images share one size: the output is W x H).
     ImageBuffer rowsLeft;
-    painted = output.width == W && output.height == H && FillImage(&occupied, 0) &&
-              rowsLeft.Allocate(H, 1, 4, frame.Allocator(), kFormatBgra8, false);
+    if (output.width != W || output.height != H || !FillImage(&occupied, 0) ||
+        !rowsLeft.Allocate(H, 1, 4, frame.Allocator(), kFormatBgra8, false))
+      return false;
     int32_t* left = reinterpret_cast<int32_t*>(rowsLeft.data);
-    if (painted && output.bytesPerPixel == 16)
-      PaintLastFirst<16>(&output, colours, records, strokes, &occupied, left);
-    else if (painted && output.bytesPerPixel == 4)
-      PaintLastFirst<4>(&output, colours, records, strokes, &occupied, left);
+    if (output.bytesPerPixel == 16)
+      PaintLastFirst<16>(&output, colours, records, count, &occupied, left);
+    else if (output.bytesPerPixel == 4)
+      PaintLastFirst<4>(&output, colours, records, count, &occupied, left);
   }
 
-  bool done = canPaint && painted;
   if (smooth > 0 && output.bytesPerPixel == 4) {
     const int32_t r = std::max(1, TruncWithin(smooth * 5.0 * H / 240 * fz, 0, std::max(W, H)));
-    done = MedianFilter(&output, &output, r, field ? std::max(r >> 1, 1) : r) && done;
+    if (!MedianFilter(&output, &output, r, field ? std::max(r >> 1, 1) : r)) return false;
   }
-  done = ColorAdjust(&output, &output, FadeTowardMiddle(contrast, amount), FadeTowardMiddle(brightness, amount),
-                     FadeTowardMiddle(color, amount), FadeTowardMiddle(colorShift, amount), frame.Allocator()) &&
-         done;
-  return frame.DeliverUnmixed() && done;
+  if (!ColorAdjust(&output, &output, FadeTowardMiddle(contrast, amount), FadeTowardMiddle(brightness, amount),
+                   FadeTowardMiddle(color, amount), FadeTowardMiddle(colorShift, amount), frame.Allocator()))
+    return false;
+  return frame.DeliverUnmixed();
 }
 
 IVideoEffect* NewImpressionist() { return new (std::nothrow) CImpressionist(); }

@@ -232,6 +232,18 @@ bool RadialFilter(uint8_t r, const ImageBuffer* src, ImageBuffer* dst, double we
   return Convolve(dst, src, kernel.cells, n, false);
 }
 
+// Bounded by the picture's larger side, which no slider value from -1 to 2
+// reaches: a hostile value gets a window that can still be filtered.
+int32_t PaintMedianRadius(int32_t height, float smooth, bool field, int32_t largerSide) {
+  const int32_t f = field ? 1 : 0;
+  return std::clamp(Whole(static_cast<double>(height) * smooth * 0.05 * (f + 1) + 1), 0, largerSide + 1);
+}
+
+// Bounded as the median's radius is: only hostile values reach the bounds.
+int32_t LineBorder(int32_t height, float width, int32_t largerSide) {
+  return std::clamp(Whole(static_cast<double>(height) * width * 0.02 + 2), 0, largerSide + 2);
+}
+
 bool InkPaintLayer(const ImageBuffer* src, ImageBuffer* dst, float levelStrength, float layers,
                    float smooth, float colorShift, float color, float sharpen, float contrast,
                    float brightness, bool field) {
@@ -268,11 +280,7 @@ bool InkPaintLayer(const ImageBuffer* src, ImageBuffer* dst, float levelStrength
   }
   // The HSV form follows the format of the picture the paint comes from.
   paint.format = src->format;
-  const int32_t f = field ? 1 : 0;
-  // Bounded by the picture's larger side, which no slider value from 0 to 1
-  // reaches: a hostile value gets a window that can still be filtered.
-  const int32_t r = std::clamp(Whole(static_cast<double>(size.height) * smooth * 0.05 * (f + 1) + 1), 0,
-                               std::max(size.width, size.height) + 1);
+  const int32_t r = PaintMedianRadius(size.height, smooth, field, std::max(size.width, size.height));
   if (!MedianFilter(src, &paint, r, field ? r / 2 : r)) return false;
 
   // The per-pixel steps run a row at a time while it is in cache: tone curve
@@ -339,9 +347,7 @@ bool InkLineMask(const ImageBuffer* src, ImageBuffer* mask, float cleanUp, float
                  float width, bool field, MemoryAllocator* allocator) {
   if (!HasPixelsOf(src, 4) || !HasPixelsOf(mask, 1)) return false;
   const prim::ImageSize size = CommonSize(*src, *mask);
-  // Bounded as the median's radius is: only hostile values reach the bounds.
-  const int32_t r = std::clamp(Whole(static_cast<double>(size.height) * width * 0.02 + 2), 0,
-                               std::max(size.width, size.height) + 2);
+  const int32_t r = LineBorder(size.height, width, std::max(size.width, size.height));
   const float s = static_cast<float>(
       pm::Pow((0.3 * static_cast<double>(cleanUp) + 1) * static_cast<double>(density), 0.8));
   const float t = std::min(s, 1.04f);
@@ -544,24 +550,22 @@ bool CCartoonPro::Render(IVideoHost* host, const FrameDescriptor* from, const Fr
 
   const ImageBuffer& plain = frame.WorkPlain();
   ImageBuffer& work = frame.WorkOut();
-  // Every step runs even when one before it failed, so the host still gets
-  // the best picture there is; the result says whether all of them worked.
-  bool done = inkbright::InkPaintLayer(&plain, &work, 1.0f, layers, value[kSmooth], colorShift, color,
-                                       value[kSharpen], contrast, brightness, field);
-  // Lines that could not be drawn darken nothing (the mask covers the work
-  // picture whole when it is made).
+  // A step that cannot be done ends the render, which leaves the plain
+  // cross-fade.
+  if (!inkbright::InkPaintLayer(&plain, &work, 1.0f, layers, value[kSmooth], colorShift, color, value[kSharpen],
+                                contrast, brightness, field))
+    return false;
+  // The mask covers the work picture whole.
   ImageBuffer lines;
-  if (lines.Allocate(work.width, work.height, 1, frame.Allocator(), kFormatGray8, false) &&
-      inkbright::InkLineMask(&plain, &lines, cleanUp, value[kDensity], value[kWidth], field, frame.Allocator())) {
-    inkbright::InkDarkenByLines(&work, &lines, mix);
-  } else {
-    done = false;
-  }
+  if (!lines.Allocate(work.width, work.height, 1, frame.Allocator(), kFormatGray8, false) ||
+      !inkbright::InkLineMask(&plain, &lines, cleanUp, value[kDensity], value[kWidth], field, frame.Allocator()))
+    return false;
+  inkbright::InkDarkenByLines(&work, &lines, mix);
   lines.Release();
-  done = inkbright::InkShading(&work, &work, shadingAmount, shadingSize, frame.Allocator()) && done;
+  if (!inkbright::InkShading(&work, &work, shadingAmount, shadingSize, frame.Allocator())) return false;
 
   const float plainShare = frame.Amount() < 0.5f ? static_cast<float>(1.0 - 2.0 * amount) : 0.0f;
-  return frame.Deliver(plainShare) && done;
+  return frame.Deliver(plainShare);
 }
 
 IVideoEffect* NewCartoonPro() { return new (std::nothrow) CCartoonPro(); }

@@ -41,6 +41,15 @@ void BuildRadialKernel(float* kernel, int32_t n, double weight);
 // (r, r); a plain copy for r 0.
 bool RadialFilter(uint8_t r, const ImageBuffer* src, ImageBuffer* dst, double weight);
 
+// The sizes the sliders drive on a picture `height` rows high whose larger
+// side is `largerSide`, each bounded by the picture. The paint median's
+// radius across (halved down a field): trunc(height smooth 0.05 (field + 1)
+// + 1) within 0..largerSide + 1. The line mask's border: trunc(height width
+// 0.02 + 2) within 0..largerSide + 2; its low byte is the radial filter's
+// radius.
+int32_t PaintMedianRadius(int32_t height, float smooth, bool field, int32_t largerSide);
+int32_t LineBorder(int32_t height, float width, int32_t largerSide);
+
 // The painted colour layer of src into dst: median, tone curve, brightness
 // levels (layers up to 1.96), saturation and hue, optional sharpen, tone
 // curve again. False, with dst untouched, when a step could not be done.

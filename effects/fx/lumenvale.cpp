@@ -134,17 +134,19 @@ bool CLumenvale::Render(IVideoHost* host, const FrameDescriptor* from, const Fra
 
   const float amount = frame.Amount();
   const int32_t w = frame.Width(), h = frame.Height(), field = frame.FieldFlag();
+  // A picture too small for the border rebuild keeps no look: it gets the
+  // plain picture.
+  if (w < kSmallestPicture || h < kSmallestPicture) return frame.DeliverPlain();
   const int32_t g = LumenvaleHaloWindow(halo, amount, h, field);
   const int32_t edgeWeight = std::clamp(prim::TruncToInt(255 * static_cast<double>(amount * edges)), 0, 255);
-  // A picture too small for the border rebuild keeps no look; a glow that
-  // could not be made still gets the final mix, but the render says so.
-  const bool glowed =
-      w < kSmallestPicture || h < kSmallestPicture ||
-      Glow(frame.WorkPlain(), &frame.WorkOut(), w, h, g, field, FadeTowardMiddle(contrast, amount),
-           FadeTowardMiddle(brightness, amount), FadeTowardMiddle(color, amount), edgeWeight, frame.Allocator());
+  // A glow that cannot be made ends the render, which leaves the plain
+  // cross-fade.
+  if (!Glow(frame.WorkPlain(), &frame.WorkOut(), w, h, g, field, FadeTowardMiddle(contrast, amount),
+            FadeTowardMiddle(brightness, amount), FadeTowardMiddle(color, amount), edgeWeight, frame.Allocator()))
+    return false;
 
   const float plainShare = amount < 0.2f ? static_cast<float>(1.0 - amount / 0.2) : 0.0f;
-  return frame.Deliver(plainShare) && glowed;
+  return frame.Deliver(plainShare);
 }
 
 IVideoEffect* NewLumenvale() { return new (std::nothrow) CLumenvale(); }

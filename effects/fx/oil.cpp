@@ -66,11 +66,12 @@ OilWindows OilWindowsFor(float amount, float brushSize, float smoothing, int32_t
   OilWindows w = {};
   const float size = amount * brushSize, smooth = amount * smoothing;
   w.scale = static_cast<float>(static_cast<double>(height) / 240 * (1 + field));
-  w.median = prim::TruncToInt((static_cast<double>(smooth) + 1) * w.scale);
-  // A negative brush (only a stored file can hold one) paints with the
-  // smallest window. No legitimate brush comes near the picture's larger
-  // side; a hostile one stops there rather than ask for a window that wraps
-  // or exhausts memory.
+  // Neither window of a legitimate value comes near the picture's larger
+  // side; beyond it a window covers the picture anyway, so a hostile value
+  // stops there rather than ask for a window that wraps, exhausts memory or
+  // only costs time. A negative brush (only a stored file can hold one)
+  // paints with the smallest window.
+  w.median = std::min(prim::TruncToInt((static_cast<double>(smooth) + 1) * w.scale), largerSide);
   const double halfWidth = (3 * static_cast<double>(size) + 2) * w.scale;
   w.halfWidth = halfWidth < 0 ? 0 : halfWidth < largerSide ? static_cast<int32_t>(halfWidth) : largerSide;
   w.halfHeight = std::max(field ? w.halfWidth >> 1 : w.halfWidth, 1);

@@ -10,7 +10,7 @@ namespace tw {
 
 // The windows of one "Oil" render on a picture of `height` work rows
 // (`field` 1 for one field of an interlaced frame), the mode window at most
-// `largerSide` to each side.
+// `largerSide` to each side and the median radius at most `largerSide`.
 struct OilWindows {
   float scale;         // rows of the whole frame / 240
   int32_t halfWidth;   // mode window: 2 halfWidth + 1 columns

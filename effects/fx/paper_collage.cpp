@@ -260,12 +260,14 @@ bool CEmbossedPaper::Render(IVideoHost* host, const FrameDescriptor* from, const
   layout.field = frame.FieldFlag();
 
   const float blur = static_cast<float>(TruncWithin(height * fadedRounding * 0.15, 0, kMaxTentSize));
-  if (!GreyImage(&plain, &work) || !TentBlur(&work, &work, blur, blur, frame.Allocator()) ||
-      !ComposeCollageLayers(&plain, &work, layout, frame.Allocator()))
-    return false;
+  if (!GreyImage(&plain, &work) || !TentBlur(&work, &work, blur, blur, frame.Allocator())) return false;
+  // Layering whose images cannot be had (it fails for nothing else, and
+  // before it writes) leaves the smoothed grey picture, which still gets the
+  // final mix and alpha; the render says it failed.
+  const bool layered = ComposeCollageLayers(&plain, &work, layout, frame.Allocator());
   // The paper look is complete from the middle of the fade in on.
   const float plainShare = amount < 0.5f ? static_cast<float>(1.0 - 2.0 * amount) : 0.0f;
-  return frame.Deliver(plainShare);
+  return frame.Deliver(plainShare) && layered;
 }
 
 IVideoEffect* NewEmbossedPaper() { return new (std::nothrow) CEmbossedPaper(); }

@@ -62,6 +62,9 @@ constexpr int32_t kRing[8] = {0, 1, 2, 5, 8, 7, 6, 3};
 
 void RotateKernelRing(float kernel[9], float turn) {
   const float t = static_cast<float>(static_cast<double>(turn) * 8);
+  // Beyond 2^26 every float is a whole number of turns, and a place past
+  // the largest float (or NaN) names none: neither turns the ring.
+  if (!std::isfinite(t)) return;
   const double whole = std::floor(static_cast<double>(t));
   const float c = static_cast<float>(static_cast<double>(t) - whole);
   // A non-negative place on the ring for any turn: a negative Angle from a

@@ -3,10 +3,13 @@
 // frames of one pixel, clips of different sizes and formats, upward rows,
 // fields, and an allocator that refuses one request at a time. Whatever
 // comes in, a render never writes outside the out frame's pixels, never
-// touches the clips, gives back everything it takes, and answers true only
-// when it did its work. A new effect joins by being in the factory.
+// touches the clips, gives back everything it takes, answers true only when
+// it did its work and otherwise leaves a whole, opaque picture, and works no
+// more for a slider value than the range it reads sliders in allows. A new
+// effect joins by being in the factory.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstring>
@@ -15,6 +18,14 @@
 #include <vector>
 
 #include "effects/engine/effect_factory.h"
+#include "effects/engine/image_buffer.h"
+#include "effects/engine/pixel_formats.h"
+#include "effects/engine/render_frame.h"
+#include "effects/engine/routines/blends.h"
+#include "effects/engine/routines/format_conversions.h"
+#include "effects/engine/routines/pixel_copies.h"
+#include "effects/engine/routines/pixel_fills.h"
+#include "effects/engine/transition_curve.h"
 #include "tests/effects/support/default_params.h"
 #include "tests/effects/support/effect_testing.h"
 #include "tests/effects/support/fake_host.h"
@@ -31,6 +42,8 @@ using testing::TimeAt;
 
 constexpr float kInf = std::numeric_limits<float>::infinity();
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+constexpr float kLargest = std::numeric_limits<float>::max();         // 3.4028235e38
+constexpr float kSmallest = std::numeric_limits<float>::denorm_min();  // 1.4e-45
 
 std::vector<int32_t> CreatedEffects() {
   std::vector<int32_t> indices;
@@ -79,6 +92,50 @@ struct Scene {
   std::vector<uint8_t> fromBefore, toBefore;
 };
 
+// Every pixel of the frame has opaque alpha.
+bool Opaque(TestFrame& frame) {
+  const FrameDescriptor& d = frame.descriptor;
+  const int32_t alpha = AlphaChannelOf(d.format);
+  for (int32_t y = 0; y < d.height; ++y)
+    for (int32_t x = 0; x < d.width; ++x) {
+      if (d.bytesPerPixel == 16) {
+        float a;
+        std::memcpy(&a, frame.Pixel(x, y) + 4 * alpha, 4);
+        if (a != 1.0f) return false;
+      } else if (frame.Pixel(x, y)[alpha] != 255) {
+        return false;
+      }
+    }
+  return true;
+}
+
+// The out frame's bytes a failed render leaves: the plain cross-fade of the
+// clips at the weight `crossFade` gives at the time's progress, blended in
+// the outgoing clip's format (the incoming one converted to it), converted
+// into the out frame over the three frames' common area, every out pixel
+// opaque.
+std::vector<uint8_t> PlainCrossFade(const Frames& frames, float crossFade, const TimeRecord& time) {
+  Scene scene(frames);
+  ImageBuffer from, to, out, incoming, blend, area;
+  from.WrapFrame(&scene.from.descriptor);
+  to.WrapFrame(&scene.to.descriptor);
+  out.WrapFrame(&scene.out.descriptor);
+  const int32_t w = std::min({from.width, to.width, out.width}), h = std::min({from.height, to.height, out.height});
+  const float weight = TransitionCurve(FrameProgress(time), crossFade, 0).weight;
+  const ImageBuffer* second = &to;
+  if (to.format != from.format) {
+    EXPECT_TRUE(incoming.Allocate(w, h, from.bytesPerPixel, nullptr, from.format, false) &&
+                ConvertImage(&to, &incoming));
+    second = &incoming;
+  }
+  EXPECT_TRUE(blend.Allocate(w, h, from.bytesPerPixel, nullptr, from.format, false) &&
+              WeightedBlend(&from, second, &blend, 1.0f - weight, weight));
+  area.SubRect(out, 0, 0, w, h);
+  EXPECT_TRUE(out.format == from.format ? CopyImage(&blend, &area) : ConvertImage(&blend, &area));
+  EXPECT_TRUE(SetChannel(&out, 255, AlphaChannelOf(out.format)));
+  return scene.out.Snapshot();
+}
+
 class Conformance : public ::testing::TestWithParam<int32_t> {
  protected:
   void SetUp() override {
@@ -92,6 +149,18 @@ class Conformance : public ::testing::TestWithParam<int32_t> {
   }
 
   std::vector<ParamEntry> Defaults() const { return testing::DefaultParams(effect_.get()); }
+
+  // The default of the slider named `name`.
+  float SliderDefault(const char* name) const {
+    for (const ParamDescriptor& d : descriptors_)
+      if (d.kind == kParamSlider && std::strcmp(d.name, name) == 0) return d.defaultValue.slider;
+    ADD_FAILURE() << "no slider " << name;
+    return 0;
+  }
+
+  // Effects whose layering, when its images cannot be had, leaves a picture
+  // of their own (their tests pin it) rather than the plain cross-fade.
+  bool KeepsItsOwnPictureOnFailure() const { return std::strcmp(effect_->GetName(), "Paper Collage") == 0; }
 
   // Renders one scene and checks what must hold whatever the outcome; the
   // out frame's bytes are left in `scene`.
@@ -137,9 +206,16 @@ class Conformance : public ::testing::TestWithParam<int32_t> {
   std::vector<ParamDescriptor> descriptors_;
 };
 
+// Slider values no control gives: not numbers, infinite, the largest and
+// the smallest floats either way, beyond the range sliders are read in, and
+// its ends.
+constexpr float kHostileFloats[] = {kNaN,     kInf,   -kInf,      kLargest,   -kLargest, kSmallest, -kSmallest,
+                                    1e30f,    -1e30f, 1e4f,       3.0f,       -1.0f,     2.0f};
+constexpr size_t kHostileVariants = std::size(kHostileFloats);
+
 // The i-th hostile value of a parameter's kind (each kind cycles through its own).
 ParamEntry HostileEntry(int32_t kind, size_t i) {
-  static const float floats[] = {kNaN, kInf, -kInf, 1e30f, -1e30f, -1.0f, 2.0f};
+  const auto& floats = kHostileFloats;
   static const int32_t choices[] = {-1, 1000, std::numeric_limits<int32_t>::min(),
                                     std::numeric_limits<int32_t>::max()};
   static const int32_t colours[] = {-1, std::numeric_limits<int32_t>::min(), 0x7FFFFFFF};
@@ -169,8 +245,6 @@ ParamEntry HostileEntry(int32_t kind, size_t i) {
   }
   return e;
 }
-
-constexpr size_t kHostileVariants = 7;
 
 TEST_P(Conformance, RendersAnyParameterValues) {
   for (const int32_t format : {kFormatBgra8, kFormatBgraFloat}) {
@@ -285,7 +359,9 @@ TEST_P(Conformance, RefusesFloatRowsThatAreNotWholeFloats) {
 // The host allocator refuses its first request, then (in a new render) its
 // second, and so on until a render makes no more requests than were let
 // through. Each render either does its whole work, the same as with an
-// allocator that serves everything, or answers false.
+// allocator that serves everything, or answers false and leaves the plain
+// cross-fade (or, for an effect with a picture of its own for a failed
+// step, that picture, opaque and the same whichever request failed there).
 TEST_P(Conformance, AllocatorRefusingAnyOneRequestFailsCleanly) {
   const struct {
     Frames frames;
@@ -302,15 +378,75 @@ TEST_P(Conformance, AllocatorRefusingAnyOneRequestFailsCleanly) {
   for (size_t i = 0; i < std::size(cases); ++i) {
     const TimeRecord time = TimeAt(0.4);
     const std::vector<uint8_t> expected = Reference(cases[i].frames, time);
+    const std::vector<uint8_t> plain = PlainCrossFade(cases[i].frames, SliderDefault("Cross Fade"), time);
+    std::vector<uint8_t> own;
     for (int32_t refused = 0; refused < 1000; ++refused) {
       Scene scene(cases[i].frames);
       FakeMemoryAllocator allocator;
       allocator.refusedRequest = refused;
       allocator.rowPadding = cases[i].rowPadding;
+      const std::string what = "case " + std::to_string(i) + ", refusal " + std::to_string(refused);
       if (Render(&scene, Defaults(), time, &allocator)) {
-        EXPECT_EQ(scene.out.Snapshot(), expected) << "case " << i << ": true after refusal " << refused;
+        EXPECT_EQ(scene.out.Snapshot(), expected) << what << ": true, yet not the whole work";
+      } else if (scene.out.Snapshot() != plain) {
+        EXPECT_TRUE(KeepsItsOwnPictureOnFailure()) << what << ": false, and not the plain cross-fade";
+        EXPECT_TRUE(Opaque(scene.out)) << what;
+        if (own.empty()) own = scene.out.Snapshot();
+        EXPECT_EQ(scene.out.Snapshot(), own) << what << ": another picture of its own";
       }
       if (allocator.requests <= refused) break;
+    }
+  }
+}
+
+// A slider value beyond the range sliders are read in (-1..2) renders as the
+// nearest end of that range: the same picture from the same requests to the
+// host's allocator (which sees the sizes the sliders drive in the images and
+// blocks they make), so no stored or automated value makes an effect's work
+// grow past what the range allows. The picture is large enough that the
+// range's own sizes stay inside it, where the bounds of each size by the
+// picture do not hide the difference.
+TEST_P(Conformance, SlidersBeyondTheirRangeWorkAsTheRangesEnds) {
+  const Frames frames = Same({40, 32, kFormatBgra8});
+  const TimeRecord time = TimeAt(0.5);
+  struct Outcome {
+    bool rendered;
+    std::vector<uint8_t> pixels;
+    std::vector<int64_t> images;  // bytes of each image asked for, in order
+    std::vector<uint32_t> blocks;
+  };
+  const auto render = [&](const std::vector<ParamEntry>& params) {
+    Scene scene(frames);
+    FakeMemoryAllocator allocator;
+    Outcome o;
+    o.rendered = Render(&scene, params, time, &allocator);
+    o.pixels = scene.out.Snapshot();
+    for (const auto& r : allocator.imageRequests)
+      o.images.push_back(static_cast<int64_t>(r.width) * r.height * r.bytesPerPixel);
+    o.blocks = allocator.blockRequests;
+    return o;
+  };
+  for (size_t p = 0; p < descriptors_.size(); ++p) {
+    if (descriptors_[p].kind != kParamSlider) continue;
+    std::vector<ParamEntry> params = Defaults();
+    const auto renderWith = [&](float value) {
+      params[p] = testing::SliderEntry(value);
+      return render(params);
+    };
+    const Outcome lowest = renderWith(kSliderLowest), highest = renderWith(kSliderHighest);
+    const struct {
+      float value;
+      const Outcome& as;
+    } cases[] = {{3.0f, highest},     {1e4f, highest},      {1e30f, highest},       {kLargest, highest},
+                 {kInf, highest},     {-1.0000001f, lowest}, {-1e4f, lowest},       {-kLargest, lowest},
+                 {-kInf, lowest}};
+    for (const auto& c : cases) {
+      const Outcome o = renderWith(c.value);
+      const std::string what = std::string(descriptors_[p].name) + " " + std::to_string(c.value);
+      EXPECT_TRUE(o.rendered) << what;
+      EXPECT_EQ(o.images, c.as.images) << what << ": other images than the range's end";
+      EXPECT_EQ(o.blocks, c.as.blocks) << what << ": other blocks than the range's end";
+      EXPECT_EQ(o.pixels, c.as.pixels) << what << ": another picture than the range's end";
     }
   }
 }

@@ -397,23 +397,40 @@ TEST(RenderFrame, FieldFlagFollowsTheTimeRecord) {
   }
 }
 
-TEST(RenderFrame, RefusedAllocationsEndTheRenderWithoutWriting) {
+// A render that fails once it has begun leaves the plain cross-fade of the
+// clips, opaque, however far it got: drawn without memory, so also when the
+// cross-fade's own picture could not be had.
+TEST(RenderFrame, RefusedAllocationsLeaveThePlainCrossFade) {
   for (int32_t format : {kFormatBgra8, kFormatBgraFloat}) {
     // Requests a complete render makes: picture and pipeline image, plus four
     // copies for float frames.
     const int32_t requests = format == kFormatBgra8 ? 2 : 6;
     for (int32_t served = 0; served < requests; ++served) {
       SCOPED_TRACE(::testing::Message() << "format " << format << ", served " << served);
-      Scene scene(5, 3, format);
-      const std::vector<uint8_t> before = scene.out.Snapshot();
+      Scene scene(70, 3, format);  // rows longer than the strips the plain picture is drawn in
       FakeMemoryAllocator hostAllocator;
       hostAllocator.imagesBeforeRefusal = served;
-      FakeVideoHost host = HostWith(0.5f, 0.5f, 0.5f);
+      FakeVideoHost host = HostWith(0.5f, 0.0f, 1.0f);
       host.allocator = &hostAllocator;
-      const TimeRecord time = TimeAt(0.5);
+      const float weight = 0.25f;  // Cross Fade 1: the progress
+      const TimeRecord time = TimeAt(weight);
       EXPECT_FALSE(RenderNegative(&host, &scene.from.descriptor, &scene.to.descriptor,
                                   &scene.out.descriptor, &time));
-      EXPECT_EQ(scene.out.Snapshot(), before);
+      for (int32_t y = 0; y < 3; ++y)
+        for (int32_t x = 0; x < 70; ++x)
+          for (int32_t k = 0; k < 4; ++k) {
+            if (format == kFormatBgra8) {
+              const int expected =
+                  k == 3 ? 255 : Blend8(scene.from.Pixel(x, y)[k], scene.to.Pixel(x, y)[k], 1 - weight, weight);
+              ASSERT_EQ(scene.out.Pixel(x, y)[k], expected) << x << "," << y << " channel " << k;
+            } else {
+              const double expected = k == 3 ? 1.0
+                                             : scene.from.FloatPixel(x, y)[k] * (1.0 - weight) +
+                                                   scene.to.FloatPixel(x, y)[k] * static_cast<double>(weight);
+              ASSERT_NEAR(scene.out.FloatPixel(x, y)[k], expected, 1e-6) << x << "," << y << " channel " << k;
+            }
+          }
+      EXPECT_TRUE(scene.out.GuardsIntact());
       EXPECT_EQ(static_cast<int32_t>(hostAllocator.imageRequests.size()), served + 1);
       EXPECT_EQ(hostAllocator.OutstandingImages(), 0);
       EXPECT_EQ(hostAllocator.strayFrees, 0);
@@ -479,11 +496,11 @@ TEST(RenderFrame, ParametersFallBackToTheirDefaults) {
     ASSERT_TRUE(frame.Accepted());
     EXPECT_EQ(frame.Slider(0, 0.9f), 0.25f);
     EXPECT_EQ(frame.Slider(1, 0.9f), 0.9f);   // not a number
-    EXPECT_EQ(frame.Slider(2, 0.8f), 0.8f);   // infinite
+    EXPECT_EQ(frame.Slider(2, 0.8f), 2.0f);   // infinite: held to the range
     EXPECT_EQ(frame.Choice(3, 1), 3);
     EXPECT_EQ(frame.Colour(4, 0), 0x00C13E44);
     EXPECT_TRUE(frame.CheckBox(5, false));
-    EXPECT_EQ(frame.Slider(6, 0.5f), 1.0001f);  // sliders are not clamped
+    EXPECT_EQ(frame.Slider(6, 0.5f), 1.0001f);  // a value beyond the control stays
     EXPECT_EQ(frame.Slider(7, 0.6f), 0.6f);   // beyond the host's table
     EXPECT_EQ(frame.Choice(0, 2), 2);         // a kind the host does not store
   }
@@ -498,6 +515,27 @@ TEST(RenderFrame, ParametersFallBackToTheirDefaults) {
   EXPECT_EQ(frame.Slider(0, 0.7f), 0.7f);
   EXPECT_EQ(frame.Colour(4, 0x123456), 0x123456);
   EXPECT_FALSE(frame.CheckBox(5, false));
+}
+
+// Every slider value is held to the range preset files accept, whatever a
+// host stores; only NaN falls back.
+TEST(RenderFrame, SlidersAreHeldToTheRangeOfPresetFiles) {
+  Scene scene(2, 2, kFormatBgra8);
+  const TimeRecord time = TimeAt(0.5);
+  const float largest = std::numeric_limits<float>::max(), inf = std::numeric_limits<float>::infinity();
+  const float tiny = std::numeric_limits<float>::denorm_min();
+  const struct {
+    float stored, read;
+  } cases[] = {
+      {-1.0f, -1.0f}, {2.0f, 2.0f},  {1.0001f, 1.0001f}, {tiny, tiny},    {-tiny, -tiny},
+      {2.0000002f, 2.0f}, {3.0f, 2.0f}, {1e4f, 2.0f}, {largest, 2.0f}, {inf, 2.0f},
+      {-1.0000001f, -1.0f}, {-1e30f, -1.0f}, {-largest, -1.0f}, {-inf, -1.0f},
+  };
+  for (const auto& c : cases) {
+    FakeVideoHost host({SliderEntry(c.stored)});
+    RenderFrame frame(&host, &scene.from.descriptor, &scene.to.descriptor, &scene.out.descriptor, &time);
+    EXPECT_EQ(frame.Slider(0, 0.5f), c.read) << c.stored;
+  }
 }
 
 TEST(RenderFrame, CheckBoxesReadTheLowByte) {
@@ -521,7 +559,7 @@ TEST(RenderFrame, AnEffectWithItsOwnCrossFadeDeliversWithoutMixing) {
   const TimeRecord time = TimeAt(0.5);
   {
     RenderFrame frame(&host, &scene.from.descriptor, &scene.to.descriptor, &scene.out.descriptor, &time);
-    ASSERT_TRUE(frame.MakeWorkImages(WorkFormat::Bytes));
+    ASSERT_TRUE(frame.MakeWorkImages(WorkFormat::Bytes, 0.5f));
     EXPECT_EQ(frame.WorkPlain().data, nullptr);
     EXPECT_FALSE(frame.Deliver(0.5f));  // nothing to mix back
     ASSERT_TRUE(CopyImage(&frame.WorkTo(), &frame.WorkOut()));

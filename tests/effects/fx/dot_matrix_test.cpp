@@ -536,18 +536,17 @@ TEST(DotMatrix, GridCellsGrowWithTheFrameAndStayWithinBounds) {
   }
 }
 
-TEST(DotMatrix, BuffersThatCannotBeHadLeaveTheFormerPictureAndAnswerFalse) {
+TEST(DotMatrix, BuffersThatCannotBeHadLeaveThePlainCrossFadeAndAnswerFalse) {
   const struct {
     const char* what;
     int32_t imagesBeforeRefusal, blocksBeforeRefusal;
   } cases[] = {{"cell colours", -1, 0}, {"canvas", 1, -1}, {"padded picture", 2, -1}};
   for (const auto& c : cases) {
+    // Opaque also where the drawing would have left the background clear.
     for (const bool transparent : {false, true}) {
       TestFrame clip(9, 7, kFormatBgra8), out(9, 7, kFormatBgra8);
       FillGradient(clip, 5);
       FillGradient(out, 9);
-      TestFrame former(9, 7, kFormatBgra8);
-      FillGradient(former, 9);
       FakeMemoryAllocator allocator;
       allocator.imagesBeforeRefusal = c.imagesBeforeRefusal;
       allocator.blocksBeforeRefusal = c.blocksBeforeRefusal;
@@ -555,11 +554,7 @@ TEST(DotMatrix, BuffersThatCannotBeHadLeaveTheFormerPictureAndAnswerFalse) {
       params.transparent = transparent;
       EXPECT_FALSE(Render(clip, clip, out, params, 0.5, &allocator)) << c.what;
       testing::ExpectAllGivenBack(allocator, c.what);
-      for (int32_t y = 0; y < 7; ++y)
-        for (int32_t x = 0; x < 9; ++x) {
-          for (int k = 0; k < 3; ++k) ASSERT_EQ(out.Pixel(x, y)[k], former.Pixel(x, y)[k]) << c.what;
-          ASSERT_EQ(out.Pixel(x, y)[3], transparent ? 77 : 255) << c.what;
-        }
+      testing::ExpectPlainCrossFadeLeft(out, clip, clip, 0.5, params.crossFade, c.what);
     }
   }
 }

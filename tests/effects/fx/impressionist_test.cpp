@@ -230,8 +230,9 @@ Rendered Render(const Settings& s, double progress, TestFrame* clip, int32_t fra
 }
 
 // What a render without strokes and median gives: the plain cross-fade
-// colour-adjusted at the faded settings (neutral: contrast gain only), opaque.
-std::vector<uint8_t> Unpainted(TestFrame* clip, double progress, float contrast) {
+// colour-adjusted at the faded settings (neutral: contrast gain only), opaque;
+// without the adjustment, what a failed render leaves.
+std::vector<uint8_t> Unpainted(TestFrame* clip, double progress, float contrast, bool adjusted = true) {
   const TimeRecord time = TimeAt(progress);
   ImageBuffer view;
   view.WrapFrame(&clip->descriptor);
@@ -239,7 +240,9 @@ std::vector<uint8_t> Unpainted(TestFrame* clip, double progress, float contrast)
   TransitionResult plain;
   TransitionBlend(&time, &allocator, &plain, &view, &view, 1, 0);
   const float c = FadeTowardMiddle(contrast, plain.amount);
-  EXPECT_TRUE(ColorAdjust(&plain.picture, &plain.picture, c, 0.5f, 0.5f, 0.5f, &allocator));
+  if (adjusted) {
+    EXPECT_TRUE(ColorAdjust(&plain.picture, &plain.picture, c, 0.5f, 0.5f, 0.5f, &allocator));
+  }
   EXPECT_TRUE(SetChannel(&plain.picture, 255, AlphaChannelOf(plain.picture.format)));
   std::vector<uint8_t> pixels;
   for (int32_t y = 0; y < plain.picture.height; ++y)
@@ -421,9 +424,10 @@ TEST(Impressionist, PaintsTheStrokesOfItsSequence) {
   broad.brushSize = 1;
   broad.brushStroke = 0;
   broad.randomAngle = true;
-  // Values no control gives: strokes far longer and wider than the picture.
+  // The extremes of the range a stored value is held to: strokes half the
+  // picture long and up to twice as wide as it is high.
   Settings hostile = broad;
-  hostile.brushSize = 4;
+  hostile.brushSize = 2;
   hostile.brushStroke = -1;
   hostile.randomSize = true;
   const struct {
@@ -520,23 +524,28 @@ TEST(Impressionist, MedianFollowsSmoothingHeightAndField) {
   }
 }
 
-TEST(Impressionist, WithoutItsOccupancyMapItPaintsNoStrokesAndSaysSo) {
-  // Some one refused request is the occupancy map: that render answers
-  // false and shows the picture colour-adjusted, without strokes.
+TEST(Impressionist, WithoutItsImagesItLeavesThePlainCrossFadeAndSaysSo) {
+  // Whichever request is refused (the occupancy map, the strokes' records,
+  // the painting's row counts), the render answers false and leaves the
+  // plain cross-fade, opaque.
   HalfWhite picture;
   Settings s;
   s.brushSize = 1;
   s.brushStroke = 1;
-  const std::vector<uint8_t> unpainted = Unpainted(&picture.clip, 0.5, 0.5f);
-  bool found = false;
-  for (int32_t refused = 0; refused < 50 && !found; ++refused) {
+  const std::vector<uint8_t> plain = Unpainted(&picture.clip, 0.5, 0.5f, false);
+  int32_t refused = 0;
+  for (;; ++refused) {
     FakeMemoryAllocator allocator;
     allocator.refusedRequest = refused;
     const Rendered r = Render(s, 0.5, &picture.clip, 0, &allocator);
-    found = !r.result && r.pixels == unpainted;
-    if (allocator.requests <= refused) break;
+    if (allocator.requests <= refused) {
+      EXPECT_TRUE(r.result);
+      break;
+    }
+    EXPECT_FALSE(r.result) << refused;
+    EXPECT_EQ(r.pixels, plain) << refused;
   }
-  EXPECT_TRUE(found);
+  EXPECT_GE(refused, 3);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <random>
 #include <vector>
 
@@ -477,6 +478,28 @@ TEST(InkbrightPaint, BoundsHostileSmoothingAndRefusesMasks) {
   EXPECT_FALSE(InkPaintLayer(&src.image, &mask.image, 1.0f, 3.0f, 0.3f, 0.5f, 0.5f, 0, kFlat, kMid, false));
   EXPECT_FALSE(InkPaintLayer(&mask.image, &dst.image, 1.0f, 3.0f, 0.3f, 0.5f, 0.5f, 0, kFlat, kMid, false));
   EXPECT_EQ(dst.At(3, 3)[0], 1);
+}
+
+// The sizes the sliders drive on 1080 rows of 1920: the paint median's
+// radius trunc(1080 smooth 0.05 (field + 1) + 1) and the line mask's border
+// trunc(1080 width 0.02 + 2). The extremes of the range every slider is read
+// in, -1 and 2, stay well inside the picture; hostile values stop at its
+// larger side.
+TEST(InkbrightSizes, FollowTheHeightAndStayWithinThePicture) {
+  const float largest = std::numeric_limits<float>::max(), inf = std::numeric_limits<float>::infinity();
+  const struct {
+    float value;
+    bool field;
+    int32_t median, border;
+  } cases[] = {
+      {0.28f, false, 16, 8},  {0, false, 1, 2},        {1, false, 55, 23},          {1, true, 109, 23},
+      {2, false, 109, 45},    {2, true, 217, 45},      {-1, true, 0, 0},            {largest, false, 1921, 1922},
+      {inf, true, 1921, 1922}, {-largest, false, 0, 0}, {std::numeric_limits<float>::quiet_NaN(), false, 0, 0},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(PaintMedianRadius(1080, c.value, c.field, 1920), c.median) << c.value << " field " << c.field;
+    EXPECT_EQ(LineBorder(1080, c.value, 1920), c.border) << c.value;
+  }
 }
 
 // The paint layer step by step over whole pictures, each step its own pass:
@@ -1016,9 +1039,7 @@ std::vector<ParamEntry> Params(const Sliders& s) {
 
 // The render written out from the fading rules, with the steps proven above,
 // for a format-0 clip shown as both clips at a cross-fade weight of 0 or 1/2.
-// `lines` false leaves the line mask and the shading out (a host allocator
-// that runs dry before them).
-std::vector<uint8_t> ModelRender(TestFrame& clip, const Sliders& s, double progress, bool field, bool lines = true) {
+std::vector<uint8_t> ModelRender(TestFrame& clip, const Sliders& s, double progress, bool field) {
   const int32_t w = clip.descriptor.width, h = clip.descriptor.height;
   ImageBuffer plain;
   const double A = testing::ModelPlainPicture(clip, progress, s.crossFade, s.tempo, &plain);
@@ -1028,15 +1049,13 @@ std::vector<uint8_t> ModelRender(TestFrame& clip, const Sliders& s, double progr
   if (brightness < 0.5f) brightness = static_cast<float>(0.5 - 0.3 * (0.5 - brightness));
   EXPECT_TRUE(InkPaintLayer(&plain, &work.image, 1.0f, static_cast<float>(3.0 * s.layers * s.layers), s.smooth,
                             fade(s.colorShift), fade(s.color), s.sharpen, fade(s.contrast), brightness, field));
-  if (lines) {
-    MemoryAllocator allocator(nullptr);
-    FillImage(&mask.image, 255);
-    EXPECT_TRUE(InkLineMask(&plain, &mask.image, static_cast<float>(0.85 * s.cleanUp), s.density, s.width, field,
-                            &allocator));
-    InkDarkenByLines(&work.image, &mask.image, static_cast<float>(A * s.mix));
-    EXPECT_TRUE(InkShading(&work.image, &work.image, static_cast<float>(2 * A * s.shading),
-                           static_cast<float>(A * s.shading + 0.01), &allocator));
-  }
+  MemoryAllocator allocator(nullptr);
+  FillImage(&mask.image, 255);
+  EXPECT_TRUE(InkLineMask(&plain, &mask.image, static_cast<float>(0.85 * s.cleanUp), s.density, s.width, field,
+                          &allocator));
+  InkDarkenByLines(&work.image, &mask.image, static_cast<float>(A * s.mix));
+  EXPECT_TRUE(InkShading(&work.image, &work.image, static_cast<float>(2 * A * s.shading),
+                         static_cast<float>(A * s.shading + 0.01), &allocator));
   const float v = A < 0.5 ? static_cast<float>(1 - 2 * A) : 0.0f;
   return testing::ModelFinalMix(plain, work.image, v);
 }
@@ -1166,15 +1185,14 @@ TEST(InkbrightRender, LargerOutFramesKeepTheirOutsideAndTheirGuards) {
     for (int32_t x = 0; x < 30; ++x) ASSERT_EQ(std::memcmp(out.Pixel(x, y), same.Pixel(x, y), 4), 0) << x << "," << y;
 }
 
-TEST(InkbrightRender, ARefusingAllocatorDrawsNoLinesAndReportsFalse) {
+TEST(InkbrightRender, ARefusingAllocatorLeavesThePlainCrossFadeAndReportsFalse) {
   // The host serves the cross-fade picture (and, second, the mask), then
-  // refuses: no lines and no shading can be made. The picture is the paint
-  // layer alone, never darkened by a mask it could not fill, and the render
-  // says it failed.
+  // refuses: no lines and no shading can be made. The render says it failed
+  // and leaves the plain cross-fade, never the paint layer darkened by a
+  // mask it could not fill.
   TestFrame clip(24, 18, kFormatBgra8);
   DrawShapes(&clip);
   const Sliders s;
-  const std::vector<uint8_t> paintOnly = ModelRender(clip, s, 0.5, false, false);
   for (const int32_t served : {1, 2}) {
     TestFrame out(24, 18, kFormatBgra8);
     FakeMemoryAllocator refusing;
@@ -1183,7 +1201,7 @@ TEST(InkbrightRender, ARefusingAllocatorDrawsNoLinesAndReportsFalse) {
     host.allocator = &refusing;
     const TimeRecord time = TimeAt(0.5);
     EXPECT_FALSE(Inkbright()->Render(&host, &clip.descriptor, &clip.descriptor, &out.descriptor, &time)) << served;
-    ExpectFrameMatches(out, paintOnly, served == 1 ? "no mask" : "no line images");
+    testing::ExpectPlainCrossFadeLeft(out, clip, clip, 0.5, s.crossFade, served == 1 ? "no mask" : "no line images");
     testing::ExpectAllGivenBack(refusing, std::to_string(served) + " served:");
   }
 }

@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "effects/engine/effect_factory.h"
@@ -266,26 +267,31 @@ TEST(Lumenvale, UniformPictureFollowsTheColourModel) {
 // The look needs two rows and columns beyond the border it rebuilds: a
 // picture narrower or lower than five pixels keeps what the out frame held,
 // mixed as usual (at full weight a byte x comes out as x * 255 >> 8).
-TEST(Lumenvale, PicturesUnderFivePixelsSkipTheLook) {
-  const uint8_t grey[4] = {100, 100, 100, 255}, held[4] = {7, 8, 9, 10};
+TEST(Lumenvale, PicturesUnderFivePixelsGetThePlainPicture) {
+  // Nothing of what the host left in the out frame shows: a picture too
+  // small for the look is the plain cross-fade, opaque.
+  const uint8_t held[4] = {7, 8, 9, 10};
   const struct {
     int32_t width, height;
-    bool kept;
-  } cases[] = {{4, 8, true}, {8, 4, true}, {5, 8, false}, {8, 5, false}};
+    bool plain;
+  } cases[] = {{4, 8, true}, {8, 4, true}, {1, 1, true}, {5, 8, false}, {8, 5, false}};
   for (const auto& c : cases) {
     TestFrame clip(c.width, c.height, kFormatBgra8), out(c.width, c.height, kFormatBgra8);
-    clip.Fill(grey);
+    clip.FillPattern(4);
     out.Fill(held);
     RenderClip(clip, out, kPlain, 0.5);
-    const bool kept = out.Pixel(1, 1)[0] == 6 && out.Pixel(1, 1)[3] == 255;
-    EXPECT_EQ(kept, c.kept) << c.width << " x " << c.height;
+    const std::string what = std::to_string(c.width) + " x " + std::to_string(c.height);
+    if (c.plain) {
+      testing::ExpectPlainCrossFadeLeft(out, clip, clip, 0.5, kPlain.crossFade, what);
+    } else {
+      EXPECT_NE(out.Pixel(1, 1)[0], (clip.Pixel(1, 1)[0] * 254) >> 8) << what;
+    }
   }
 }
 
 // The glow images are the frames' own pixels (float frames make float
-// images), from the host's allocator; when they cannot be had the out frame
-// keeps what it held, gets the final mix and alpha, and the render says it
-// could not do its work.
+// images), from the host's allocator; when they cannot be had the render
+// says it could not do its work and leaves the plain cross-fade.
 TEST(Lumenvale, WorksInTheFramesFormatAndReportsImagesItCannotHave) {
   TestFrame from(12, 10, kFormatBgraFloat), to(12, 10, kFormatBgraFloat), out(12, 10, kFormatBgraFloat);
   from.FillPattern(1);
@@ -307,8 +313,7 @@ TEST(Lumenvale, WorksInTheFramesFormatAndReportsImagesItCannotHave) {
   refusing.imagesBeforeRefusal = 1;  // the cross-fade, then no glow images
   host.allocator = &refusing;
   EXPECT_FALSE(Lumenvale()->Render(&host, &clip.descriptor, &clip.descriptor, &held.descriptor, &time));
-  const uint8_t opaque[4] = {6, 7, 8, 255};
-  EXPECT_EQ(std::memcmp(held.Pixel(5, 5), opaque, 4), 0);
+  testing::ExpectPlainCrossFadeLeft(held, clip, clip, 0.5, 0.735f, "no glow images");
   EXPECT_EQ(refusing.OutstandingImages(), 0);
   EXPECT_TRUE(held.GuardsIntact());
 }

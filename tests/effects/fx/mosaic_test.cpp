@@ -183,19 +183,14 @@ TEST(Mosaic, TakesItsBlocksFromTheHostAndEndsCleanlyWhenRefused) {
   testing::ExpectAllGivenBack(allocator);
 
   // Without the grid or the seed list the render fails and nothing is cut:
-  // the canvas (the out frame itself) stays white.
+  // the out frame, white before the tiles are cut, gets the plain cross-fade.
   for (int32_t served = 0; served < 2; ++served) {
     FakeMemoryAllocator refusing;
     refusing.blocksBeforeRefusal = served;
     host.allocator = &refusing;
     EXPECT_FALSE(Mosaic()->Render(&host, &from.descriptor, &to.descriptor, &out.descriptor, &time)) << served;
     testing::ExpectAllGivenBack(refusing, std::to_string(served) + " served:");
-    for (int32_t y = 0; y < 48; ++y)
-      for (int32_t x = 0; x < 64; ++x) {
-        uint32_t word;
-        std::memcpy(&word, out.Pixel(x, y), 4);
-        ASSERT_EQ(word, 0xFFFFFFFFu) << served << ": " << x << "," << y;
-      }
+    testing::ExpectPlainCrossFadeLeft(out, from, to, 0.5, 0.935f, std::to_string(served) + " served");
     EXPECT_TRUE(out.GuardsIntact());
   }
 }

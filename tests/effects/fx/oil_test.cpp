@@ -76,6 +76,7 @@ TEST(Oil, WindowsFollowBrushSmoothingAndHeight) {
       {1, 0, 0, 60, 1, 0.5f, 1, 1, 0},              // no median; at least one row
       {1, -5, 0, 1080, 0, 4.5f, 0, 1, 4},           // a negative brush from a file
       {1, 3e9f, 0, 1080, 0, 4.5f, 1920, 1920, 4},   // a hostile one stops at the larger side
+      {1, 0.21f, 1e4f, 1080, 0, 4.5f, 11, 11, 1920},  // as does a hostile smoothing
   };
   for (const auto& c : cases) {
     const OilWindows w = OilWindowsFor(c.amount, c.brush, c.smoothing, c.height, c.field, 1920);

@@ -13,8 +13,10 @@
 #include "effects/engine/memory_allocator.h"
 #include "effects/engine/pixel_formats.h"
 #include "effects/engine/routines/compositing.h"
+#include "effects/engine/routines/grey_invert.h"
 #include "effects/engine/routines/pixel_copies.h"
 #include "effects/engine/routines/pixel_fills.h"
+#include "effects/engine/routines/tent_blur.h"
 #include "tests/effects/support/effect_tables.h"
 #include "tests/effects/support/effect_testing.h"
 #include "tests/effects/support/fake_host.h"
@@ -502,6 +504,45 @@ TEST(PaperCollage, RenderShadowLengthAndDirection) {
   const auto tallFlat = RenderPixels(Params(0, 0, 0, 0), 0.5, &tallFrom, &tallTo);
   const auto slanted = RenderPixels(Params(0, 0, 0, 1, 1.0f / 12), 0.5, &tallFrom, &tallTo);
   EXPECT_EQ(at(slanted, 12, 35, 24), at(tallFlat, 12, 35, 24));
+}
+
+// Layering whose images cannot be had leaves the smoothed grey picture,
+// mixed back and opaque, and the render answers false: 40 rows, Rounding 1
+// at amount 1 (a 6-tap tent), where the paper look alone is shown.
+TEST(PaperCollage, LayeringThatCannotBeHadLeavesTheSmoothedGrey) {
+  TestFrame clip(24, 40, kFormatBgra8);
+  clip.FillPattern(6);
+  ImageBuffer plain, grey;
+  ASSERT_EQ(testing::ModelPlainPicture(clip, 0.5, 1, 0, &plain), 1.0f);
+  ASSERT_TRUE(grey.Allocate(24, 40, 4, nullptr, kFormatBgra8, false));
+  ASSERT_TRUE(GreyImage(&plain, &grey) && TentBlur(&grey, &grey, 6, 6, nullptr));
+  const std::vector<uint8_t> expected = testing::ModelFinalMix(plain, grey, 0);
+
+  const auto params = Params(1, 1, 0, 1);
+  const TimeRecord time = TimeAt(0.5);
+  // The layering's requests are the level image (the picture's size, one
+  // byte per pixel) and those after it.
+  FakeMemoryAllocator serving;
+  FakeVideoHost host(params);
+  host.allocator = &serving;
+  TestFrame out(24, 40, kFormatBgra8);
+  ASSERT_TRUE(PaperCollage()->Render(&host, &clip.descriptor, &clip.descriptor, &out.descriptor, &time));
+  int32_t first = 0;
+  for (; first < static_cast<int32_t>(serving.imageRequests.size()); ++first) {
+    const auto& r = serving.imageRequests[first];
+    if (r.width == 24 && r.height == 40 && r.bytesPerPixel == 1) break;
+  }
+  ASSERT_LT(first + 1, serving.requests) << "a level image and more";
+  for (int32_t refused = first; refused < serving.requests; ++refused) {
+    FakeMemoryAllocator refusing;
+    refusing.refusedRequest = refused;
+    host.allocator = &refusing;
+    EXPECT_FALSE(PaperCollage()->Render(&host, &clip.descriptor, &clip.descriptor, &out.descriptor, &time));
+    std::vector<uint8_t> pixels;
+    for (int y = 0; y < 40; ++y) pixels.insert(pixels.end(), out.Row(y), out.Row(y) + 4 * 24);
+    EXPECT_EQ(pixels, expected) << "refusing request " << refused;
+    testing::ExpectAllGivenBack(refusing);
+  }
 }
 
 }  // namespace

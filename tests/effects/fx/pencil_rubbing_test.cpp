@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 #include "effects/engine/routines/color_adjust.h"
@@ -74,6 +75,10 @@ TEST(PencilRubbing, AngleTurnsTheKernelRing) {
       {-0.125f, kOneBack},  {-0.875f, kOnePlace}, {-1.0f, kUnturned},
       {-0.9375f, kHalfPlace},  // t = -7.5: whole part -8, fraction 0.5
       {1e30f, kUnturned},   {-3e9f, kUnturned},
+      // Turns whose place overflows a float, or is none, leave the ring.
+      {3.4028235e38f, kUnturned}, {-3.4028235e38f, kUnturned},
+      {std::numeric_limits<float>::infinity(), kUnturned}, {-std::numeric_limits<float>::infinity(), kUnturned},
+      {std::numeric_limits<float>::quiet_NaN(), kUnturned},
   };
   for (const auto& c : cases) {
     float kernel[9];
@@ -250,7 +255,7 @@ TEST(PencilRubbing, ReversedOrderGivesTheSamePicture) {
 
 // The cross-fade's image, then the padded strips along the four edges (a
 // picture this small is padded whole): any of them refused ends the render
-// with false and the out frame as it was.
+// with false and the plain cross-fade in the out frame.
 TEST(PencilRubbing, EndsWithFalseWhenAWorkImageCannotBeHad) {
   const struct {
     int32_t w, h;
@@ -271,11 +276,10 @@ TEST(PencilRubbing, EndsWithFalseWhenAWorkImageCannotBeHad) {
       FakeMemoryAllocator refusing;
       refusing.refusedRequest = refused;
       host.allocator = &refusing;
-      TestFrame untouched(size.w, size.h, kFormatBgra8);
-      untouched.FillPattern(9);
-      const std::vector<uint8_t> before = untouched.Snapshot();
-      EXPECT_FALSE(Rubbing()->Render(&host, &clip.descriptor, &clip.descriptor, &untouched.descriptor, &time)) << refused;
-      EXPECT_EQ(untouched.Snapshot(), before) << refused;
+      TestFrame held(size.w, size.h, kFormatBgra8);
+      held.FillPattern(9);
+      EXPECT_FALSE(Rubbing()->Render(&host, &clip.descriptor, &clip.descriptor, &held.descriptor, &time)) << refused;
+      testing::ExpectPlainCrossFadeLeft(held, clip, clip, 0.5, Sliders().crossFade, std::to_string(refused));
       testing::ExpectAllGivenBack(refusing, "refusing request " + std::to_string(refused) + ":");
     }
   }

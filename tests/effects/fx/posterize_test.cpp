@@ -363,18 +363,22 @@ TEST(Posterize, LevelChoicesOutsideTheTableAreRefused) {
 
 TEST(Posterize, AWorkImageRefusedEndsTheRenderWithFalse) {
   // Requests: the cross-fade, then the float path's work strip (the 8-bit
-  // paths work in the output image itself).
+  // paths work in the output image itself). The out frame is left with the
+  // plain cross-fade of the clip with itself: the clip, alpha (first) opaque.
   for (const int32_t format : {kFormatArgbFloat}) {
     TestFrame clip(6, 5, format), out(6, 5, format);
     clip.FillPattern(2);
-    const std::vector<uint8_t> before = out.Snapshot();
     FakeVideoHost host(Settings().Entries());
     FakeMemoryAllocator refusing;
     refusing.refusedRequest = 1;
     host.allocator = &refusing;
     const TimeRecord time = TimeAt(0.5);
     EXPECT_FALSE(Posterize()->Render(&host, &clip.descriptor, &clip.descriptor, &out.descriptor, &time)) << format;
-    EXPECT_EQ(out.Snapshot(), before) << format;
+    for (int32_t y = 0; y < 5; ++y)
+      for (int32_t x = 0; x < 6; ++x)
+        for (int32_t k = 0; k < 4; ++k)
+          EXPECT_NEAR(out.FloatPixel(x, y)[k], k == 0 ? 1.0f : clip.FloatPixel(x, y)[k], 1e-6) << x << "," << y;
+    EXPECT_TRUE(out.GuardsIntact());
     EXPECT_EQ(refusing.requests, 2) << format;
     testing::ExpectAllGivenBack(refusing, "format " + std::to_string(format) + ":");
   }

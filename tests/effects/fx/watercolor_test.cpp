@@ -250,8 +250,8 @@ TEST(Watercolor, EveryPipelineStepMatchesThePlainModel) {
   quick.tempo = 0.0f;  // the look's amount is twice the progress near the start
   Sliders quickNarrow = quick;
   quickNarrow.crossFade = 0.5f;  // the clips do not cross-fade before progress 0.25
-  Sliders hugeBrush = defaults;
-  hugeBrush.brush = 1e6f;  // only a stored file holds one
+  Sliders widest = defaults;
+  widest.brush = 2;  // the largest a stored value is read as
   Sliders narrow = defaults;
   narrow.crossFade = 0.5f;  // Tempo 0.335: amount 1 - (1 - 2 p)^2.005
   const struct {
@@ -268,7 +268,7 @@ TEST(Watercolor, EveryPipelineStepMatchesThePlainModel) {
       {"field of 240 rows: one pass", 10, 240, 1, defaults, 0.5},
       {"field of 260 rows: two passes", 10, 260, 1, defaults, 0.5},
       {"no median: colour and sharpen only", 24, 100, 0, noBrush, 0.5},
-      {"a huge brush on a wide picture: a window as wide as the picture", 40, 6, 0, hugeBrush, 0.5},
+      {"the widest brush: radius 5", 24, 100, 0, widest, 0.5},
       {"colour sliders away from neutral", 24, 100, 0, colourful, 0.5},
       {"field with radius 1: at least one row down", 24, 100, 1, noBrush, 0.5},
       {"faded colours, amount 0.04: mostly the plain picture", 24, 100, 0, quick, 0.02},

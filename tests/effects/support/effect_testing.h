@@ -135,4 +135,25 @@ inline void ExpectPlainClipsAtTheEnds(int32_t effect, const std::vector<ParamEnt
   }
 }
 
+// What a failed render leaves in an out frame of format 0 from clips of
+// format 0: their plain cross-fade at `progress` (the cross-fade weighs by
+// whole 255ths and divides by 256), opaque. Reports the first pixel that
+// differs.
+inline void ExpectPlainCrossFadeLeft(TestFrame& out, TestFrame& from, TestFrame& to, double progress,
+                                     float crossFade, const std::string& what) {
+  const float weight = TransitionCurve(static_cast<float>(progress), crossFade, 0).weight;
+  const int kFrom = static_cast<int>(static_cast<double>(1.0f - weight) * 255);
+  const int kTo = static_cast<int>(static_cast<double>(weight) * 255);
+  for (int32_t y = 0; y < out.descriptor.height; ++y)
+    for (int32_t x = 0; x < out.descriptor.width; ++x)
+      for (int k = 0; k < 4; ++k) {
+        const int expected = k == 3 ? 255 : (from.Pixel(x, y)[k] * kFrom + to.Pixel(x, y)[k] * kTo) >> 8;
+        if (out.Pixel(x, y)[k] != expected) {
+          ADD_FAILURE() << what << ": pixel " << x << "," << y << " channel " << k << " is "
+                        << int{out.Pixel(x, y)[k]} << ", the plain cross-fade has " << expected;
+          return;
+        }
+      }
+}
+
 }  // namespace tw::testing
