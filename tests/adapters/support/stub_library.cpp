@@ -63,25 +63,25 @@ class StubEffect final : public StubObject<StubEffect, IVideoEffect, kIidIVideoE
   }
 
   const char* GetName() override { return name_; }
-  int32_t GetFlags() override { return kEffectFlagsCommon; }
+  int32_t GetFlags() override { return g_state.effectFlags != 0 ? g_state.effectFlags : kEffectFlagsCommon; }
   bool GetParamInfo(int32_t index, ParamDescriptor* out) override {
     return DescribeParam(kStubParams, kStubParamCount, index, out);
   }
   bool Render(IVideoHost* host, const FrameDescriptor* from, const FrameDescriptor* to,
               FrameDescriptor* out, const TimeRecord* time) override {
     const int32_t slot = g_state.renderCount++;
-    if (slot >= StubLibraryState::kMaxRenders) return true;
+    if (slot >= StubLibraryState::kMaxRenders) return !g_state.renderFails;
     StubRender& render = g_state.renders[slot];
     render.effectIndex = index_;
     render.from = *from;
-    render.to = *to;
+    render.to = to != nullptr ? *to : FrameDescriptor{};
     render.out = *out;
     render.time = *time;
     for (int32_t i = 0; i < kStubParamCount; ++i) {
       render.params[i] = ParamEntry{};
       render.paramRead[i] = host->GetParam(i, &render.params[i], kStubParams[i].kind);
     }
-    return true;
+    return !g_state.renderFails;
   }
   const char* GetPresetName(int32_t) override { return nullptr; }
   bool GetPresetValue(int32_t, int32_t, ParamValue*) override { return false; }

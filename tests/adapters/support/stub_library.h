@@ -41,7 +41,7 @@ enum class StubCanUnload : int32_t {
 struct StubRender {
   int32_t effectIndex;
   FrameDescriptor from;
-  FrameDescriptor to;
+  FrameDescriptor to;        // all 0 when Render was given none
   FrameDescriptor out;
   TimeRecord time;
   bool paramRead[kStubParamCount];  // GetParam's answer
@@ -52,6 +52,8 @@ struct StubLibraryState {
   // Switches.
   StubCanUnload canUnload;
   bool nullLibrary;          // GetEffectsLibrary returns null
+  bool renderFails;          // Render returns false
+  int32_t effectFlags;       // GetFlags' answer; 0: kEffectFlagsCommon
   StubEventLog* events;      // null: no events recorded
 
   // What the stub saw.

@@ -1,0 +1,284 @@
+// The AVX host interfaces as this plug-in uses them. The hosts' own
+// definitions are not ours to use; this layer names each host object by the
+// role the plug-in gives it and holds the slots by their places. Every slot
+// uses the COM calling convention and takes exactly the arguments the host
+// passes or expects: on the 32-bit build the callee pops them, so a wrong count
+// would unbalance the caller's stack. Slots the plug-in neither calls nor
+// answers keep their places as `ReservedN` and are never called.
+#pragma once
+#include <cstdint>
+
+#include "adapters/link/guid_text.h"
+#include "effects/engine/contracts.h"
+
+namespace tw::avx {
+
+#define TW_AVX_CALL TW_COMCALL
+
+// The host's result codes.
+constexpr HResult kAvxOk = 0;
+constexpr HResult kAvxNotImplemented = static_cast<HResult>(0x80000001u);
+constexpr HResult kAvxOutOfMemory = static_cast<HResult>(0x80000002u);
+constexpr HResult kAvxInvalidArgument = static_cast<HResult>(0x80000003u);
+constexpr HResult kAvxNoInterface = static_cast<HResult>(0x80000004u);
+constexpr HResult kAvxNullPointer = static_cast<HResult>(0x80000005u);
+constexpr HResult kAvxFailure = static_cast<HResult>(0x80000008u);
+constexpr HResult kAvxUnexpected = static_cast<HResult>(0x8000FFFFu);
+
+// The host's unknown is COM's.
+using IACFUnknown = IUnknown;
+inline constexpr Guid kIidIACFUnknown = kIidIUnknown;
+
+// ---------------------------------------------------------------------------
+// Identifiers.
+
+// Interfaces of the plug-in's objects.
+inline constexpr Guid kIidIACFClassFactory = GuidText("80996EEE-7FCF-11D6-ACA8-00306542A024");
+inline constexpr Guid kIidIAVXEffect = GuidText("31FF7105-88A3-4496-9DCA-C2A208623B5B");
+inline constexpr Guid kIidIAVXTimeNeighborhood = GuidText("6A6755C0-0C99-4374-866F-E1E08F190636");
+
+// The host's definition factory and what it makes.
+inline constexpr Guid kIidDefinitionFactory = GuidText("382B6A96-7FD0-11D6-BCFE-00306542A024");
+inline constexpr Guid kClassPluginDefinition = GuidText("6F8508AE-7295-11D6-8952-0030658A6504");
+inline constexpr Guid kIidPluginDefinition = GuidText("00EEF015-7FD0-11D6-8485-00306542A024");
+inline constexpr Guid kClassEffectDefinition = GuidText("FA6CE63D-35C3-469C-8D80-F9CF8FCE7A01");
+inline constexpr Guid kIidEffectDefinition = GuidText("EA08C929-6B1C-4195-A0F8-872444E150A4");
+inline constexpr Guid kClassParameterUpdateDefinition = GuidText("6C422BFA-70E5-11D6-8CDD-0030658A6504");
+inline constexpr Guid kIidParameterUpdateDefinition = GuidText("1718A226-7FD0-11D6-BD1D-00306542A024");
+// Component kinds.
+inline constexpr Guid kKindEffect = GuidText("30F97600-68FC-11D5-8CC5-8AB41B9EF840");
+inline constexpr Guid kKindParameterUpdate = GuidText("A32E8C65-971F-48B4-828F-0A1C2EFDFE62");
+// Attribute value types.
+inline constexpr Guid kTypeText = GuidText("40C6B9BA-7103-11D6-BB30-0030658A6504");
+inline constexpr Guid kTypeGuid = GuidText("905DBB84-7104-11D6-AED3-0030658A6504");
+inline constexpr Guid kTypeInt32 = GuidText("27A179D8-7103-11D6-94F7-0030658A6504");
+// Attributes.
+inline constexpr Guid kAttributePluginLabel = GuidText("3C099C4A-7FD2-11D6-9AEF-00306542A024");
+inline constexpr Guid kAttributeEffectLabel = GuidText("A9DADEFC-D63D-46D9-BD5D-527B495FED97");
+inline constexpr Guid kAttributeParameterUpdate = GuidText("0C39EDDF-E166-00AB-ABEA-F2DAC41C3018");
+inline constexpr Guid kAttributeNeighbourFrames = GuidText("B3BC1BFB-E2A7-11D6-826D-00306542A024");
+inline constexpr Guid kAttributeTwoInputs = GuidText("7B802742-B7EF-0098-98D0-D8FF86B2F8EB");
+// The four integer attributes every effect component carries, in order.
+inline constexpr Guid kAttributesAlways[4] = {
+    GuidText("B394EA69-E2A7-11D6-8D39-00306542A024"), GuidText("B39F36A2-E2A7-11D6-957C-00306542A024"),
+    GuidText("B3F06A93-E2A7-11D6-837E-00306542A024"), GuidText("B3EB641A-E2A7-11D6-82BD-00306542A024")};
+
+// Render objects.
+inline constexpr Guid kIidInputA = GuidText("4ABD6F8B-F4D6-47FF-A213-706E37A5E5EC");
+inline constexpr Guid kIidInputB = GuidText("C4B91F61-2C72-4545-9D6F-4A040A58ECC0");
+inline constexpr Guid kIidOutputA = GuidText("A3F7AE7E-4DA7-4C20-851E-4736E86E705E");
+inline constexpr Guid kIidOutputB = GuidText("9D942896-AB0A-430A-9FB0-29A4935DA1DC");
+
+// Parameters: the lookup interface and the value types by kind.
+inline constexpr Guid kIidParameterLookup = GuidText("8311B97A-ACC0-446F-AA15-D21326391173");
+inline constexpr Guid kTypePoint = GuidText("79B43006-7971-11D6-B142-00306542A024");
+inline constexpr Guid kTypeChoice = GuidText("52B99EB7-7103-11D6-A663-0030658A6504");
+inline constexpr Guid kTypeSlider = GuidText("B6F8CE00-7233-11D6-ACF3-0030658A6504");
+inline constexpr Guid kTypeColour = GuidText("AA3FDAF4-7971-11D6-8793-00306542A024");
+inline constexpr Guid kTypeCheckBox = GuidText("27A179D8-7103-11D6-94F7-0030658A6504");
+inline constexpr Guid kAttributeSliderMinimum = GuidText("81864EE2-A3F1-3235-90C6-1B1651F03BF5");
+inline constexpr Guid kAttributeSliderMaximum = GuidText("F41F6E7C-34D5-3F4F-B3FF-AB02AF32AE63");
+
+// ---------------------------------------------------------------------------
+// The plug-in's own faces.
+
+class IACFClassFactory : public IACFUnknown {
+ public:
+  virtual HResult TW_AVX_CALL CreateInstance(IACFUnknown* host, IACFUnknown* outer, const Guid& iid,
+                                             void** out) = 0;
+
+ protected:
+  ~IACFClassFactory() = default;
+};
+
+class IAVXContext;
+class IAVXTimeSource;
+class IAVXOutputSource;
+
+// The effect component's face. Only RenderFrame (slot 8) does anything; the
+// other slots answer without reading their arguments.
+class IAVXEffect : public IACFUnknown {
+ public:
+  virtual HResult TW_AVX_CALL Slot3(void*, void*, void*, void*, void*, void*, void*) = 0;
+  virtual HResult TW_AVX_CALL Slot4(void*) = 0;
+  virtual HResult TW_AVX_CALL Slot5(void*, void*) = 0;
+  virtual HResult TW_AVX_CALL Slot6(void*, void*, void*) = 0;
+  virtual HResult TW_AVX_CALL Slot7(void*, void*, void*, void*, void*) = 0;
+  // Arguments 2, 3 and 5 are not read.
+  virtual HResult TW_AVX_CALL RenderFrame(IAVXContext* context, void* unused2, void* unused3,
+                                          IAVXTimeSource* frameTime, void* unused5,
+                                          IAVXTimeSource* position, IAVXOutputSource* output) = 0;
+  virtual HResult TW_AVX_CALL Slot9(void*, void*, void*, void*, void*) = 0;
+  virtual HResult TW_AVX_CALL Slot10(void*, void*, void*) = 0;
+  virtual HResult TW_AVX_CALL Slot11(void*, void*) = 0;
+
+ protected:
+  ~IAVXEffect() = default;
+};
+
+class IAVXTimeNeighborhood : public IACFUnknown {
+ public:
+  // 1 when the effect wants neighbour frames, else 0.
+  virtual HResult TW_AVX_CALL WantsNeighbours(void*) = 0;
+  virtual HResult TW_AVX_CALL NeighbourSlot4(void*, void*, void*, void*, void*) = 0;
+  virtual HResult TW_AVX_CALL NeighbourSlot5(void*, void*, void*, void*, void*) = 0;
+
+ protected:
+  ~IAVXTimeNeighborhood() = default;
+};
+
+// ---------------------------------------------------------------------------
+// Host objects of registration.
+
+// The host's definition factory (kIidDefinitionFactory, asked of the host).
+class IACFDefinitionFactory : public IACFUnknown {
+ public:
+  virtual HResult TW_AVX_CALL CreateInstance(const Guid& classId, IACFUnknown* outer, const Guid& iid,
+                                             void** out) = 0;
+
+ protected:
+  ~IACFDefinitionFactory() = default;
+};
+
+// What every definition has: attributes. `size` is the value's byte count,
+// -1 for terminated text.
+class IACFDefinition : public IACFUnknown {
+ public:
+  virtual HResult TW_AVX_CALL SetAttribute(const Guid& attribute, const Guid& type, const void* value,
+                                           int32_t size) = 0;
+  virtual void TW_AVX_CALL Reserved4() = 0;
+  virtual void TW_AVX_CALL Reserved5() = 0;
+
+ protected:
+  ~IACFDefinition() = default;
+};
+
+class IACFPluginDefinition : public IACFDefinition {
+ public:
+  virtual HResult TW_AVX_CALL Initialize(const Guid& plugin, int32_t major, int32_t minor,
+                                         const wchar_t* name, const Guid& vendor,
+                                         const wchar_t* vendorName, int32_t components,
+                                         int32_t reserved) = 0;
+
+ protected:
+  ~IACFPluginDefinition() = default;
+};
+
+// An effect's or a parameter-update component's definition.
+class IACFComponentDefinition : public IACFDefinition {
+ public:
+  virtual HResult TW_AVX_CALL Initialize(const Guid& component, const Guid& kind, int32_t major,
+                                         int32_t minor, const Guid& classId, const wchar_t* name) = 0;
+
+ protected:
+  ~IACFComponentDefinition() = default;
+};
+
+// ---------------------------------------------------------------------------
+// Host objects of a render. Values come back through the last argument; a
+// negative result is a failure.
+
+// A picture of the host.
+class IAVXPicture : public IACFUnknown {
+ public:
+  virtual void TW_AVX_CALL Reserved3() = 0;
+  virtual HResult TW_AVX_CALL GetWidth(int32_t* out) = 0;
+  virtual HResult TW_AVX_CALL GetHeight(int32_t* out) = 0;
+  virtual HResult TW_AVX_CALL GetHostWord1(int32_t* out) = 0;
+  virtual HResult TW_AVX_CALL GetHostWord2(int32_t* out) = 0;
+  virtual HResult TW_AVX_CALL GetLayout(int32_t* out) = 0;
+  virtual HResult TW_AVX_CALL GetField(int32_t* out) = 0;
+  virtual void TW_AVX_CALL Reserved10() = 0;
+  virtual HResult TW_AVX_CALL GetPixelAspect(double* out) = 0;
+  virtual void TW_AVX_CALL Reserved12() = 0;
+  virtual HResult TW_AVX_CALL GetRowStride(int32_t plane, int32_t* out) = 0;
+  virtual void TW_AVX_CALL Reserved14() = 0;
+  virtual void TW_AVX_CALL Reserved15() = 0;
+  virtual void TW_AVX_CALL Reserved16() = 0;
+  virtual HResult TW_AVX_CALL GetPixels(void** out) = 0;
+
+ protected:
+  ~IAVXPicture() = default;
+};
+
+// One input of a render.
+class IAVXInput : public IACFUnknown {
+ public:
+  virtual void TW_AVX_CALL Reserved3() = 0;
+  virtual void TW_AVX_CALL Reserved4() = 0;
+  virtual HResult TW_AVX_CALL GetPicture(double frameTime, int32_t field, int32_t layout,
+                                         IAVXPicture** out) = 0;
+
+ protected:
+  ~IAVXInput() = default;
+};
+
+// Where the output picture comes from.
+class IAVXOutputSource : public IACFUnknown {
+ public:
+  virtual void TW_AVX_CALL Reserved3() = 0;
+  virtual HResult TW_AVX_CALL GetPicture(int32_t index, const Guid& iidA, const Guid& iidB,
+                                         IAVXPicture** out) = 0;
+
+ protected:
+  ~IAVXOutputSource() = default;
+};
+
+// A time: the current position (in frames) or a frame time.
+class IAVXTimeSource : public IACFUnknown {
+ public:
+  virtual HResult TW_AVX_CALL GetTime(double* out) = 0;
+
+ protected:
+  ~IAVXTimeSource() = default;
+};
+
+// A host parameter (found through IAVXContext::FindParameter).
+class IAVXParameter : public IACFUnknown {
+ public:
+  // An attribute of the parameter's definition (the slider's range).
+  virtual HResult TW_AVX_CALL GetAttribute(const Guid& attribute, const Guid& type, void* value,
+                                           int32_t size) = 0;
+  virtual void TW_AVX_CALL Reserved4() = 0;
+  virtual void TW_AVX_CALL Reserved5() = 0;
+  virtual void TW_AVX_CALL Reserved6() = 0;
+  virtual void TW_AVX_CALL Reserved7() = 0;
+  virtual void TW_AVX_CALL Reserved8() = 0;
+  // The value at `time`, animation applied.
+  virtual HResult TW_AVX_CALL GetValueAt(double time, const Guid& type, void* value, int32_t size) = 0;
+
+ protected:
+  ~IAVXParameter() = default;
+};
+
+// The render context of a frame; as a parameter set it finds the effect's
+// host parameters.
+class IAVXContext : public IACFUnknown {
+ public:
+  virtual void TW_AVX_CALL Reserved3() = 0;
+  virtual void TW_AVX_CALL Reserved4() = 0;
+  // The rows of a whole frame.
+  virtual HResult TW_AVX_CALL GetFrameHeight(uint32_t* out) = 0;
+  virtual void TW_AVX_CALL Reserved6() = 0;
+  virtual void TW_AVX_CALL Reserved7() = 0;
+  virtual void TW_AVX_CALL Reserved8() = 0;
+  // The transition's length in frames.
+  virtual HResult TW_AVX_CALL GetLength(uint32_t* out) = 0;
+  virtual void TW_AVX_CALL Reserved10() = 0;
+  virtual HResult TW_AVX_CALL GetInputCount(uint32_t* out) = 0;
+  virtual HResult TW_AVX_CALL GetInput(uint32_t index, const Guid& iidA, const Guid& iidB,
+                                       IAVXInput** out) = 0;
+  virtual void TW_AVX_CALL Reserved13() = 0;
+  virtual void TW_AVX_CALL Reserved14() = 0;
+  virtual void TW_AVX_CALL Reserved15() = 0;
+  virtual void TW_AVX_CALL Reserved16() = 0;
+  virtual void TW_AVX_CALL Reserved17() = 0;
+  virtual HResult TW_AVX_CALL FindParameter(const Guid& parameter, const Guid& iid, void** out) = 0;
+  virtual void TW_AVX_CALL Reserved19() = 0;
+  virtual HResult TW_AVX_CALL GetFrameRate(double* out) = 0;
+
+ protected:
+  ~IAVXContext() = default;
+};
+
+}  // namespace tw::avx
