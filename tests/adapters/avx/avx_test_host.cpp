@@ -1,0 +1,245 @@
+#include "tests/adapters/avx/avx_test_host.h"
+
+#include <cstdio>
+#include <cstring>
+#include <cwchar>
+
+#include "adapters/avx/effect_table.h"
+#include "adapters/link/lib_link.h"
+
+namespace tw::testing {
+
+using namespace avx;
+
+std::string GuidString(const Guid& g) {
+  char text[40];
+  std::snprintf(text, sizeof text, "%08X-%04X-%04X-%02X%02X-%02X%02X%02X%02X%02X%02X",
+                static_cast<unsigned>(g.data1), g.data2, g.data3, g.data4[0], g.data4[1], g.data4[2],
+                g.data4[3], g.data4[4], g.data4[5], g.data4[6], g.data4[7]);
+  return text;
+}
+
+const RecordedAttribute* RecordedDefinition::Find(const Guid& attribute) const {
+  for (const RecordedAttribute& a : attributes) {
+    if (IsEqualGuid(a.attribute, attribute)) return &a;
+  }
+  return nullptr;
+}
+
+std::wstring RecordedDefinition::Text(const Guid& attribute) const {
+  const RecordedAttribute* a = Find(attribute);
+  if (a == nullptr) return L"<none>";
+  return std::wstring(reinterpret_cast<const wchar_t*>(a->value.data()), a->value.size() / sizeof(wchar_t));
+}
+
+template <class Interface>
+HResult RecordingDefinition<Interface>::SetAttribute(const Guid& attribute, const Guid& type,
+                                                     const void* value, int32_t size) {
+  RecordedAttribute a{attribute, type, {}, size};
+  const auto* bytes = static_cast<const uint8_t*>(value);
+  const size_t count = size >= 0 ? static_cast<size_t>(size)
+                                 : std::wcslen(static_cast<const wchar_t*>(value)) * sizeof(wchar_t);
+  a.value.assign(bytes, bytes + count);
+  record.attributes.push_back(a);
+  return kAvxOk;
+}
+
+HResult HostPluginDefinition::Initialize(const Guid& plugin, int32_t major, int32_t minor,
+                                         const wchar_t* name, const Guid& vendor,
+                                         const wchar_t* vendorName, int32_t components, int32_t reserved) {
+  ++record.initializeCalls;
+  record.guids = {plugin, vendor};
+  record.numbers = {major, minor, components, reserved};
+  record.texts = {name, vendorName};
+  return kAvxOk;
+}
+
+HResult HostComponentDefinition::Initialize(const Guid& component, const Guid& kind, int32_t major,
+                                            int32_t minor, const Guid& classId, const wchar_t* name) {
+  ++record.initializeCalls;
+  record.guids = {component, kind, classId};
+  record.numbers = {major, minor};
+  record.texts = {name};
+  return kAvxOk;
+}
+
+HResult HostDefinitionFactory::CreateInstance(const Guid& classId, IACFUnknown* outer, const Guid& iid,
+                                              void** out) {
+  records.push_back(std::make_unique<RecordedDefinition>());
+  RecordedDefinition& record = *records.back();
+  record.classId = classId;
+  record.iid = iid;
+  record.outer = outer != nullptr;
+  *out = nullptr;
+  if (IsEqualGuid(iid, kIidPluginDefinition)) {
+    plugins.push_back(std::make_unique<HostPluginDefinition>(record));
+    *out = static_cast<IACFPluginDefinition*>(plugins.back().get());
+  } else if (IsEqualGuid(iid, kIidEffectDefinition) || IsEqualGuid(iid, kIidParameterUpdateDefinition)) {
+    components.push_back(std::make_unique<HostComponentDefinition>(record));
+    *out = static_cast<IACFComponentDefinition*>(components.back().get());
+  } else {
+    return kAvxNoInterface;
+  }
+  static_cast<IACFUnknown*>(*out)->AddRef();
+  return kAvxOk;
+}
+
+void* AvxHost::Answer(const Guid& iid) {
+  if (offersFactory && IsEqualGuid(iid, kIidDefinitionFactory)) {
+    return static_cast<IACFDefinitionFactory*>(&factory);
+  }
+  return AvxHostObject::Answer(iid);
+}
+
+HResult HostPicture::GetPixelAspect(double* out) {
+  *out = pixelAspect;
+  return kAvxOk;
+}
+
+HResult HostPicture::GetRowStride(int32_t plane, int32_t* out) {
+  stridePlanes.push_back(plane);
+  *out = frame.descriptor.rowStride;
+  return kAvxOk;
+}
+
+HResult HostPicture::GetPixels(void** out) {
+  *out = frame.descriptor.pixels;
+  return kAvxOk;
+}
+
+HResult HostInput::GetPicture(double frameTime, int32_t field, int32_t layout, IAVXPicture** out) {
+  requests.push_back({frameTime, field, layout});
+  *out = picture;
+  picture->AddRef();
+  return kAvxOk;
+}
+
+HResult HostOutput::GetPicture(int32_t index, const Guid& iidA, const Guid& iidB, IAVXPicture** out) {
+  ++requests;
+  if (index != 0 || !IsEqualGuid(iidA, kIidOutputA) || !IsEqualGuid(iidB, kIidOutputB)) {
+    return kAvxInvalidArgument;
+  }
+  *out = picture;
+  picture->AddRef();
+  return kAvxOk;
+}
+
+HResult HostParameter::GetAttribute(const Guid& attribute, const Guid& type, void* value, int32_t size) {
+  if (!IsEqualGuid(type, kTypeSlider) || size != sizeof(double)) return kAvxInvalidArgument;
+  if (IsEqualGuid(attribute, kAttributeSliderMinimum)) {
+    std::memcpy(value, &minimum, sizeof minimum);
+  } else if (IsEqualGuid(attribute, kAttributeSliderMaximum)) {
+    std::memcpy(value, &maximum, sizeof maximum);
+  } else {
+    return kAvxInvalidArgument;
+  }
+  return kAvxOk;
+}
+
+HResult HostParameter::GetValueAt(double time, const Guid& asked, void* out, int32_t size) {
+  timesAsked.push_back(time);
+  if (!IsEqualGuid(asked, type) || size != static_cast<int32_t>(value.size())) return kAvxInvalidArgument;
+  std::memcpy(out, value.data(), value.size());
+  return kAvxOk;
+}
+
+namespace {
+
+template <class T>
+HostParameter ParameterOf(const Guid& type, const T& value) {
+  HostParameter p;
+  p.type = type;
+  const auto* bytes = reinterpret_cast<const uint8_t*>(&value);
+  p.value.assign(bytes, bytes + sizeof value);
+  return p;
+}
+
+}  // namespace
+
+HostParameter SliderParameter(double value, double minimum, double maximum) {
+  HostParameter p = ParameterOf(kTypeSlider, value);
+  p.minimum = minimum;
+  p.maximum = maximum;
+  return p;
+}
+
+HostParameter ColourParameter(double r, double g, double b) {
+  const double rgb[3] = {r, g, b};
+  return ParameterOf(kTypeColour, rgb);
+}
+
+HostParameter PointParameter(double x, double y) {
+  const double xy[2] = {x, y};
+  return ParameterOf(kTypePoint, xy);
+}
+
+HostParameter IntParameter(const Guid& type, int32_t value) { return ParameterOf(type, value); }
+
+HResult HostContext::GetInput(uint32_t index, const Guid& iidA, const Guid& iidB, IAVXInput** out) {
+  inputsAsked.push_back(index);
+  if (failing == "GetInput") return failure;
+  if (index >= inputs.size() || !IsEqualGuid(iidA, kIidInputA) || !IsEqualGuid(iidB, kIidInputB)) {
+    return kAvxInvalidArgument;
+  }
+  *out = inputs[index];
+  inputs[index]->AddRef();
+  return kAvxOk;
+}
+
+HResult HostContext::FindParameter(const Guid& parameter, const Guid& iid, void** out) {
+  parametersAsked.push_back(parameter);
+  *out = nullptr;
+  const auto found = parameters.find(GuidString(parameter));
+  if (!IsEqualGuid(iid, kIidParameterLookup) || found == parameters.end()) return kAvxFailure;
+  *out = static_cast<IAVXParameter*>(found->second);
+  found->second->AddRef();
+  return kAvxOk;
+}
+
+HostRender::HostRender(int32_t width, int32_t height, int32_t count) : output(width, height) {
+  for (int32_t i = 0; i < count; ++i) {
+    pictures.push_back(std::make_unique<HostPicture>(width, height));
+    pictures.back()->frame.FillPattern(17 + 31 * i);
+    inputs.push_back(std::make_unique<HostInput>(pictures.back().get()));
+    context.inputs.push_back(inputs.back().get());
+  }
+  context.frameHeight = static_cast<uint32_t>(height);
+}
+
+HResult HostRender::Render(IAVXEffect* effect) {
+  return effect->RenderFrame(&context, nullptr, nullptr, &frameTime, nullptr, &position, &outputSource);
+}
+
+LoadedAvx::LoadedAvx(const std::wstring& library) {
+  if (!library.empty()) libraryPath_ = folder_.Copy(library, L"Tintwell.dll");
+  module_ = LoadLibraryW(folder_.Copy(L"avx\\Tintwell.avx", L"Tintwell.avx").c_str());
+  if (module_ == nullptr) return;
+  registerPlugin = FindExport<ACFRegisterPluginProc>(module_, "ACFRegisterPlugin");
+  registerComponent = FindExport<ACFRegisterComponentProc>(module_, "ACFRegisterComponent");
+  getClassFactory = FindExport<ACFGetClassFactoryProc>(module_, "ACFGetClassFactory");
+  canUnloadNow = FindExport<ACFCanUnloadNowProc>(module_, "ACFCanUnloadNow");
+}
+
+LoadedAvx::~LoadedAvx() {
+  if (module_ != nullptr) FreeLibrary(module_);
+}
+
+bool LoadedAvx::loaded() const {
+  return registerPlugin != nullptr && registerComponent != nullptr && getClassFactory != nullptr &&
+         canUnloadNow != nullptr;
+}
+
+IAVXEffect* LoadedAvx::NewEffect(AvxHost& host, int32_t index) const {
+  void* factory = nullptr;
+  if (getClassFactory(&host, &kEffectTable[index].classId, &kIidIACFClassFactory, &factory) != kAvxOk) {
+    return nullptr;
+  }
+  void* effect = nullptr;
+  static_cast<IACFClassFactory*>(factory)->CreateInstance(&host, nullptr, kIidIAVXEffect, &effect);
+  static_cast<IACFClassFactory*>(factory)->Release();
+  return static_cast<IAVXEffect*>(effect);
+}
+
+StubLibraryState* LoadedAvx::stub() const { return StubLibraryStateOf(LoadedModule(libraryPath_)); }
+
+}  // namespace tw::testing
