@@ -5,8 +5,7 @@
 
 namespace tw::avx {
 
-CACFUnknown::CACFUnknown(IACFUnknown* outer)
-    : outer_(outer != nullptr ? outer : &private_), private_(this) {
+CACFUnknown::CACFUnknown(IACFUnknown* outer) : outer_(outer != nullptr ? outer : &private_), private_(this) {
   InterlockedRaise(ModuleLockCount);
 }
 

@@ -73,11 +73,11 @@ class CACFUnknown : public INonDelegatingUnknown {
 
 // The IACFUnknown slots of a face of an object derived from CACFUnknown:
 // everything goes to the outer unknown.
-#define TW_AVX_DELEGATE_UNKNOWN(Base)                                                     \
-  HResult TW_AVX_CALL QueryInterface(const Guid& iid, void** out) override {              \
-    return Base::outer()->QueryInterface(iid, out);                                       \
-  }                                                                                       \
-  uint32_t TW_AVX_CALL AddRef() override { return Base::outer()->AddRef(); }              \
+#define TW_AVX_DELEGATE_UNKNOWN(Base)                                        \
+  HResult TW_AVX_CALL QueryInterface(const Guid& iid, void** out) override { \
+    return Base::outer()->QueryInterface(iid, out);                          \
+  }                                                                          \
+  uint32_t TW_AVX_CALL AddRef() override { return Base::outer()->AddRef(); } \
   uint32_t TW_AVX_CALL Release() override { return Base::outer()->Release(); }
 
 }  // namespace tw::avx

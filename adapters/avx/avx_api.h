@@ -106,8 +106,8 @@ class IAVXEffect : public IACFUnknown {
   virtual HResult TW_AVX_CALL Slot7(void*, void*, void*, void*, void*) = 0;
   // Arguments 2, 3 and 5 are not read.
   virtual HResult TW_AVX_CALL RenderFrame(IAVXContext* context, void* unused2, void* unused3,
-                                          IAVXTimeSource* frameTime, void* unused5,
-                                          IAVXTimeSource* position, IAVXOutputSource* output) = 0;
+                                          IAVXTimeSource* frameTime, void* unused5, IAVXTimeSource* position,
+                                          IAVXOutputSource* output) = 0;
   virtual HResult TW_AVX_CALL Slot9(void*, void*, void*, void*, void*) = 0;
   virtual HResult TW_AVX_CALL Slot10(void*, void*, void*) = 0;
   virtual HResult TW_AVX_CALL Slot11(void*, void*) = 0;
@@ -156,9 +156,8 @@ class IACFDefinition : public IACFUnknown {
 class IACFPluginDefinition : public IACFDefinition {
  public:
   virtual HResult TW_AVX_CALL Initialize(const Guid& plugin, int32_t major, int32_t minor,
-                                         const wchar_t* name, const Guid& vendor,
-                                         const wchar_t* vendorName, int32_t components,
-                                         int32_t reserved) = 0;
+                                         const wchar_t* name, const Guid& vendor, const wchar_t* vendorName,
+                                         int32_t components, int32_t reserved) = 0;
 
  protected:
   ~IACFPluginDefinition() = default;

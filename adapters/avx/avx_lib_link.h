@@ -14,8 +14,7 @@ class CLibLink final : public CLibLinkBase {
 
   // Keeps the names, then links the library from the install folder, else
   // from beside `module`. True when the library object was obtained.
-  bool Init(HINSTANCE module, const wchar_t* productKey, const wchar_t* libraryFile,
-            const wchar_t* helpFile);
+  bool Init(HINSTANCE module, const wchar_t* productKey, const wchar_t* libraryFile, const wchar_t* helpFile);
 
   VtString GetLibraryFileName() const override { return libraryFile_; }
   VtString GetProductRegistryName() const override { return productKey_; }

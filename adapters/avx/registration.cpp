@@ -61,14 +61,15 @@ HResult RegisterEffectComponent(const EffectDescriptor& effect, IACFUnknown* hos
   const int32_t flags = object->GetFlags();
 
   Held<IACFDefinitionFactory> factory = DefinitionFactory(host);
-  Held<IACFComponentDefinition> definition = NewDefinition<IACFComponentDefinition>(
-      *factory.get(), kClassEffectDefinition, kIidEffectDefinition);
-  ThrowIfFailed(definition->Initialize(entry.componentId, kKindEffect, entry.major, entry.minor, entry.classId,
-                                       entry.displayName));
+  Held<IACFComponentDefinition> definition =
+      NewDefinition<IACFComponentDefinition>(*factory.get(), kClassEffectDefinition, kIidEffectDefinition);
+  ThrowIfFailed(definition->Initialize(entry.componentId, kKindEffect, entry.major, entry.minor,
+                                       entry.classId, entry.displayName));
   ThrowIfFailed(definition->SetAttribute(kAttributeEffectLabel, kTypeText, entry.productLabel, -1));
   ThrowIfFailed(definition->SetAttribute(kAttributeParameterUpdate, kTypeGuid,
                                          &entry.parameterUpdateComponentId, sizeof(Guid)));
-  if (EffectDescriptor::NeedsNeighbourFrames(flags)) SetIntegerAttribute(*definition.get(), kAttributeNeighbourFrames);
+  if (EffectDescriptor::NeedsNeighbourFrames(flags))
+    SetIntegerAttribute(*definition.get(), kAttributeNeighbourFrames);
   if (EffectDescriptor::HasTwoInputs(flags)) SetIntegerAttribute(*definition.get(), kAttributeTwoInputs);
   for (const Guid& attribute : kAttributesAlways) SetIntegerAttribute(*definition.get(), attribute);
   *out = definition.Detach();

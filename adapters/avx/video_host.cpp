@@ -50,7 +50,8 @@ bool ReadValue(IAVXParameter& parameter, double time, int32_t kind, ParamValue& 
     case kParamColour: {
       double rgb[3] = {};
       ThrowIfFailed(parameter.GetValueAt(time, kTypeColour, rgb, sizeof rgb));
-      value.colour = static_cast<int32_t>(ChannelByte(rgb[0]) | ChannelByte(rgb[1]) << 8 | ChannelByte(rgb[2]) << 16);
+      value.colour =
+          static_cast<int32_t>(ChannelByte(rgb[0]) | ChannelByte(rgb[1]) << 8 | ChannelByte(rgb[2]) << 16);
       return true;
     }
     case kParamCheckBox: {

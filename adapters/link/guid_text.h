@@ -37,8 +37,10 @@ constexpr Guid GuidText(const char* text) {
   if (text[o + 36] != (o != 0 ? '}' : '\0') || (o != 0 && text[o + 37] != '\0')) {
     throw std::invalid_argument("not an identifier");
   }
-  Guid guid{Hex(text, o, 8), static_cast<uint16_t>(Hex(text, o + 9, 4)),
-            static_cast<uint16_t>(Hex(text, o + 14, 4)), {}};
+  Guid guid{Hex(text, o, 8),
+            static_cast<uint16_t>(Hex(text, o + 9, 4)),
+            static_cast<uint16_t>(Hex(text, o + 14, 4)),
+            {}};
   guid.data4[0] = static_cast<uint8_t>(Hex(text, o + 19, 2));
   guid.data4[1] = static_cast<uint8_t>(Hex(text, o + 21, 2));
   for (int i = 0; i < 6; ++i) guid.data4[2 + i] = static_cast<uint8_t>(Hex(text, o + 24 + 2 * i, 2));

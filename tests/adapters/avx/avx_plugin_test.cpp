@@ -88,8 +88,9 @@ TEST(AvxPlugin, RegistersEveryComponentWithItsIdentifiers) {
   LoadedAvx avx(kStubLibraryFile);
   ASSERT_TRUE(avx.loaded());
   const wchar_t* const names[kEffectCount] = {
-      L"Inkbright Plus", L"Charcoal", L"Colored Pencil", L"Dot Matrix", L"Lumenvale Plus", L"Impressionist",
-      L"Mosaic", L"Oil", L"Paper Collage", L"Pencil Rubbing", L"Posterize", L"Watercolor"};
+      L"Inkbright Plus", L"Charcoal",       L"Colored Pencil", L"Dot Matrix",
+      L"Lumenvale Plus", L"Impressionist",  L"Mosaic",         L"Oil",
+      L"Paper Collage",  L"Pencil Rubbing", L"Posterize",      L"Watercolor"};
   const std::vector<uint8_t> one = Int32Bytes(1);
   for (uint32_t index = 0; index < 24; ++index) {
     SCOPED_TRACE(index);
@@ -147,7 +148,8 @@ TEST(AvxPlugin, RegistersEveryComponentWithItsIdentifiers) {
       EXPECT_TRUE(d.attributes.empty());
     }
     if (index == 17) {
-      EXPECT_EQ(GuidString(d.guids[0]), GuidString(kEffectTable[kEffectImpressionist].parameterUpdateComponentId));
+      EXPECT_EQ(GuidString(d.guids[0]),
+                GuidString(kEffectTable[kEffectImpressionist].parameterUpdateComponentId));
     }
     if (index == 11) {
       EXPECT_EQ(GuidString(d.guids[0]), "FA2100E0-E451-44E7-96EA-338E7D51F01A");
@@ -281,7 +283,8 @@ TEST(AvxPlugin, AnAggregatedComponentCountsOnItsOuterObject) {
   effect->AddRef();
   EXPECT_EQ(outer.references, 2);
   void* viaFace = reinterpret_cast<void*>(1);
-  EXPECT_EQ(effect->QueryInterface(kIidIAVXTimeNeighborhood, &viaFace), kAvxNoInterface);  // the outer's answer
+  EXPECT_EQ(effect->QueryInterface(kIidIAVXTimeNeighborhood, &viaFace),
+            kAvxNoInterface);  // the outer's answer
   EXPECT_EQ(viaFace, nullptr);
   ASSERT_EQ(innerUnknown->QueryInterface(kIidIAVXTimeNeighborhood, &face), kAvxOk);
   EXPECT_EQ(outer.references, 3);
@@ -340,10 +343,9 @@ TEST(AvxTables, IdentifiersAreDistinctAndGroupsCoverTheirEffects) {
   const EffectDescriptor dots = EffectDescriptor::FromIndex(kEffectDotMatrix);
   EXPECT_EQ(dots.firstRow, 34);
   EXPECT_EQ(dots.rowCount, 9);
-  for (const EffectDescriptor& invalid :
-       {EffectDescriptor::FromIndex(12), EffectDescriptor::FromIndex(-1),
-        EffectDescriptor::FromClassId(kEffectTable[0].componentId),
-        FindParameterUpdateComponent(kEffectTable[0].classId)}) {
+  for (const EffectDescriptor& invalid : {EffectDescriptor::FromIndex(12), EffectDescriptor::FromIndex(-1),
+                                          EffectDescriptor::FromClassId(kEffectTable[0].componentId),
+                                          FindParameterUpdateComponent(kEffectTable[0].classId)}) {
     EXPECT_FALSE(invalid.IsValid());
     EXPECT_EQ(invalid.firstRow, -1);
     EXPECT_EQ(invalid.rowCount, 0);

@@ -274,10 +274,17 @@ TEST(AvxRender, EverySlotTakesItsOwnArguments) {
     HResult answer;  // with null arguments
   };
   const Slot slots[] = {
-      {e, 3, 7, kAvxNotImplemented}, {e, 4, 1, kAvxOk},  {e, 5, 2, kAvxOk},
-      {e, 6, 3, kAvxOk},             {e, 7, 5, kAvxOk},  {e, 8, 7, kAvxNullPointer},
-      {e, 9, 5, kAvxOk},             {e, 10, 3, kAvxOk}, {e, 11, 2, kAvxOk},
-      {time, 3, 1, 0},               {time, 4, 5, kAvxNotImplemented},
+      {e, 3, 7, kAvxNotImplemented},
+      {e, 4, 1, kAvxOk},
+      {e, 5, 2, kAvxOk},
+      {e, 6, 3, kAvxOk},
+      {e, 7, 5, kAvxOk},
+      {e, 8, 7, kAvxNullPointer},
+      {e, 9, 5, kAvxOk},
+      {e, 10, 3, kAvxOk},
+      {e, 11, 2, kAvxOk},
+      {time, 3, 1, 0},
+      {time, 4, 5, kAvxNotImplemented},
       {time, 5, 5, kAvxNotImplemented},
   };
   // Through the declarations.
@@ -297,8 +304,8 @@ TEST(AvxRender, EverySlotTakesItsOwnArguments) {
   // By place in the table, with the host's argument counts: each slot takes
   // exactly its arguments off the stack.
   for (const Slot& s : slots) {
-    SCOPED_TRACE(::testing::Message() << (s.face == e ? "IAVXEffect" : "IAVXTimeNeighborhood") << " slot "
-                                    << s.slot);
+    SCOPED_TRACE(::testing::Message()
+                 << (s.face == e ? "IAVXEffect" : "IAVXTimeNeighborhood") << " slot " << s.slot);
     const SlotCall call = CallSlot(s.face, s.slot, s.arguments);
     EXPECT_EQ(call.bytesTaken, 4 * (s.arguments + 1));
     EXPECT_EQ(call.result, s.answer);
@@ -339,12 +346,9 @@ TEST(AvxRender, ForceOpaqueOnlyWhereTheFirstTwoPixelsAreTransparent) {
     bool opaque;  // every pixel opaque afterwards
   };
   const Case cases[] = {
-      {"both transparent", 4, 0, 0, true, true},
-      {"both below 255", 4, 254, 12, true, true},
-      {"first opaque", 4, 255, 0, true, false},
-      {"second opaque", 4, 0, 255, true, false},
-      {"one pixel a row", 1, 0, 0, true, false},
-      {"no pixels", 4, 0, 0, false, false},
+      {"both transparent", 4, 0, 0, true, true}, {"both below 255", 4, 254, 12, true, true},
+      {"first opaque", 4, 255, 0, true, false},  {"second opaque", 4, 0, 255, true, false},
+      {"one pixel a row", 1, 0, 0, true, false}, {"no pixels", 4, 0, 0, false, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -423,7 +427,8 @@ TEST(AvxLibraryRender, EveryEffectRendersAsTheLibraryDoesDirectly) {
     IAVXEffect* component = avx.NewEffect(host, index);
     ASSERT_NE(component, nullptr) << "the library was not linked from the install folder";
     // "Dot Matrix" is also rendered with a background, which it is laid over.
-    for (const int32_t inputs : index == kEffectDotMatrix ? std::vector<int32_t>{2, 3} : std::vector<int32_t>{2}) {
+    for (const int32_t inputs :
+         index == kEffectDotMatrix ? std::vector<int32_t>{2, 3} : std::vector<int32_t>{2}) {
       SCOPED_TRACE(inputs);
       HostRender render(48, 31, inputs);
       DefaultHostParameters params(*reference, index, render.context);

@@ -45,8 +45,8 @@ HResult RecordingDefinition<Interface>::SetAttribute(const Guid& attribute, cons
 }
 
 HResult HostPluginDefinition::Initialize(const Guid& plugin, int32_t major, int32_t minor,
-                                         const wchar_t* name, const Guid& vendor,
-                                         const wchar_t* vendorName, int32_t components, int32_t reserved) {
+                                         const wchar_t* name, const Guid& vendor, const wchar_t* vendorName,
+                                         int32_t components, int32_t reserved) {
   ++record.initializeCalls;
   record.guids = {plugin, vendor};
   record.numbers = {major, minor, components, reserved};

@@ -223,7 +223,9 @@ class HostContext final : public AvxHostObject<avx::IAVXContext> {
  public:
   void TW_AVX_CALL Reserved3() override {}
   void TW_AVX_CALL Reserved4() override {}
-  HResult TW_AVX_CALL GetFrameHeight(uint32_t* out) override { return Answer("GetFrameHeight", out, frameHeight); }
+  HResult TW_AVX_CALL GetFrameHeight(uint32_t* out) override {
+    return Answer("GetFrameHeight", out, frameHeight);
+  }
   void TW_AVX_CALL Reserved6() override {}
   void TW_AVX_CALL Reserved7() override {}
   void TW_AVX_CALL Reserved8() override {}

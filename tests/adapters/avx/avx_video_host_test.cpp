@@ -138,13 +138,13 @@ TEST(AvxVideoHost, AnswersWhatItCanAndRefusesTheRest) {
   EXPECT_EQ(f.time.references, 0);
 
   void* out2 = reinterpret_cast<void*>(1);
-  EXPECT_EQ(CreateVideoHost(kEffectTable[0].classId, &f.context, nullptr, &f.time, 3, 0, nullptr, kIidIVideoEffect,
-                            &out2),
+  EXPECT_EQ(CreateVideoHost(kEffectTable[0].classId, &f.context, nullptr, &f.time, 3, 0, nullptr,
+                            kIidIVideoEffect, &out2),
             kNoInterface);
   EXPECT_EQ(out2, nullptr);
   EXPECT_EQ(f.context.references, 0);
-  EXPECT_EQ(CreateVideoHost(kEffectTable[0].classId, &f.context, nullptr, &f.time, 3, 0, nullptr, kIidIVideoHost,
-                            nullptr),
+  EXPECT_EQ(CreateVideoHost(kEffectTable[0].classId, &f.context, nullptr, &f.time, 3, 0, nullptr,
+                            kIidIVideoHost, nullptr),
             kAvxNullPointer);
 }
 
