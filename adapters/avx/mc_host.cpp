@@ -97,9 +97,9 @@ void* CMCHost::DeleteThis(uint32_t flags) {
 
 HResult CMCHost::Initialize(IACFUnknown* host, const Guid& classId) {
   if (host == nullptr) return kAvxInvalidArgument;
+  const int32_t flags = EffectDescriptor::FromClassId(classId).GetFlags();
   host_ = AddRefed(host);
   classId_ = classId;
-  const int32_t flags = EffectDescriptor::FromClassId(classId).GetFlags();
   needsNeighbours_ = EffectDescriptor::NeedsNeighbourFrames(flags) ? 1 : 0;
   twoInputs_ = EffectDescriptor::HasTwoInputs(flags) ? 1 : 0;
   composites_ = EffectDescriptor::CompositesOverBackground(flags) ? 1 : 0;

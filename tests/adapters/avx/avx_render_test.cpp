@@ -226,6 +226,23 @@ TEST(AvxRender, FailuresAreReportedToTheHost) {
   EXPECT_EQ(component.stub().renderCount, 0);
 }
 
+TEST(AvxRender, WithoutALibraryAComponentRefusesToStartAndEachFrameFails) {
+  AvxHost host;
+  CMCHost* component = new CMCHost(nullptr);
+  component->NonDelegatingAddRef();
+  EXPECT_THROW(component->Initialize(&host, kEffectTable[kEffectOil].classId), HResult);
+  {
+    LinkedLibrary linked;
+    ASSERT_EQ(component->Initialize(&host, kEffectTable[kEffectOil].classId), kAvxOk);
+  }
+  // The library went while the component lived.
+  HostRender render(kWidth, kHeight, 2);
+  EXPECT_EQ(render.Render(component), kAvxUnexpected);
+  EXPECT_EQ(render.outputSource.requests, 0);
+  component->NonDelegatingRelease();
+  EXPECT_EQ(host.references, 0);
+}
+
 #if defined(__i386__)
 // Calls `slot` of `face` with `count` null arguments after the object and
 // returns its result and how many bytes of arguments the callee took off the
