@@ -63,6 +63,34 @@ inline constexpr Guid kAttributesAlways[4] = {
     GuidText("B394EA69-E2A7-11D6-8D39-00306542A024"), GuidText("B39F36A2-E2A7-11D6-957C-00306542A024"),
     GuidText("B3F06A93-E2A7-11D6-837E-00306542A024"), GuidText("B3EB641A-E2A7-11D6-82BD-00306542A024")};
 
+// Parameters and controls of an effect definition.
+inline constexpr Guid kClassParameterDefinition = GuidText("2CA1D73C-7DE5-4F8C-81E0-40A0655F9A4A");
+inline constexpr Guid kIidParameterDefinition = GuidText("3DA89D01-6896-4C78-9071-33B1CF6BF4CD");
+inline constexpr Guid kClassUIElement = GuidText("B710C2BC-DD00-4F3C-A8CC-ED5451F20BB4");
+inline constexpr Guid kIidUIElement = GuidText("5977BECB-3906-4A95-974A-B9F7FB40DE76");
+inline constexpr Guid kInputBackground = GuidText("1867872D-DA5C-4192-ABEA-AC39A45F2B8A");
+inline constexpr Guid kInputNamed = GuidText("1867872A-DA5C-4192-ABEA-AC39A45F2B8A");
+inline constexpr Guid kOutput = GuidText("1867872B-DA5C-4192-ABEA-AC39A45F2B8A");
+inline constexpr Guid kTypePresetPopup = GuidText("4EB1A950-7103-11D6-A663-0030658A6504");
+inline constexpr Guid kUIPoint = GuidText("0939E237-D8B8-0083-8357-AB474940BA18");
+inline constexpr Guid kUIChoice = GuidText("F22BC77F-0E0A-00B0-B0A5-3EFAE9EFA7E1");
+inline constexpr Guid kUISlider = GuidText("B456BE51-430D-00A9-A90E-0231CF964291");
+inline constexpr Guid kUIColour = GuidText("9D2FDAE5-CBC5-00B3-B384-1BBBCEFE5BD8");
+inline constexpr Guid kUICheckBox = GuidText("DFDCD5CA-1E9A-00B0-B001-DFED26BEDE85");
+inline constexpr Guid kUIPushButton = GuidText("940D8D3A-730C-00A6-A684-B914C520A2FB");
+inline constexpr Guid kUIListItem = GuidText("1E2EDEA8-3314-00B0-B03B-F3C9C211D57A");
+inline constexpr Guid kAttributeDefault = GuidText("BD3BFEEB-042D-3AAE-BF21-70EBC74646A8");
+inline constexpr Guid kAttributePresetControl = GuidText("C38E4D31-42A1-4D8F-9580-CA8326597EEA");
+inline constexpr Guid kAttributeButton = GuidText("72CFF9FA-4EC9-435C-B82A-BEC4B6452E59");
+inline constexpr Guid kAttributeGroup = GuidText("3CE128C3-4EFD-00A2-A282-D678B150F419");
+// The fixed controls every effect has.
+inline constexpr Guid kGroupPresets = GuidText("EB7B7AC9-5736-41E0-A8BE-C49E2FA3AB6D");
+inline constexpr Guid kPresetPopup = GuidText("0D8631F5-378B-42F0-9E0B-763F4CB5B381");
+inline constexpr Guid kPresetAsKeyframe = GuidText("E0F214B5-3018-42A4-AE00-6B82CB840968");
+inline constexpr Guid kGroupOptions = GuidText("D872DDA8-1C84-4E98-9D69-872507B95A50");
+inline constexpr Guid kButtonInfo = GuidText("C35C199D-B980-473D-9B17-D29EC8B976FE");
+inline constexpr Guid kButtonHelp = GuidText("41309CF0-EA05-40E9-8178-05B60DD2A0C8");
+
 // Render objects.
 inline constexpr Guid kIidInputA = GuidText("4ABD6F8B-F4D6-47FF-A213-706E37A5E5EC");
 inline constexpr Guid kIidInputB = GuidText("C4B91F61-2C72-4545-9D6F-4A040A58ECC0");
@@ -171,6 +199,47 @@ class IACFComponentDefinition : public IACFDefinition {
 
  protected:
   ~IACFComponentDefinition() = default;
+};
+
+// An effect's definition: its inputs, output and controls.
+class IACFEffectDefinition : public IACFComponentDefinition {
+ public:
+  // `name` may be null.
+  virtual HResult TW_AVX_CALL DefineInput(const Guid& input, const wchar_t* name, int32_t reserved) = 0;
+  virtual void TW_AVX_CALL Reserved8() = 0;
+  virtual HResult TW_AVX_CALL DefineOutput(const Guid& output, int32_t reservedA, int32_t reservedB) = 0;
+  virtual void TW_AVX_CALL Reserved10() = 0;
+  virtual HResult TW_AVX_CALL SetFormat(int32_t a, int32_t b, int32_t c) = 0;
+  virtual void TW_AVX_CALL Reserved12() = 0;
+  virtual void TW_AVX_CALL Reserved13() = 0;
+  virtual void TW_AVX_CALL Reserved14() = 0;
+  // A control (UI element) at the effect's top level.
+  virtual HResult TW_AVX_CALL AddControl(IACFUnknown* element) = 0;
+
+ protected:
+  ~IACFEffectDefinition() = default;
+};
+
+// A host parameter's definition.
+class IACFParameterDefinition : public IACFDefinition {
+ public:
+  virtual HResult TW_AVX_CALL Initialize(const Guid& parameter, const wchar_t* name, const wchar_t* shortName,
+                                         const Guid& valueType, int32_t animatable, int32_t reservedA,
+                                         int32_t reservedB, int32_t reservedC) = 0;
+
+ protected:
+  ~IACFParameterDefinition() = default;
+};
+
+// A control, list item or group. `kind` and `parameter` are null for a group.
+class IACFUIElement : public IACFDefinition {
+ public:
+  virtual HResult TW_AVX_CALL Initialize(const Guid& element, const wchar_t* name, const wchar_t* shortName,
+                                         const Guid* kind, IACFUnknown* parameter) = 0;
+  virtual HResult TW_AVX_CALL AddItem(IACFUnknown* element) = 0;
+
+ protected:
+  ~IACFUIElement() = default;
 };
 
 // ---------------------------------------------------------------------------

@@ -2,6 +2,7 @@
 
 #include "adapters/avx/avx_module.h"
 #include "adapters/avx/avx_result.h"
+#include "adapters/avx/parameter_definitions.h"
 
 namespace tw::avx {
 
@@ -61,11 +62,13 @@ HResult RegisterEffectComponent(const EffectDescriptor& effect, IACFUnknown* hos
   const int32_t flags = object->GetFlags();
 
   Held<IACFDefinitionFactory> factory = DefinitionFactory(host);
-  Held<IACFComponentDefinition> definition =
-      NewDefinition<IACFComponentDefinition>(*factory.get(), kClassEffectDefinition, kIidEffectDefinition);
+  Held<IACFEffectDefinition> definition =
+      NewDefinition<IACFEffectDefinition>(*factory.get(), kClassEffectDefinition, kIidEffectDefinition);
   ThrowIfFailed(definition->Initialize(entry.componentId, kKindEffect, entry.major, entry.minor,
                                        entry.classId, entry.displayName));
   ThrowIfFailed(definition->SetAttribute(kAttributeEffectLabel, kTypeText, entry.productLabel, -1));
+  ThrowIfFailed(DefineInputs(entry.classId, factory.get(), definition.get()));
+  ThrowIfFailed(DefineParameters(entry.classId, factory.get(), definition.get()));
   ThrowIfFailed(definition->SetAttribute(kAttributeParameterUpdate, kTypeGuid,
                                          &entry.parameterUpdateComponentId, sizeof(Guid)));
   if (EffectDescriptor::NeedsNeighbourFrames(flags))

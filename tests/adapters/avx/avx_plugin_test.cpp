@@ -97,9 +97,9 @@ TEST(AvxPlugin, RegistersEveryComponentWithItsIdentifiers) {
     AvxHost host;
     void* out = nullptr;
     ASSERT_EQ(avx.registerComponent(&host, index, &out), kAvxOk);
-    ASSERT_EQ(host.factory.records.size(), 1u);
-    const RecordedDefinition& d = *host.factory.records[0];
-    EXPECT_EQ(out, static_cast<IACFComponentDefinition*>(host.factory.components[0].get()));
+    ASSERT_EQ(host.factory.Definitions().size(), 1u);
+    const RecordedDefinition& d = *host.factory.Definitions()[0];
+    EXPECT_EQ(out, static_cast<IACFEffectDefinition*>(host.factory.components[0].get()));
     EXPECT_EQ(host.factory.components[0]->references, 1);
     EXPECT_EQ(host.factory.references, 0);
     EXPECT_EQ(d.initializeCalls, 1);
@@ -165,7 +165,7 @@ TEST(AvxPlugin, AnEffectThatWantsNeighbourFramesSaysSo) {
   AvxHost host;
   void* out = nullptr;
   ASSERT_EQ(avx.registerComponent(&host, 2, &out), kAvxOk);
-  const RecordedDefinition& d = *host.factory.records[0];
+  const RecordedDefinition& d = *host.factory.Definitions()[0];
   ASSERT_EQ(d.attributes.size(), 7u);
   EXPECT_EQ(GuidString(d.attributes[2].attribute), "B3BC1BFB-E2A7-11D6-826D-00306542A024");
   EXPECT_EQ(d.Find(kAttributeTwoInputs), nullptr);

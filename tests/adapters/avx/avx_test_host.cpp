@@ -26,6 +26,14 @@ const RecordedAttribute* RecordedDefinition::Find(const Guid& attribute) const {
   return nullptr;
 }
 
+int32_t RecordedDefinition::Int(const Guid& attribute) const {
+  const RecordedAttribute* a = Find(attribute);
+  if (a == nullptr || a->value.size() != sizeof(int32_t)) return -1;
+  int32_t value;
+  std::memcpy(&value, a->value.data(), sizeof value);
+  return value;
+}
+
 std::wstring RecordedDefinition::Text(const Guid& attribute) const {
   const RecordedAttribute* a = Find(attribute);
   if (a == nullptr) return L"<none>";
@@ -63,6 +71,74 @@ HResult HostComponentDefinition::Initialize(const Guid& component, const Guid& k
   return kAvxOk;
 }
 
+HResult HostComponentDefinition::DefineInput(const Guid& input, const wchar_t* name, int32_t reserved) {
+  if (reserved != 0) return kAvxInvalidArgument;
+  record.inputs.emplace_back(input, name != nullptr ? name : L"");
+  return kAvxOk;
+}
+
+HResult HostComponentDefinition::DefineOutput(const Guid& output, int32_t a, int32_t b) {
+  if (a != 0 || b != 0) return kAvxInvalidArgument;
+  record.inputs.emplace_back(output, L"output");
+  return kAvxOk;
+}
+
+HResult HostComponentDefinition::SetFormat(int32_t a, int32_t b, int32_t c) {
+  record.format = {a, b, c};
+  return kAvxOk;
+}
+
+HResult HostComponentDefinition::AddControl(IACFUnknown* element) {
+  RecordedDefinition* child = factory_.RecordOf(element);
+  if (child == nullptr) return kAvxInvalidArgument;
+  record.children.push_back(child);
+  return kAvxOk;
+}
+
+HResult HostParameterDefinition::Initialize(const Guid& parameter, const wchar_t* name,
+                                            const wchar_t* shortName, const Guid& valueType,
+                                            int32_t animatable, int32_t a, int32_t b, int32_t c) {
+  ++record.initializeCalls;
+  record.guids = {parameter, valueType};
+  record.numbers = {animatable, a, b, c};
+  record.texts = {name, shortName};
+  return kAvxOk;
+}
+
+HResult HostUIElement::Initialize(const Guid& element, const wchar_t* name, const wchar_t* shortName,
+                                  const Guid* kind, IACFUnknown* parameter) {
+  ++record.initializeCalls;
+  record.guids = {element, kind != nullptr ? *kind : Guid{}};
+  record.noKind = kind == nullptr;
+  record.texts = {name != nullptr ? name : L"<null>", shortName != nullptr ? shortName : L"<null>"};
+  record.parameter = parameter != nullptr ? factory_.RecordOf(parameter) : nullptr;
+  if (parameter != nullptr && record.parameter == nullptr) return kAvxInvalidArgument;
+  return kAvxOk;
+}
+
+HResult HostUIElement::AddItem(IACFUnknown* element) {
+  RecordedDefinition* child = factory_.RecordOf(element);
+  if (child == nullptr) return kAvxInvalidArgument;
+  record.children.push_back(child);
+  return kAvxOk;
+}
+
+RecordedDefinition* HostDefinitionFactory::RecordOf(IACFUnknown* object) {
+  const auto found = made.find(object);
+  return found != made.end() ? found->second : nullptr;
+}
+
+std::vector<RecordedDefinition*> HostDefinitionFactory::Definitions() const {
+  std::vector<RecordedDefinition*> definitions;
+  for (const auto& record : records) {
+    if (IsEqualGuid(record->iid, kIidPluginDefinition) || IsEqualGuid(record->iid, kIidEffectDefinition) ||
+        IsEqualGuid(record->iid, kIidParameterUpdateDefinition)) {
+      definitions.push_back(record.get());
+    }
+  }
+  return definitions;
+}
+
 HResult HostDefinitionFactory::CreateInstance(const Guid& classId, IACFUnknown* outer, const Guid& iid,
                                               void** out) {
   records.push_back(std::make_unique<RecordedDefinition>());
@@ -75,11 +151,18 @@ HResult HostDefinitionFactory::CreateInstance(const Guid& classId, IACFUnknown* 
     plugins.push_back(std::make_unique<HostPluginDefinition>(record));
     *out = static_cast<IACFPluginDefinition*>(plugins.back().get());
   } else if (IsEqualGuid(iid, kIidEffectDefinition) || IsEqualGuid(iid, kIidParameterUpdateDefinition)) {
-    components.push_back(std::make_unique<HostComponentDefinition>(record));
-    *out = static_cast<IACFComponentDefinition*>(components.back().get());
+    components.push_back(std::make_unique<HostComponentDefinition>(record, *this));
+    *out = static_cast<IACFEffectDefinition*>(components.back().get());
+  } else if (IsEqualGuid(classId, kClassParameterDefinition) && IsEqualGuid(iid, kIidParameterDefinition)) {
+    parameters.push_back(std::make_unique<HostParameterDefinition>(record));
+    *out = static_cast<IACFParameterDefinition*>(parameters.back().get());
+  } else if (IsEqualGuid(classId, kClassUIElement) && IsEqualGuid(iid, kIidUIElement)) {
+    elements.push_back(std::make_unique<HostUIElement>(record, *this));
+    *out = static_cast<IACFUIElement*>(elements.back().get());
   } else {
     return kAvxNoInterface;
   }
+  made[static_cast<IACFUnknown*>(*out)] = &record;
   static_cast<IACFUnknown*>(*out)->AddRef();
   return kAvxOk;
 }

@@ -61,10 +61,20 @@ struct RecordedDefinition {
   std::vector<std::wstring> texts;
   int32_t initializeCalls = 0;
   std::vector<RecordedAttribute> attributes;
+  // Effects: inputs (identifier and name, "" for none) and the output (named
+  // "output"), the format's numbers and the top-level controls. Controls:
+  // their parameter and items.
+  std::vector<std::pair<Guid, std::wstring>> inputs;
+  std::vector<int32_t> format;
+  std::vector<RecordedDefinition*> children;
+  RecordedDefinition* parameter = nullptr;
+  bool noKind = false;  // a control without a kind (a group)
 
-  // The attribute's value as text or int32 (the first recorded).
+  // The attribute's value as text (the first recorded).
   std::wstring Text(const Guid& attribute) const;
   const RecordedAttribute* Find(const Guid& attribute) const;
+  // The int32 attribute's value, or -1 when missing.
+  int32_t Int(const Guid& attribute) const;
 };
 
 // A definition the host's factory made; it records into `record`.
@@ -88,11 +98,47 @@ class HostPluginDefinition final : public RecordingDefinition<avx::IACFPluginDef
                                  int32_t reserved) override;
 };
 
-class HostComponentDefinition final : public RecordingDefinition<avx::IACFComponentDefinition> {
+class HostDefinitionFactory;
+
+// Effect and parameter-update definitions.
+class HostComponentDefinition final : public RecordingDefinition<avx::IACFEffectDefinition> {
  public:
-  using RecordingDefinition::RecordingDefinition;
+  HostComponentDefinition(RecordedDefinition& record, HostDefinitionFactory& factory)
+      : RecordingDefinition(record), factory_(factory) {}
   HResult TW_AVX_CALL Initialize(const Guid& component, const Guid& kind, int32_t major, int32_t minor,
                                  const Guid& classId, const wchar_t* name) override;
+  HResult TW_AVX_CALL DefineInput(const Guid& input, const wchar_t* name, int32_t reserved) override;
+  void TW_AVX_CALL Reserved8() override {}
+  HResult TW_AVX_CALL DefineOutput(const Guid& output, int32_t a, int32_t b) override;
+  void TW_AVX_CALL Reserved10() override {}
+  HResult TW_AVX_CALL SetFormat(int32_t a, int32_t b, int32_t c) override;
+  void TW_AVX_CALL Reserved12() override {}
+  void TW_AVX_CALL Reserved13() override {}
+  void TW_AVX_CALL Reserved14() override {}
+  HResult TW_AVX_CALL AddControl(IACFUnknown* element) override;
+
+ private:
+  HostDefinitionFactory& factory_;
+};
+
+class HostParameterDefinition final : public RecordingDefinition<avx::IACFParameterDefinition> {
+ public:
+  using RecordingDefinition::RecordingDefinition;
+  HResult TW_AVX_CALL Initialize(const Guid& parameter, const wchar_t* name, const wchar_t* shortName,
+                                 const Guid& valueType, int32_t animatable, int32_t a, int32_t b,
+                                 int32_t c) override;
+};
+
+class HostUIElement final : public RecordingDefinition<avx::IACFUIElement> {
+ public:
+  HostUIElement(RecordedDefinition& record, HostDefinitionFactory& factory)
+      : RecordingDefinition(record), factory_(factory) {}
+  HResult TW_AVX_CALL Initialize(const Guid& element, const wchar_t* name, const wchar_t* shortName,
+                                 const Guid* kind, IACFUnknown* parameter) override;
+  HResult TW_AVX_CALL AddItem(IACFUnknown* element) override;
+
+ private:
+  HostDefinitionFactory& factory_;
 };
 
 // Makes a plug-in definition for the plug-in definition's interface and a
@@ -102,9 +148,17 @@ class HostDefinitionFactory final : public AvxHostObject<avx::IACFDefinitionFact
   HResult TW_AVX_CALL CreateInstance(const Guid& classId, IACFUnknown* outer, const Guid& iid,
                                      void** out) override;
 
+  // The record of an object this factory made, or null.
+  RecordedDefinition* RecordOf(IACFUnknown* object);
+  // The records of the plug-in and component definitions, in order.
+  std::vector<RecordedDefinition*> Definitions() const;
+
   std::vector<std::unique_ptr<RecordedDefinition>> records;
   std::vector<std::unique_ptr<HostPluginDefinition>> plugins;
   std::vector<std::unique_ptr<HostComponentDefinition>> components;
+  std::vector<std::unique_ptr<HostParameterDefinition>> parameters;
+  std::vector<std::unique_ptr<HostUIElement>> elements;
+  std::map<IACFUnknown*, RecordedDefinition*> made;
 };
 
 // The host's unknown as the exports and factories receive it.
