@@ -61,10 +61,11 @@ TEST(AvxRender, TimeRecordsAndPicturesAsTheHostGivesThem) {
       {"first field, layout 4", 50, 50.0, 3.0, kHeight + 1, 1, 4, 1.0, 3.0 / 49.5, 0.06, 1.0, 3, 0x6F, 1},
       {"more rows than the frame", 50, 25.0, 3.0, kHeight - 1, 0, 0, 1.0, 3.0 / 49.5, 0.12, 2.0, 3, 0x4F, 3},
   };
+  StubComponent component;
+  ASSERT_NE(component.effect, nullptr);
   for (const TimingCase& c : cases) {
     SCOPED_TRACE(c.name);
-    StubComponent component;
-    ASSERT_NE(component.effect, nullptr);
+    component.stub().renderCount = 0;
     HostRender render(kWidth, kHeight, 2);
     render.context.length = c.length;
     render.context.frameRate = c.rate;
@@ -200,10 +201,10 @@ TEST(AvxRender, FailuresAreReportedToTheHost) {
       {"the frame rate", "GetFrameRate", false, kAvxOutOfMemory},
       {"an input", "GetInput", false, kAvxOutOfMemory},
   };
+  StubComponent component;
+  ASSERT_NE(component.effect, nullptr);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    StubComponent component;
-    ASSERT_NE(component.effect, nullptr);
     component.stub().renderFails = c.renderFails;
     HostRender render(kWidth, kHeight, 2);
     render.context.failing = c.failingSlot;
@@ -215,7 +216,8 @@ TEST(AvxRender, FailuresAreReportedToTheHost) {
     for (const auto& picture : render.pictures) EXPECT_EQ(picture->references, 0);
   }
   // Missing host objects are refused before use.
-  StubComponent component;
+  component.stub().renderFails = false;
+  component.stub().renderCount = 0;
   HostRender render(kWidth, kHeight, 2);
   EXPECT_EQ(component.effect->RenderFrame(nullptr, nullptr, nullptr, &render.frameTime, nullptr,
                                           &render.position, &render.outputSource),
