@@ -90,6 +90,13 @@ inline constexpr Guid kPresetAsKeyframe = GuidText("E0F214B5-3018-42A4-AE00-6B82
 inline constexpr Guid kGroupOptions = GuidText("D872DDA8-1C84-4E98-9D69-872507B95A50");
 inline constexpr Guid kButtonInfo = GuidText("C35C199D-B980-473D-9B17-D29EC8B976FE");
 inline constexpr Guid kButtonHelp = GuidText("41309CF0-EA05-40E9-8178-05B60DD2A0C8");
+// Parameter changes.
+inline constexpr Guid kIidIAVXUpdateParams = GuidText("64960940-3F12-4C5D-A311-24915DCD152A");
+inline constexpr Guid kIidKeyframes = GuidText("2D226E5F-7391-4A47-9029-BE17B8F3EB5B");
+inline constexpr Guid kKeyInterpolation = GuidText("5B6C85A4-0EDE-11D3-80A9-006008143E6F");
+// Host-side notifications the plug-in ignores.
+inline constexpr Guid kHostNotificationA = GuidText("4EC566F3-B53B-48D8-8875-112B20A3A9D8");
+inline constexpr Guid kHostNotificationB = GuidText("D9FE299B-4993-46F3-82DA-01787F45ED1D");
 
 // Render objects.
 inline constexpr Guid kIidInputA = GuidText("4ABD6F8B-F4D6-47FF-A213-706E37A5E5EC");
@@ -153,6 +160,18 @@ class IAVXTimeNeighborhood : public IACFUnknown {
 
  protected:
   ~IAVXTimeNeighborhood() = default;
+};
+
+// The parameter-update component's face: the host tells it of every change.
+class IAVXUpdateParams : public IACFUnknown {
+ public:
+  // `parameters` finds the effect's parameters, `time` gives the current
+  // time; `changed` names the parameter changed.
+  virtual HResult TW_AVX_CALL OnParameterChanged(IAVXContext* parameters, IACFUnknown* second,
+                                                 IAVXTimeSource* time, int32_t flag, const Guid* changed) = 0;
+
+ protected:
+  ~IAVXUpdateParams() = default;
 };
 
 // ---------------------------------------------------------------------------
@@ -308,15 +327,53 @@ class IAVXParameter : public IACFUnknown {
   virtual HResult TW_AVX_CALL GetAttribute(const Guid& attribute, const Guid& type, void* value,
                                            int32_t size) = 0;
   virtual void TW_AVX_CALL Reserved4() = 0;
-  virtual void TW_AVX_CALL Reserved5() = 0;
-  virtual void TW_AVX_CALL Reserved6() = 0;
+  // The value without animation.
+  virtual HResult TW_AVX_CALL GetValue(const Guid& type, void* value, int32_t size) = 0;
+  virtual HResult TW_AVX_CALL SetValue(const Guid& type, const void* value, int32_t size) = 0;
   virtual void TW_AVX_CALL Reserved7() = 0;
   virtual void TW_AVX_CALL Reserved8() = 0;
   // The value at `time`, animation applied.
   virtual HResult TW_AVX_CALL GetValueAt(double time, const Guid& type, void* value, int32_t size) = 0;
+  // A value that is not animated.
+  virtual HResult TW_AVX_CALL SetValueAt(double time, const Guid& type, const void* value, int32_t size) = 0;
+  virtual void TW_AVX_CALL Reserved11() = 0;
+  virtual void TW_AVX_CALL Reserved12() = 0;
+  // Component k of a compound parameter (point, colour).
+  virtual HResult TW_AVX_CALL GetComponent(int32_t k, IAVXParameter** out) = 0;
 
  protected:
   ~IAVXParameter() = default;
+};
+
+// The keys of an animated parameter (kIidKeyframes, asked of the parameter).
+class IAVXKeyframes : public IACFUnknown {
+ public:
+  virtual void TW_AVX_CALL Reserved3() = 0;
+  virtual void TW_AVX_CALL Reserved4() = 0;
+  virtual void TW_AVX_CALL Reserved5() = 0;
+  virtual void TW_AVX_CALL Reserved6() = 0;
+  virtual HResult TW_AVX_CALL GetKeyCount(int32_t* out) = 0;
+  virtual void TW_AVX_CALL Reserved8() = 0;
+  virtual void TW_AVX_CALL Reserved9() = 0;
+  virtual void TW_AVX_CALL Reserved10() = 0;
+  virtual void TW_AVX_CALL Reserved11() = 0;
+  virtual void TW_AVX_CALL Reserved12() = 0;
+  virtual void TW_AVX_CALL Reserved13() = 0;
+  virtual void TW_AVX_CALL Reserved14() = 0;
+  // The key nearest `time` and its distance from it.
+  virtual HResult TW_AVX_CALL FindKey(double time, int32_t* index, double* distance) = 0;
+  virtual void TW_AVX_CALL Reserved16() = 0;
+  virtual void TW_AVX_CALL Reserved17() = 0;
+  virtual void TW_AVX_CALL Reserved18() = 0;
+  virtual void TW_AVX_CALL Reserved19() = 0;
+  virtual HResult TW_AVX_CALL SetKey(int32_t index, const Guid& type, const void* value, int32_t size) = 0;
+  virtual HResult TW_AVX_CALL AddKey(double time, const Guid& type, const void* value, int32_t size) = 0;
+  virtual void TW_AVX_CALL Reserved22() = 0;
+  virtual void TW_AVX_CALL Reserved23() = 0;
+  virtual HResult TW_AVX_CALL SetInterpolation(int32_t index, const Guid& interpolation) = 0;
+
+ protected:
+  ~IAVXKeyframes() = default;
 };
 
 // The render context of a frame; as a parameter set it finds the effect's

@@ -6,6 +6,7 @@
 #include "adapters/avx/avx_result.h"
 #include "adapters/avx/effect_table.h"
 #include "adapters/avx/mc_host.h"
+#include "adapters/avx/parameter_update.h"
 
 namespace tw::avx {
 
@@ -33,6 +34,10 @@ HResult CMCHostFactory::CreateInstance(IACFUnknown* host, IACFUnknown* outer, co
   return Guarded([&] {
     if (EffectDescriptor::FromClassId(classId_).index != -1) {
       return ThrowIfFailed(CreateEffectComponent(classId_, host, outer, iid, out));
+    }
+    const EffectDescriptor updated = FindParameterUpdateComponent(classId_);
+    if (updated.index != -1) {
+      return ThrowIfFailed(CreateParameterUpdateComponent(updated.GetClassId(), host, outer, iid, out));
     }
     return kAvxNoInterface;
   });

@@ -120,14 +120,6 @@ Held<IVideoEffect> MakeEffect(int32_t index) {
   return effect;
 }
 
-// A choice named "Background" of a two-input effect never offers
-// "Transparent": a transition has no background to show through.
-bool HidesLabel(bool twoInputs, const ParamDescriptor& d, int32_t label) {
-  if (!twoInputs || label < 0 || label >= kMaxChoices) return false;
-  return Wide(d.name, sizeof d.name) == L"Background" &&
-         Wide(d.choiceLabels[label], kChoiceLabelBytes) == L"Transparent";
-}
-
 // One parameter's host parameter and control (a choice's list inside a group
 // of its name); the caller's reference.
 Held<IACFUIElement> DefineParameter(IACFDefinitionFactory& factory, const Guid& id, const ParamDescriptor& d,
@@ -140,7 +132,7 @@ Held<IACFUIElement> DefineParameter(IACFDefinitionFactory& factory, const Guid& 
   const Guid& type = *ValueTypeOf(d.kind);
   ThrowIfFailed(
       parameter->Initialize(id, longName.c_str(), name.c_str(), type, AnimatableFlagOf(d.kind), 0, 0, 0));
-  if (d.kind == kParamChoice && HidesLabel(twoInputs, d, value.choice)) value.choice = 0;
+  if (d.kind == kParamChoice && HidesChoiceLabel(twoInputs, d, value.choice)) value.choice = 0;
   const HostDefault initial = HostDefaultOf(d, value);
   ThrowIfFailed(parameter->SetAttribute(kAttributeDefault, type, initial.bytes, initial.size));
   if (d.kind == kParamSlider) {
@@ -156,7 +148,7 @@ Held<IACFUIElement> DefineParameter(IACFDefinitionFactory& factory, const Guid& 
   // Items keep their label's index as value, also after a hidden label.
   const int32_t labels = d.choiceCount < kMaxChoices ? d.choiceCount : kMaxChoices;
   for (int32_t i = 0; i < labels; ++i) {
-    if (HidesLabel(twoInputs, d, i)) continue;
+    if (HidesChoiceLabel(twoInputs, d, i)) continue;
     const std::wstring label = Wide(d.choiceLabels[i], kChoiceLabelBytes);
     Held<IACFUIElement> item = Create<IACFUIElement>(factory, kClassUIElement, kIidUIElement);
     ThrowIfFailed(item->Initialize(kNullGuid, label.c_str(), label.c_str(), &kUIListItem, parameter.get()));
@@ -170,6 +162,12 @@ Held<IACFUIElement> DefineParameter(IACFDefinitionFactory& factory, const Guid& 
 }
 
 }  // namespace
+
+bool HidesChoiceLabel(bool twoInputs, const ParamDescriptor& d, int32_t label) {
+  if (!twoInputs || label < 0 || label >= kMaxChoices) return false;
+  return Wide(d.name, sizeof d.name) == L"Background" &&
+         Wide(d.choiceLabels[label], kChoiceLabelBytes) == L"Transparent";
+}
 
 HResult DefineInputs(const Guid& classId, IACFDefinitionFactory* factory, IACFEffectDefinition* effect) {
   if (factory == nullptr || effect == nullptr) return kAvxNullPointer;

@@ -30,4 +30,9 @@ HResult DefinePresetControls(const Guid& classId, IACFDefinitionFactory* factory
                              IACFEffectDefinition* effect);
 HResult DefineExtraGroups(const Guid& classId, IACFDefinitionFactory* factory, IACFEffectDefinition* effect);
 
+// True for the label "Transparent" of a choice named "Background" of a
+// two-input effect: a transition has no background to show through, so the
+// label is not offered and a value naming it becomes 0.
+bool HidesChoiceLabel(bool twoInputs, const ParamDescriptor& d, int32_t label);
+
 }  // namespace tw::avx

@@ -1,5 +1,6 @@
 #include "tests/adapters/avx/avx_test_host.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <cwchar>
@@ -221,8 +222,79 @@ HResult HostParameter::GetAttribute(const Guid& attribute, const Guid& type, voi
 
 HResult HostParameter::GetValueAt(double time, const Guid& asked, void* out, int32_t size) {
   timesAsked.push_back(time);
+  return GetValue(asked, out, size);
+}
+
+HResult HostParameter::GetValue(const Guid& asked, void* out, int32_t size) {
   if (!IsEqualGuid(asked, type) || size != static_cast<int32_t>(value.size())) return kAvxInvalidArgument;
   std::memcpy(out, value.data(), value.size());
+  return kAvxOk;
+}
+
+HResult HostParameter::SetValue(const Guid& asked, const void* in, int32_t size) {
+  if (!IsEqualGuid(asked, type) || size != static_cast<int32_t>(value.size())) return kAvxInvalidArgument;
+  std::memcpy(value.data(), in, value.size());
+  ++writes;
+  return kAvxOk;
+}
+
+HResult HostParameter::SetValueAt(double time, const Guid& asked, const void* in, int32_t size) {
+  if (time != 0.0) return kAvxInvalidArgument;
+  return SetValue(asked, in, size);
+}
+
+HResult HostParameter::GetComponent(int32_t k, IAVXParameter** out) {
+  if (k < 0 || k >= static_cast<int32_t>(components.size())) return kAvxInvalidArgument;
+  *out = &components[k];
+  components[k].AddRef();
+  return kAvxOk;
+}
+
+void* HostParameter::Answer(const Guid& iid) {
+  if (animated && IsEqualGuid(iid, kIidKeyframes)) return static_cast<IAVXKeyframes*>(&keys);
+  return AvxHostObject::Answer(iid);
+}
+
+HResult HostKeyframes::GetKeyCount(int32_t* out) {
+  *out = static_cast<int32_t>(keys.size());
+  return kAvxOk;
+}
+
+HResult HostKeyframes::FindKey(double time, int32_t* index, double* distance) {
+  if (keys.empty()) return kAvxFailure;
+  size_t best = 0;
+  for (size_t i = 1; i < keys.size(); ++i) {
+    if (std::fabs(keys[i].time - time) < std::fabs(keys[best].time - time)) best = i;
+  }
+  *index = static_cast<int32_t>(best);
+  *distance = time - keys[best].time;
+  return kAvxOk;
+}
+
+HResult HostKeyframes::SetKey(int32_t index, const Guid& type, const void* value, int32_t size) {
+  if (index < 0 || index >= static_cast<int32_t>(keys.size()) || !IsEqualGuid(type, kTypeSlider)) {
+    return kAvxInvalidArgument;
+  }
+  const auto* bytes = static_cast<const uint8_t*>(value);
+  keys[index].value.assign(bytes, bytes + size);
+  return kAvxOk;
+}
+
+HResult HostKeyframes::AddKey(double time, const Guid& type, const void* value, int32_t size) {
+  if (!IsEqualGuid(type, kTypeSlider)) return kAvxInvalidArgument;
+  const auto* bytes = static_cast<const uint8_t*>(value);
+  Key key{time, std::vector<uint8_t>(bytes, bytes + size), false};
+  const auto at = std::find_if(keys.begin(), keys.end(), [time](const Key& k) { return k.time > time; });
+  keys.insert(at, key);
+  return kAvxOk;
+}
+
+HResult HostKeyframes::SetInterpolation(int32_t index, const Guid& interpolation) {
+  if (index < 0 || index >= static_cast<int32_t>(keys.size()) ||
+      !IsEqualGuid(interpolation, kKeyInterpolation)) {
+    return kAvxInvalidArgument;
+  }
+  keys[index].interpolated = true;
   return kAvxOk;
 }
 
@@ -321,6 +393,11 @@ IAVXEffect* LoadedAvx::NewEffect(AvxHost& host, int32_t index) const {
   static_cast<IACFClassFactory*>(factory)->CreateInstance(&host, nullptr, kIidIAVXEffect, &effect);
   static_cast<IACFClassFactory*>(factory)->Release();
   return static_cast<IAVXEffect*>(effect);
+}
+
+IEffectLibrary* LoadedAvx::NewLibraryObject() const {
+  const auto get = FindExport<GetEffectsLibraryProc>(LoadedModule(libraryPath_), "GetEffectsLibrary");
+  return get != nullptr ? get() : nullptr;
 }
 
 StubLibraryState* LoadedAvx::stub() const { return StubLibraryStateOf(LoadedModule(libraryPath_)); }

@@ -7,6 +7,8 @@
 #pragma once
 #include <windows.h>
 
+#include <algorithm>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <string>
@@ -248,23 +250,76 @@ class HostTime final : public AvxHostObject<avx::IAVXTimeSource> {
   int32_t calls = 0;
 };
 
-// A host parameter: its value type and the value's bytes, and the slider
-// range attributes.
+// The keys of a host parameter, in time order.
+class HostKeyframes final : public AvxHostObject<avx::IAVXKeyframes> {
+ public:
+  void TW_AVX_CALL Reserved3() override {}
+  void TW_AVX_CALL Reserved4() override {}
+  void TW_AVX_CALL Reserved5() override {}
+  void TW_AVX_CALL Reserved6() override {}
+  HResult TW_AVX_CALL GetKeyCount(int32_t* out) override;
+  void TW_AVX_CALL Reserved8() override {}
+  void TW_AVX_CALL Reserved9() override {}
+  void TW_AVX_CALL Reserved10() override {}
+  void TW_AVX_CALL Reserved11() override {}
+  void TW_AVX_CALL Reserved12() override {}
+  void TW_AVX_CALL Reserved13() override {}
+  void TW_AVX_CALL Reserved14() override {}
+  HResult TW_AVX_CALL FindKey(double time, int32_t* index, double* distance) override;
+  void TW_AVX_CALL Reserved16() override {}
+  void TW_AVX_CALL Reserved17() override {}
+  void TW_AVX_CALL Reserved18() override {}
+  void TW_AVX_CALL Reserved19() override {}
+  HResult TW_AVX_CALL SetKey(int32_t index, const Guid& type, const void* value, int32_t size) override;
+  HResult TW_AVX_CALL AddKey(double time, const Guid& type, const void* value, int32_t size) override;
+  void TW_AVX_CALL Reserved22() override {}
+  void TW_AVX_CALL Reserved23() override {}
+  HResult TW_AVX_CALL SetInterpolation(int32_t index, const Guid& interpolation) override;
+
+  struct Key {
+    double time;
+    std::vector<uint8_t> value;
+    bool interpolated;  // given the plug-in's interpolation
+  };
+  std::vector<Key> keys;
+};
+
+// A host parameter: its value type and the value's bytes, the slider range
+// attributes, its keys (when animated) and its components (points, colours).
 class HostParameter final : public AvxHostObject<avx::IAVXParameter> {
  public:
   HResult TW_AVX_CALL GetAttribute(const Guid& attribute, const Guid& type, void* value,
                                    int32_t size) override;
   void TW_AVX_CALL Reserved4() override {}
-  void TW_AVX_CALL Reserved5() override {}
-  void TW_AVX_CALL Reserved6() override {}
+  HResult TW_AVX_CALL GetValue(const Guid& type, void* value, int32_t size) override;
+  HResult TW_AVX_CALL SetValue(const Guid& type, const void* value, int32_t size) override;
   void TW_AVX_CALL Reserved7() override {}
   void TW_AVX_CALL Reserved8() override {}
   HResult TW_AVX_CALL GetValueAt(double time, const Guid& type, void* value, int32_t size) override;
+  HResult TW_AVX_CALL SetValueAt(double time, const Guid& type, const void* value, int32_t size) override;
+  void TW_AVX_CALL Reserved11() override {}
+  void TW_AVX_CALL Reserved12() override {}
+  HResult TW_AVX_CALL GetComponent(int32_t k, avx::IAVXParameter** out) override;
+
+  // The value as T.
+  template <class T>
+  T As() const {
+    T v{};
+    std::memcpy(&v, value.data(), std::min(sizeof v, value.size()));
+    return v;
+  }
 
   Guid type{};
   std::vector<uint8_t> value;
   double minimum = 0.0, maximum = 1.0;
   std::vector<double> timesAsked;
+  int32_t writes = 0;  // SetValue and SetValueAt
+  bool animated = false;
+  HostKeyframes keys;
+  std::vector<HostParameter> components;
+
+ private:
+  void* Answer(const Guid& iid) override;
 };
 
 HostParameter SliderParameter(double value, double minimum, double maximum);
@@ -360,6 +415,8 @@ class LoadedAvx {
   bool loaded() const;
   // The stub library's state when the stub was copied in.
   StubLibraryState* stub() const;
+  // A new object of the library copied in (the caller releases it), or null.
+  IEffectLibrary* NewLibraryObject() const;
   // A component of effect `index` made through the plug-in's class factory,
   // with the test's reference on IAVXEffect; null on failure.
   avx::IAVXEffect* NewEffect(AvxHost& host, int32_t index) const;
