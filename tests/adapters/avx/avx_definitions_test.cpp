@@ -135,7 +135,7 @@ TEST(AvxDefinitions, EveryEffectDefinesItsParametersAndControls) {
   ASSERT_NE(real.object, nullptr);
   InstallPathKey key(kProductKey);
   ASSERT_TRUE(key.Set(HKEY_CURRENT_USER, real.folder.path()));
-  LoadedAvx avx(L"");
+  LoadedAvx avx(L"", true);
   ASSERT_TRUE(avx.loaded());
   for (int32_t index = 0; index < kEffectCount; ++index) {
     IVideoEffect* effect = real.object->CreateEffect(index);

@@ -220,7 +220,7 @@ TEST(AvxParameterUpdate, BuiltInPresetsAsValuesOrAsKeys) {
   ASSERT_NE(real.object, nullptr);
   InstallPathKey key(kProductKey);
   ASSERT_TRUE(key.Set(HKEY_CURRENT_USER, real.folder.path()));
-  LoadedAvx avx(L"");
+  LoadedAvx avx(L"", true);
   ASSERT_TRUE(avx.loaded());
   int32_t tested = 0;
   for (int32_t index = 0; index < kEffectCount; ++index) {

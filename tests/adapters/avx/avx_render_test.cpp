@@ -435,7 +435,7 @@ TEST(AvxLibraryRender, EveryEffectRendersAsTheLibraryDoesDirectly) {
   InstallPathKey key(kProductKey);
   ASSERT_TRUE(key.Set(HKEY_CURRENT_USER, real.folder.path()));
   // The plug-in alone in its folder: only the install path leads to the library.
-  LoadedAvx avx(L"");
+  LoadedAvx avx(L"", true);
   ASSERT_TRUE(avx.loaded());
   AvxHost host;
 

@@ -365,7 +365,8 @@ HResult HostRender::Render(IAVXEffect* effect) {
   return effect->RenderFrame(&context, nullptr, nullptr, &frameTime, nullptr, &position, &outputSource);
 }
 
-LoadedAvx::LoadedAvx(const std::wstring& library) {
+LoadedAvx::LoadedAvx(const std::wstring& library, bool installed) {
+  if (!installed) cleared_ = std::make_unique<InstallPathKey>(kProductKey);
   if (!library.empty()) libraryPath_ = folder_.Copy(library, L"Tintwell.dll");
   module_ = LoadLibraryW(folder_.Copy(L"avx\\Tintwell.avx", L"Tintwell.avx").c_str());
   if (module_ == nullptr) return;

@@ -402,12 +402,18 @@ using ACFRegisterComponentProc = HResult(TW_AVX_CALL*)(IACFUnknown*, uint32_t, v
 using ACFGetClassFactoryProc = HResult(TW_AVX_CALL*)(IACFUnknown*, const Guid*, const Guid*, void**);
 using ACFCanUnloadNowProc = HResult(TW_AVX_CALL*)(IACFUnknown*);
 
+// The product's own key: the plug-in finds the library through it. Tests
+// that write it hold the install-path lock.
+constexpr wchar_t kProductKey[] = L"Veltrane Tintwell for Windows";
+
 // Tintwell.avx copied into a folder of its own (with the stub library, the
 // real one or none beside it) and loaded; freed at the end.
 class LoadedAvx {
  public:
   // `library`: the built file copied in as "Tintwell.dll"; empty: none.
-  explicit LoadedAvx(const std::wstring& library);
+  // Unless `installed`, the product's install path is cleared first, so that
+  // only the folder's own library (or none) is found.
+  explicit LoadedAvx(const std::wstring& library, bool installed = false);
   ~LoadedAvx();
   LoadedAvx(const LoadedAvx&) = delete;
   LoadedAvx& operator=(const LoadedAvx&) = delete;
@@ -427,6 +433,7 @@ class LoadedAvx {
   ACFCanUnloadNowProc canUnloadNow = nullptr;
 
  private:
+  std::unique_ptr<InstallPathKey> cleared_;
   TempFolder folder_;
   std::wstring libraryPath_;
   HMODULE module_ = nullptr;

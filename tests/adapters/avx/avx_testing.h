@@ -10,10 +10,6 @@
 
 namespace tw::testing {
 
-// The product's own key: the plug-in finds the library through it. Tests
-// that write it hold the install-path lock.
-constexpr wchar_t kProductKey[] = L"Veltrane Tintwell for Windows";
-
 // Tintwell.dll with its resources, copied into a folder as an install holds
 // them and loaded into the test.
 struct RealLibrary {

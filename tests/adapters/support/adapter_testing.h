@@ -68,8 +68,9 @@ StubCustomUIState* StubCustomUIStateOf(HMODULE module);
 HMODULE LoadedModule(const std::wstring& path);
 
 // "Install Path" values under "Software\Veltrane\<product>" in
-// HKEY_CURRENT_USER and HKEY_LOCAL_MACHINE, removed afterwards. The product
-// name is the test's own unless given.
+// HKEY_CURRENT_USER and HKEY_LOCAL_MACHINE, removed afterwards, and before:
+// a test process that died may have left the product's key behind. The
+// product name is the test's own unless given.
 class InstallPathKey {
  public:
   explicit InstallPathKey(std::wstring product = {});
@@ -82,6 +83,8 @@ class InstallPathKey {
   bool Set(HKEY root, const std::wstring& value);
 
  private:
+  void Remove();
+
   std::wstring product_;
 };
 
