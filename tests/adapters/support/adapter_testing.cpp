@@ -80,9 +80,13 @@ HMODULE LoadedModule(const std::wstring& path) {
 }
 
 InstallPathKey::InstallPathKey(std::wstring product)
-    : product_(product.empty() ? L"Tintwell Test " + ProcessUnique() : std::move(product)) {}
+    : product_(product.empty() ? L"Tintwell Test " + ProcessUnique() : std::move(product)) {
+  Remove();
+}
 
-InstallPathKey::~InstallPathKey() {
+InstallPathKey::~InstallPathKey() { Remove(); }
+
+void InstallPathKey::Remove() {
   const std::wstring key = kVeltraneKey + product_;
   for (HKEY root : {HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE}) {
     RegDeleteKeyW(root, key.c_str());

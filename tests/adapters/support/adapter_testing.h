@@ -72,8 +72,9 @@ HMODULE LoadedModule(const std::wstring& path);
 constexpr wchar_t kProductKey[] = L"Veltrane Tintwell for Windows";
 
 // "Install Path" values under "Software\Veltrane\<product>" in
-// HKEY_CURRENT_USER and HKEY_LOCAL_MACHINE, removed afterwards. The product
-// name is the test's own unless given.
+// HKEY_CURRENT_USER and HKEY_LOCAL_MACHINE, removed afterwards, and before:
+// a test process that died may have left the product's key behind. The
+// product name is the test's own unless given.
 class InstallPathKey {
  public:
   explicit InstallPathKey(std::wstring product = {});
@@ -86,6 +87,8 @@ class InstallPathKey {
   bool Set(HKEY root, const std::wstring& value);
 
  private:
+  void Remove();
+
   std::wstring product_;
 };
 

@@ -63,7 +63,7 @@ class StubEffect final : public StubObject<StubEffect, IVideoEffect, kIidIVideoE
   }
 
   const char* GetName() override { return name_; }
-  int32_t GetFlags() override { return kEffectFlagsCommon; }
+  int32_t GetFlags() override { return g_state.effectFlags != 0 ? g_state.effectFlags : kEffectFlagsCommon; }
   bool GetParamInfo(int32_t index, ParamDescriptor* out) override {
     return DescribeParam(kStubParams, kStubParamCount, index, out);
   }
@@ -74,7 +74,7 @@ class StubEffect final : public StubObject<StubEffect, IVideoEffect, kIidIVideoE
     StubRender& render = g_state.renders[slot];
     render.effectIndex = index_;
     render.from = *from;
-    render.to = *to;
+    render.to = to != nullptr ? *to : FrameDescriptor{};
     render.out = *out;
     render.time = *time;
     for (int32_t i = 0; i < kStubParamCount; ++i) {
@@ -91,6 +91,27 @@ class StubEffect final : public StubObject<StubEffect, IVideoEffect, kIidIVideoE
   char name_[32];
 };
 
+class StubPresetSaver final : public StubObject<StubPresetSaver, IPresetSaver, kIidIPresetSaver> {
+ public:
+  StubPresetSaver() : StubObject(saversMade_, saversAlive_) {}
+  int32_t Load(HWND, IEffectLibrary*, int32_t, PresetRecord* record, const char*) override {
+    *record = g_state.presetToLoad;
+    return g_state.presetLoadResult;
+  }
+  int32_t Save(HWND, IEffectLibrary*, int32_t, PresetRecord* record, const char*) override {
+    ++g_state.presetSaves;
+    g_state.presetSaved = *record;
+    return 0;
+  }
+  void* DeleteThis(uint32_t flags) override {
+    if (flags & 1) delete this;
+    return this;
+  }
+
+ private:
+  static inline int32_t saversMade_ = 0, saversAlive_ = 0;
+};
+
 class StubLibrary final : public StubObject<StubLibrary, IEffectLibrary, kIidIEffectLibrary> {
  public:
   StubLibrary()
@@ -104,7 +125,9 @@ class StubLibrary final : public StubObject<StubLibrary, IEffectLibrary, kIidIEf
   void ShowHelp(HWND, int32_t) override {}
   IProductServices* GetProductServices() override { return &g_services; }
   IFrameProcessor* NewFrameProcessor() override { return nullptr; }
-  IPresetSaver* NewPresetSaver() override { return nullptr; }
+  IPresetSaver* NewPresetSaver() override {
+    return g_state.offersPresetSaver ? new StubPresetSaver() : nullptr;
+  }
 };
 
 }  // namespace

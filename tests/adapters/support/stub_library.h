@@ -42,7 +42,7 @@ enum class StubCanUnload : int32_t {
 struct StubRender {
   int32_t effectIndex;
   FrameDescriptor from;
-  FrameDescriptor to;
+  FrameDescriptor to;        // all 0 when Render was given none
   FrameDescriptor out;
   TimeRecord time;
   bool paramRead[kStubParamCount];  // GetParam's answer
@@ -54,6 +54,10 @@ struct StubLibraryState {
   StubCanUnload canUnload;
   bool nullLibrary;          // GetEffectsLibrary returns null
   bool failRender;           // Render records its arguments and answers false
+  int32_t effectFlags;       // GetFlags' answer; 0: kEffectFlagsCommon
+  bool offersPresetSaver;    // NewPresetSaver gives the stub's saver
+  int32_t presetLoadResult;  // the saver's Load answer; it fills presetToLoad in
+  PresetRecord presetToLoad;
   StubEventLog* events;      // null: no events recorded
 
   // What the stub saw.
@@ -66,6 +70,8 @@ struct StubLibraryState {
   char hostTag[16];              // of the last SetHostInfo
   wchar_t helpFile[MAX_PATH];
   int32_t hostInfoWords[2];      // the int32s at offsets 8 and 12
+  int32_t presetSaves;           // the saver's Save calls
+  PresetRecord presetSaved;      // the last record saved
   static constexpr int kMaxRenders = 8;
   int32_t renderCount;           // all renders; the first kMaxRenders are kept
   StubRender renders[kMaxRenders];

@@ -1,11 +1,12 @@
-# Checks that every .fex below PLUGINS (and I686_PLUGINS, with the i686
-# objdump, when that build exists) exports exactly "_createEffect@4" and
-# "_registerEffects@8", and that there are 24 of each.
+# Checks that every plug-in file matching PATTERN below PLUGINS (and below
+# I686_PLUGINS, with the i686 objdump, when that build exists) exports exactly
+# NAMES (a list, in the export table's order), and that there are COUNT of
+# them.
 function(check_folder objdump folder)
-  file(GLOB_RECURSE plugins ${folder}/*.fex)
+  file(GLOB_RECURSE plugins ${folder}/${PATTERN})
   list(LENGTH plugins count)
-  if(NOT count EQUAL 24)
-    message(FATAL_ERROR "${folder}: ${count} plug-ins, not 24")
+  if(NOT count EQUAL COUNT)
+    message(FATAL_ERROR "${folder}: ${count} plug-ins, not ${COUNT}")
   endif()
   foreach(plugin IN LISTS plugins)
     execute_process(COMMAND ${objdump} -p ${plugin} OUTPUT_VARIABLE dump RESULT_VARIABLE failed)
@@ -15,11 +16,11 @@ function(check_folder objdump folder)
     string(REGEX MATCH "\\[Ordinal/Name Pointer\\] Table\n([^\n]+\n)*" table "${dump}")
     string(REGEX MATCHALL "\\[ *[0-9]+\\] [^\n]+" names "${table}")
     list(TRANSFORM names REPLACE "^\\[ *[0-9]+\\] " "")
-    if(NOT names STREQUAL "_createEffect@4;_registerEffects@8")
+    if(NOT names STREQUAL NAMES)
       message(FATAL_ERROR "${plugin} exports: ${names}")
     endif()
   endforeach()
-  message(STATUS "${folder}: 24 plug-ins, two exports each")
+  message(STATUS "${folder}: ${COUNT} plug-ins, exports ${NAMES}")
 endfunction()
 
 check_folder(${OBJDUMP} ${PLUGINS})
