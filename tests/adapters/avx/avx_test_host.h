@@ -402,10 +402,6 @@ using ACFRegisterComponentProc = HResult(TW_AVX_CALL*)(IACFUnknown*, uint32_t, v
 using ACFGetClassFactoryProc = HResult(TW_AVX_CALL*)(IACFUnknown*, const Guid*, const Guid*, void**);
 using ACFCanUnloadNowProc = HResult(TW_AVX_CALL*)(IACFUnknown*);
 
-// The product's own key: the plug-in finds the library through it. Tests
-// that write it hold the install-path lock.
-constexpr wchar_t kProductKey[] = L"Veltrane Tintwell for Windows";
-
 // Tintwell.avx copied into a folder of its own (with the stub library, the
 // real one or none beside it) and loaded; freed at the end.
 class LoadedAvx {
