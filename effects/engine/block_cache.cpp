@@ -1,0 +1,297 @@
+#include "effects/engine/block_cache.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <mutex>
+#include <new>
+#include <vector>
+
+#include "primitives/core/memory.h"
+
+namespace tw {
+namespace {
+
+struct Block {
+  void* data;
+  size_t bytes;
+  // Images: their size; raw blocks have 0 bytes per pixel.
+  int32_t width, height, bytesPerPixel, rowBytes;
+
+  bool Matches(int32_t w, int32_t h, int32_t pixelBytes, size_t rawBytes) const {
+    return pixelBytes == 0 ? bytesPerPixel == 0 && bytes == rawBytes
+                           : bytesPerPixel == pixelBytes && width == w && height == h;
+  }
+};
+
+void FreeBlock(const Block& block) {
+  if (block.bytesPerPixel == 0) {
+    std::free(block.data);
+  } else {
+    prim::ImageFree(block.data);
+  }
+}
+
+class Cache {
+ public:
+  // A cached block of that size, moved to the blocks in use; on a miss, the
+  // least recently used cached blocks that leave no room for a new one of
+  // `bytes` under the cap are moved to `evicted`, for the caller to free.
+  bool Take(int32_t width, int32_t height, int32_t pixelBytes, size_t bytes, Block* out,
+            std::vector<Block>* evicted) {
+    std::lock_guard<std::mutex> hold(lock_);
+    for (size_t i = cached_.size(); i-- > 0;) {
+      if (!cached_[i].Matches(width, height, pixelBytes, bytes)) continue;
+      *out = cached_[i];
+      cached_.erase(cached_.begin() + static_cast<ptrdiff_t>(i));
+      cachedBytes_ -= out->bytes;
+      if (!Use(*out)) {
+        evicted->push_back(*out);
+        return false;
+      }
+      return true;
+    }
+    EvictUntil(Cap() > bytes + inUseBytes_ ? Cap() - bytes - inUseBytes_ : 0, evicted);
+    return false;
+  }
+
+  // A new block from the heap, in use from now on. Untracked when the
+  // record cannot be made: it then goes back to the heap when freed.
+  void Track(const Block& block) {
+    std::lock_guard<std::mutex> hold(lock_);
+    Use(block);
+  }
+
+  // False when the block is not one in use; else it is cached, or moved to
+  // `evicted` when it does not fit under the cap.
+  bool GiveBack(void* data, bool image, std::vector<Block>* evicted) {
+    std::lock_guard<std::mutex> hold(lock_);
+    auto found = std::find_if(inUse_.begin(), inUse_.end(), [&](const Block& b) { return b.data == data; });
+    if (found == inUse_.end() || (found->bytesPerPixel != 0) != image) return false;
+    const Block block = *found;
+    *found = inUse_.back();
+    inUse_.pop_back();
+    Unuse(block);
+    const size_t cap = Cap();
+    if (block.bytes + inUseBytes_ > cap) {
+      evicted->push_back(block);
+      return true;
+    }
+    EvictUntil(cap - inUseBytes_ - block.bytes, evicted);
+    try {
+      cached_.push_back(block);
+      cachedBytes_ += block.bytes;
+    } catch (const std::bad_alloc&) {
+      evicted->push_back(block);
+    }
+    return true;
+  }
+
+  void RenderBegins() {
+    std::lock_guard<std::mutex> hold(lock_);
+    ++rendersInFlight_;
+  }
+
+  void RenderEnds(std::vector<Block>* evicted) {
+    std::lock_guard<std::mutex> hold(lock_);
+    if (rendersInFlight_ == 0 || --rendersInFlight_ > 0) return;
+    needs_[nextNeed_] = need_;
+    nextNeed_ = (nextNeed_ + 1) % kRendersRemembered;
+    RestartNeed();
+    const size_t cap = Cap();
+    EvictUntil(cap > inUseBytes_ ? cap - inUseBytes_ : 0, evicted);
+  }
+
+  void Empty(std::vector<Block>* evicted) {
+    std::lock_guard<std::mutex> hold(lock_);
+    EvictUntil(0, evicted);
+    std::fill(std::begin(needs_), std::end(needs_), 0);
+    RestartNeed();
+    // The records' own storage goes too, so that an unloaded library leaves
+    // nothing on the heap.
+    std::vector<Block>().swap(cached_);
+    if (inUse_.empty()) {
+      std::vector<Block>().swap(inUse_);
+      std::vector<SizeUse>().swap(sizes_);
+    }
+  }
+
+  size_t CachedBytes() {
+    std::lock_guard<std::mutex> hold(lock_);
+    return cachedBytes_;
+  }
+
+  size_t CurrentCap() {
+    std::lock_guard<std::mutex> hold(lock_);
+    return Cap();
+  }
+
+ private:
+  // The most that the cache and the blocks in use may hold together.
+  size_t Cap() const {
+    size_t need = need_;
+    for (size_t n : needs_) need = std::max(need, n);
+    return std::min(need, kBlockCacheLimit);
+  }
+
+  // The blocks of one size: how many are in use now, and the most in use at
+  // once since the renders in flight began.
+  struct SizeUse {
+    Block size;
+    int32_t inUse, most;
+  };
+
+  SizeUse* UseOf(const Block& block) {
+    for (SizeUse& use : sizes_)
+      if (use.size.Matches(block.width, block.height, block.bytesPerPixel, block.bytes)) return &use;
+    try {
+      sizes_.push_back(SizeUse{block, 0, 0});
+    } catch (const std::bad_alloc&) {
+      return nullptr;
+    }
+    return &sizes_.back();
+  }
+
+  bool Use(const Block& block) {
+    SizeUse* use = UseOf(block);
+    if (!use) return false;
+    try {
+      inUse_.push_back(block);
+    } catch (const std::bad_alloc&) {
+      return false;
+    }
+    inUseBytes_ += block.bytes;
+    if (++use->inUse > use->most) {
+      use->most = use->inUse;
+      need_ += block.bytes;
+    }
+    return true;
+  }
+
+  void Unuse(const Block& block) {
+    inUseBytes_ -= block.bytes;
+    if (SizeUse* use = UseOf(block)) --use->inUse;
+  }
+
+  // A new spell of renders needs, so far, what is in use now.
+  void RestartNeed() {
+    need_ = inUseBytes_;
+    sizes_.erase(std::remove_if(sizes_.begin(), sizes_.end(), [](const SizeUse& u) { return u.inUse == 0; }),
+                 sizes_.end());
+    for (SizeUse& use : sizes_) use.most = use.inUse;
+  }
+
+  // Moves the least recently cached blocks out until at most `room` bytes
+  // stay cached.
+  void EvictUntil(size_t room, std::vector<Block>* evicted) {
+    size_t count = 0;
+    while (count < cached_.size() && cachedBytes_ > room) {
+      cachedBytes_ -= cached_[count].bytes;
+      ++count;
+    }
+    if (count == 0) return;
+    try {
+      evicted->insert(evicted->end(), cached_.begin(), cached_.begin() + static_cast<ptrdiff_t>(count));
+    } catch (const std::bad_alloc&) {
+      // Freed here, under the lock, rather than lost.
+      std::for_each(cached_.begin(), cached_.begin() + static_cast<ptrdiff_t>(count), FreeBlock);
+    }
+    cached_.erase(cached_.begin(), cached_.begin() + static_cast<ptrdiff_t>(count));
+  }
+
+  std::mutex lock_;
+  std::vector<Block> cached_;  // least recently given back first
+  std::vector<Block> inUse_;
+  size_t cachedBytes_ = 0, inUseBytes_ = 0;
+  // What a cache must hold to serve every request of the renders in flight
+  // since they began (of every size, the most in use at once), and of the
+  // last few such spells.
+  std::vector<SizeUse> sizes_;
+  size_t need_ = 0;
+  size_t needs_[kRendersRemembered] = {};
+  int32_t nextNeed_ = 0;
+  int32_t rendersInFlight_ = 0;
+};
+
+Cache& TheCache() {
+  // Built in place on first use and never destroyed: blocks may come back
+  // while other static objects go, and at process exit no lock is taken.
+  alignas(Cache) static unsigned char storage[sizeof(Cache)];
+  static Cache* cache = new (storage) Cache();
+  return *cache;
+}
+
+// Frees, outside the lock, what the cache let go.
+class Evicted {
+ public:
+  Evicted() = default;
+  Evicted(const Evicted&) = delete;
+  Evicted& operator=(const Evicted&) = delete;
+  ~Evicted() { std::for_each(blocks.begin(), blocks.end(), FreeBlock); }
+  std::vector<Block> blocks;
+};
+
+size_t ImageBytes(int32_t height, int32_t rowBytes) {
+  return static_cast<size_t>(height) * static_cast<size_t>(rowBytes);
+}
+
+}  // namespace
+
+uint8_t* TakeCachedImage(int32_t width, int32_t height, int32_t bytesPerPixel, int32_t* rowBytes) {
+  // The row bytes the library's allocators give such an image.
+  const int64_t row = (static_cast<int64_t>(width) * bytesPerPixel + 31) / 32 * 32;
+  if (width < 1 || height < 1 || bytesPerPixel < 1 || row * height < static_cast<int64_t>(kSmallestCachedBlock))
+    return nullptr;
+  Evicted evicted;
+  Block block = {};
+  if (!TheCache().Take(width, height, bytesPerPixel, static_cast<size_t>(row * height), &block, &evicted.blocks))
+    return nullptr;
+  *rowBytes = block.rowBytes;
+  return static_cast<uint8_t*>(block.data);
+}
+
+void CacheNewImage(uint8_t* pixels, int32_t width, int32_t height, int32_t bytesPerPixel, int32_t rowBytes) {
+  const size_t bytes = ImageBytes(height, rowBytes);
+  if (!pixels || bytes < kSmallestCachedBlock) return;
+  TheCache().Track(Block{pixels, bytes, width, height, bytesPerPixel, rowBytes});
+}
+
+bool GiveBackImage(uint8_t* pixels) {
+  Evicted evicted;
+  return pixels && TheCache().GiveBack(pixels, true, &evicted.blocks);
+}
+
+void* TakeCachedBlock(size_t bytes) {
+  if (bytes < kSmallestCachedBlock) return nullptr;
+  Evicted evicted;
+  Block block = {};
+  if (!TheCache().Take(0, 0, 0, bytes, &block, &evicted.blocks)) return nullptr;
+  return block.data;
+}
+
+void CacheNewBlock(void* block, size_t bytes) {
+  if (!block || bytes < kSmallestCachedBlock) return;
+  TheCache().Track(Block{block, bytes, 0, 0, 0, 0});
+}
+
+bool GiveBackBlock(void* block) {
+  Evicted evicted;
+  return block && TheCache().GiveBack(block, false, &evicted.blocks);
+}
+
+void BlockCacheRenderBegins() { TheCache().RenderBegins(); }
+
+void BlockCacheRenderEnds() {
+  Evicted evicted;
+  TheCache().RenderEnds(&evicted.blocks);
+}
+
+void EmptyBlockCache() {
+  Evicted evicted;
+  TheCache().Empty(&evicted.blocks);
+}
+
+size_t BlockCacheBytes() { return TheCache().CachedBytes(); }
+
+size_t BlockCacheCap() { return TheCache().CurrentCap(); }
+
+}  // namespace tw
