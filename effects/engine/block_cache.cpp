@@ -50,7 +50,12 @@ class Cache {
       }
       return true;
     }
-    EvictUntil(Cap() > bytes + inUseBytes_ ? Cap() - bytes - inUseBytes_ : 0, evicted);
+    // The new block raises the need when more of its size are in use at once
+    // than ever before in this spell.
+    const Block wanted = {nullptr, bytes, width, height, pixelBytes, 0};
+    const SizeUse* use = FindUse(wanted);
+    const size_t cap = Cap(need_ + (!use || use->inUse == use->most ? bytes : 0));
+    EvictUntil(cap > bytes + inUseBytes_ ? cap - bytes - inUseBytes_ : 0, evicted);
     return false;
   }
 
@@ -127,11 +132,11 @@ class Cache {
 
  private:
   // The most that the cache and the blocks in use may hold together.
-  size_t Cap() const {
-    size_t need = need_;
+  size_t Cap(size_t need) const {
     for (size_t n : needs_) need = std::max(need, n);
     return std::min(need, kBlockCacheLimit);
   }
+  size_t Cap() const { return Cap(need_); }
 
   // The blocks of one size: how many are in use now, and the most in use at
   // once since the renders in flight began.
@@ -140,9 +145,14 @@ class Cache {
     int32_t inUse, most;
   };
 
-  SizeUse* UseOf(const Block& block) {
+  SizeUse* FindUse(const Block& block) {
     for (SizeUse& use : sizes_)
       if (use.size.Matches(block.width, block.height, block.bytesPerPixel, block.bytes)) return &use;
+    return nullptr;
+  }
+
+  SizeUse* UseOf(const Block& block) {
+    if (SizeUse* use = FindUse(block)) return use;
     try {
       sizes_.push_back(SizeUse{block, 0, 0});
     } catch (const std::bad_alloc&) {
