@@ -14,17 +14,16 @@ namespace {
 struct Block {
   void* data;
   size_t bytes;
-  // Images: their size; raw blocks have 0 bytes per pixel.
-  int32_t width, height, bytesPerPixel, rowBytes;
+  // Images: their size; raw blocks have 0 rows.
+  int32_t rowBytes, height;
 
-  bool Matches(int32_t w, int32_t h, int32_t pixelBytes, size_t rawBytes) const {
-    return pixelBytes == 0 ? bytesPerPixel == 0 && bytes == rawBytes
-                           : bytesPerPixel == pixelBytes && width == w && height == h;
+  bool Matches(int32_t row, int32_t rows, size_t rawBytes) const {
+    return rows == 0 ? height == 0 && bytes == rawBytes : rowBytes == row && height == rows;
   }
 };
 
 void FreeBlock(const Block& block) {
-  if (block.bytesPerPixel == 0) {
+  if (block.height == 0) {
     std::free(block.data);
   } else {
     prim::ImageFree(block.data);
@@ -36,11 +35,10 @@ class Cache {
   // A cached block of that size, moved to the blocks in use; on a miss, the
   // least recently used cached blocks that leave no room for a new one of
   // `bytes` under the cap are moved to `evicted`, for the caller to free.
-  bool Take(int32_t width, int32_t height, int32_t pixelBytes, size_t bytes, Block* out,
-            std::vector<Block>* evicted) {
+  bool Take(int32_t rowBytes, int32_t height, size_t bytes, Block* out, std::vector<Block>* evicted) {
     std::lock_guard<std::mutex> hold(lock_);
     for (size_t i = cached_.size(); i-- > 0;) {
-      if (!cached_[i].Matches(width, height, pixelBytes, bytes)) continue;
+      if (!cached_[i].Matches(rowBytes, height, bytes)) continue;
       *out = cached_[i];
       cached_.erase(cached_.begin() + static_cast<ptrdiff_t>(i));
       cachedBytes_ -= out->bytes;
@@ -52,7 +50,7 @@ class Cache {
     }
     // The new block raises the need when more of its size are in use at once
     // than ever before in this spell.
-    const Block wanted = {nullptr, bytes, width, height, pixelBytes, 0};
+    const Block wanted = {nullptr, bytes, rowBytes, height};
     const SizeUse* use = FindUse(wanted);
     const size_t cap = Cap(need_ + (!use || use->inUse == use->most ? bytes : 0));
     EvictUntil(cap > bytes + inUseBytes_ ? cap - bytes - inUseBytes_ : 0, evicted);
@@ -71,7 +69,7 @@ class Cache {
   bool GiveBack(void* data, bool image, std::vector<Block>* evicted) {
     std::lock_guard<std::mutex> hold(lock_);
     auto found = std::find_if(inUse_.begin(), inUse_.end(), [&](const Block& b) { return b.data == data; });
-    if (found == inUse_.end() || (found->bytesPerPixel != 0) != image) return false;
+    if (found == inUse_.end() || (found->height != 0) != image) return false;
     const Block block = *found;
     *found = inUse_.back();
     inUse_.pop_back();
@@ -147,7 +145,7 @@ class Cache {
 
   SizeUse* FindUse(const Block& block) {
     for (SizeUse& use : sizes_)
-      if (use.size.Matches(block.width, block.height, block.bytesPerPixel, block.bytes)) return &use;
+      if (use.size.Matches(block.rowBytes, block.height, block.bytes)) return &use;
     return nullptr;
   }
 
@@ -240,47 +238,45 @@ class Evicted {
   std::vector<Block> blocks;
 };
 
-size_t ImageBytes(int32_t height, int32_t rowBytes) {
-  return static_cast<size_t>(height) * static_cast<size_t>(rowBytes);
-}
-
 }  // namespace
 
-uint8_t* TakeCachedImage(int32_t width, int32_t height, int32_t bytesPerPixel, int32_t* rowBytes) {
-  // The row bytes the library's allocators give such an image.
-  const int64_t row = (static_cast<int64_t>(width) * bytesPerPixel + 31) / 32 * 32;
-  if (width < 1 || height < 1 || bytesPerPixel < 1 || row * height < static_cast<int64_t>(kSmallestCachedBlock))
-    return nullptr;
+uint8_t* TakeCachedImage(int32_t rowBytes, int32_t height) {
+  if (rowBytes < 1 || height < 1) return nullptr;
+  const size_t bytes = static_cast<size_t>(rowBytes) * static_cast<size_t>(height);
+  if (bytes < kSmallestCachedBlock) return nullptr;
   Evicted evicted;
   Block block = {};
-  if (!TheCache().Take(width, height, bytesPerPixel, static_cast<size_t>(row * height), &block, &evicted.blocks))
-    return nullptr;
-  *rowBytes = block.rowBytes;
+  if (!TheCache().Take(rowBytes, height, bytes, &block, &evicted.blocks)) return nullptr;
   return static_cast<uint8_t*>(block.data);
 }
 
-void CacheNewImage(uint8_t* pixels, int32_t width, int32_t height, int32_t bytesPerPixel, int32_t rowBytes) {
-  const size_t bytes = ImageBytes(height, rowBytes);
-  if (!pixels || bytes < kSmallestCachedBlock) return;
-  TheCache().Track(Block{pixels, bytes, width, height, bytesPerPixel, rowBytes});
+void CacheNewImage(void* pixels, int32_t rowBytes, int32_t height) {
+  if (!pixels || rowBytes < 1 || height < 1) return;
+  const size_t bytes = static_cast<size_t>(rowBytes) * static_cast<size_t>(height);
+  if (bytes < kSmallestCachedBlock) return;
+  TheCache().Track(Block{pixels, bytes, rowBytes, height});
 }
 
-bool GiveBackImage(uint8_t* pixels) {
+bool GiveBackImage(void* pixels) {
   Evicted evicted;
   return pixels && TheCache().GiveBack(pixels, true, &evicted.blocks);
+}
+
+void CacheOrFreeImage(void* pixels) {
+  if (pixels && !GiveBackImage(pixels)) prim::ImageFree(pixels);
 }
 
 void* TakeCachedBlock(size_t bytes) {
   if (bytes < kSmallestCachedBlock) return nullptr;
   Evicted evicted;
   Block block = {};
-  if (!TheCache().Take(0, 0, 0, bytes, &block, &evicted.blocks)) return nullptr;
+  if (!TheCache().Take(0, 0, bytes, &block, &evicted.blocks)) return nullptr;
   return block.data;
 }
 
 void CacheNewBlock(void* block, size_t bytes) {
   if (!block || bytes < kSmallestCachedBlock) return;
-  TheCache().Track(Block{block, bytes, 0, 0, 0, 0});
+  TheCache().Track(Block{block, bytes, 0, 0});
 }
 
 bool GiveBackBlock(void* block) {

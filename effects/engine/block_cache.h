@@ -25,14 +25,28 @@ constexpr size_t kBlockCacheLimit = 128u * 1024 * 1024;
 // How many of the last renders the cap looks back on.
 constexpr int32_t kRendersRemembered = 4;
 
-// An image buffer of the library's aligned allocators: width, height and bytes
-// per pixel name its size. Null when none is cached; then a new one comes
-// from the library's allocators and is recorded with CacheNewImage.
-uint8_t* TakeCachedImage(int32_t width, int32_t height, int32_t bytesPerPixel, int32_t* rowBytes);
-void CacheNewImage(uint8_t* pixels, int32_t width, int32_t height, int32_t bytesPerPixel, int32_t rowBytes);
+// An image of the primitives' aligned image allocators (or any aligned
+// block): `height` rows of `rowBytes`, the row bytes those allocators give it.
+// Null when none is cached; then a new one comes from those allocators and is
+// recorded with CacheNewImage. Blocks of one row size and height are alike
+// whatever their pixels, and ImageFree frees any of them.
+uint8_t* TakeCachedImage(int32_t rowBytes, int32_t height);
+void CacheNewImage(void* pixels, int32_t rowBytes, int32_t height);
 // Takes back an image that TakeCachedImage or CacheNewImage handed out and
 // answers true; false (the caller frees it) for any other pixels.
-bool GiveBackImage(uint8_t* pixels);
+bool GiveBackImage(void* pixels);
+
+// The two together: a cached image, else `allocate()`'s, recorded.
+template <typename Allocate>
+auto CachedOrNewImage(int32_t rowBytes, int32_t height, Allocate allocate) -> decltype(allocate()) {
+  using Pointer = decltype(allocate());
+  if (uint8_t* cached = TakeCachedImage(rowBytes, height)) return reinterpret_cast<Pointer>(cached);
+  Pointer pixels = allocate();
+  CacheNewImage(pixels, rowBytes, height);
+  return pixels;
+}
+// Gives an image back to the cache, or to the heap when it is not the cache's.
+void CacheOrFreeImage(void* pixels);
 
 // The same for raw blocks of the C heap, by byte count.
 void* TakeCachedBlock(size_t bytes);

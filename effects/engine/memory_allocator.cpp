@@ -55,11 +55,16 @@ bool AllocImageBuffer(MemoryAllocator* allocator, uint8_t** pixels, int32_t widt
   IMemoryAllocator* host = HostOf(allocator);
   if (!host) {
     // Earlier renders' blocks first: a fresh block costs a page fault for
-    // every page the render touches.
-    *pixels = TakeCachedImage(width, height, bytesPerPixel, rowBytes);
-    if (*pixels) return true;
-    *pixels = LibraryImage(width, height, bytesPerPixel, rowBytes);
-    if (*pixels) CacheNewImage(*pixels, width, height, bytesPerPixel, *rowBytes);
+    // every page the render touches. The row bytes are the aligned
+    // allocators' own.
+    const int64_t row = (static_cast<int64_t>(width) * bytesPerPixel + 31) / 32 * 32;
+    const bool known = bytesPerPixel <= 4 || bytesPerPixel == 16;
+    if (!known || row > prim::kMaxAllocationBytes) {
+      *pixels = LibraryImage(width, height, bytesPerPixel, rowBytes);
+    } else {
+      *rowBytes = static_cast<int32_t>(row);
+      *pixels = CachedOrNewImage(*rowBytes, height, [&] { return LibraryImage(width, height, bytesPerPixel, rowBytes); });
+    }
     return *pixels != nullptr;
   }
   int32_t hostRowBytes = 0;
@@ -83,8 +88,8 @@ void FreeImageBuffer(MemoryAllocator* allocator, uint8_t* pixels) {
   if (!pixels) return;
   if (IMemoryAllocator* host = HostOf(allocator)) {
     host->FreeImage(pixels);
-  } else if (!GiveBackImage(pixels)) {
-    prim::ImageFree(pixels);
+  } else {
+    CacheOrFreeImage(pixels);
   }
 }
 
