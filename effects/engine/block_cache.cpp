@@ -42,10 +42,7 @@ class Cache {
       *out = cached_[i];
       cached_.erase(cached_.begin() + static_cast<ptrdiff_t>(i));
       cachedBytes_ -= out->bytes;
-      if (!Use(*out)) {
-        evicted->push_back(*out);
-        return false;
-      }
+      Use(*out);
       return true;
     }
     // The new block raises the need when more of its size are in use at once
@@ -58,14 +55,15 @@ class Cache {
   }
 
   // A new block from the heap, in use from now on. Untracked when the
-  // record cannot be made: it then goes back to the heap when freed.
+  // record cannot be made (as a cached block can be): it then goes back to
+  // the heap when freed.
   void Track(const Block& block) {
     std::lock_guard<std::mutex> hold(lock_);
     Use(block);
   }
 
-  // False when the block is not one in use; else it is cached, or moved to
-  // `evicted` when it does not fit under the cap.
+  // True when the block is cached; false, for the caller to free it, when it
+  // is not one in use or does not fit under the cap.
   bool GiveBack(void* data, bool image, std::vector<Block>* evicted) {
     std::lock_guard<std::mutex> hold(lock_);
     auto found = std::find_if(inUse_.begin(), inUse_.end(), [&](const Block& b) { return b.data == data; });
@@ -75,17 +73,15 @@ class Cache {
     inUse_.pop_back();
     Unuse(block);
     const size_t cap = Cap();
-    if (block.bytes + inUseBytes_ > cap) {
-      evicted->push_back(block);
-      return true;
-    }
-    EvictUntil(cap - inUseBytes_ - block.bytes, evicted);
+    if (block.bytes + inUseBytes_ > cap) return false;
     try {
       cached_.push_back(block);
-      cachedBytes_ += block.bytes;
     } catch (const std::bad_alloc&) {
-      evicted->push_back(block);
+      return false;
     }
+    // The least recently used first: the older blocks make room for this one.
+    EvictUntil(cap - inUseBytes_ - block.bytes, evicted);
+    cachedBytes_ += block.bytes;
     return true;
   }
 
