@@ -1,5 +1,6 @@
 #include "effects/engine/live_objects.h"
 
+#include "effects/engine/block_cache.h"
 #include "effects/engine/interlocked.h"
 
 namespace tw {
@@ -11,7 +12,11 @@ int32_t liveObjects = 0;
 
 DLLDependentObject::DLLDependentObject() { InterlockedRaise(liveObjects); }
 
-DLLDependentObject::~DLLDependentObject() { InterlockedLower(liveObjects); }
+// With the last library object gone the host may unload the library: the
+// blocks kept for further renders go back to the heap.
+DLLDependentObject::~DLLDependentObject() {
+  if (InterlockedLower(liveObjects) == 0) EmptyBlockCache();
+}
 
 int32_t LiveObjectCount() { return InterlockedRead(liveObjects); }
 

@@ -2,11 +2,13 @@
 
 #include <cstdlib>
 
+#include "effects/engine/block_cache.h"
 #include "primitives/core/memory.h"
 
 namespace tw {
 
 MemoryAllocator::MemoryAllocator(IVideoHost* host) {
+  BlockCacheRenderBegins();
   if (!host) return;
   void* answer = nullptr;
   host->QueryInterface(kIidIMemoryAllocator, &answer);
@@ -18,6 +20,7 @@ MemoryAllocator::~MemoryAllocator() {
     host_->Release();
     host_ = nullptr;
   }
+  BlockCacheRenderEnds();
 }
 
 namespace {
@@ -51,7 +54,17 @@ bool AllocImageBuffer(MemoryAllocator* allocator, uint8_t** pixels, int32_t widt
   *pixels = nullptr;
   IMemoryAllocator* host = HostOf(allocator);
   if (!host) {
-    *pixels = LibraryImage(width, height, bytesPerPixel, rowBytes);
+    // Earlier renders' blocks first: a fresh block costs a page fault for
+    // every page the render touches. The row bytes are the aligned
+    // allocators' own.
+    const int64_t row = (static_cast<int64_t>(width) * bytesPerPixel + 31) / 32 * 32;
+    const bool known = bytesPerPixel <= 4 || bytesPerPixel == 16;
+    if (!known || row > prim::kMaxAllocationBytes) {
+      *pixels = LibraryImage(width, height, bytesPerPixel, rowBytes);
+    } else {
+      *rowBytes = static_cast<int32_t>(row);
+      *pixels = CachedOrNewImage(*rowBytes, height, [&] { return LibraryImage(width, height, bytesPerPixel, rowBytes); });
+    }
     return *pixels != nullptr;
   }
   int32_t hostRowBytes = 0;
@@ -76,7 +89,7 @@ void FreeImageBuffer(MemoryAllocator* allocator, uint8_t* pixels) {
   if (IMemoryAllocator* host = HostOf(allocator)) {
     host->FreeImage(pixels);
   } else {
-    prim::ImageFree(pixels);
+    CacheOrFreeImage(pixels);
   }
 }
 
@@ -87,8 +100,9 @@ bool AllocRawBlock(MemoryAllocator* allocator, void** block, uint32_t bytes) {
   if (static_cast<int64_t>(bytes) > prim::kMaxAllocationBytes) return false;
   if (IMemoryAllocator* host = HostOf(allocator)) {
     host->Alloc(block, bytes);
-  } else {
+  } else if (!(*block = TakeCachedBlock(bytes))) {
     *block = std::malloc(bytes);
+    CacheNewBlock(*block, bytes);
   }
   return *block != nullptr;
 }
@@ -97,7 +111,7 @@ void FreeRawBlock(MemoryAllocator* allocator, void* block) {
   if (!block) return;
   if (IMemoryAllocator* host = HostOf(allocator)) {
     host->Free(block);
-  } else {
+  } else if (!GiveBackBlock(block)) {
     std::free(block);
   }
 }

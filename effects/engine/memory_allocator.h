@@ -2,7 +2,9 @@
 // when the host offers an IMemoryAllocator, every image and raw block the
 // render takes through it comes from the host (with no fallback when the host
 // refuses), otherwise from the primitives' aligned image allocators and the C
-// heap. Images must be released before the allocator that served them.
+// heap, through the library's cache of earlier renders' blocks
+// (block_cache.h). Images must be released before the allocator that served
+// them.
 #pragma once
 #include <cstdint>
 

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <iterator>
 
+#include "effects/engine/block_cache.h"
 #include "effects/engine/crt_random.h"
 #include "effects/engine/routines/image_area.h"
 #include "primitives/copy/copy.h"
@@ -169,14 +170,17 @@ MosaicGrid MosaicGridFor(bool field, int32_t width, int32_t height, float tileSc
 
 TileFloodWork::TileFloodWork(const ImageBuffer& canvas) : width_(canvas.width), height_(canvas.height) {
   if (!HasPixelsOf(&canvas, 4)) return;
-  tiles_ = prim::ImageMalloc_8u_C3(width_, height_, &tilesStep_);
+  // Through the library's cache of earlier renders' blocks (an aligned block
+  // is an image of one row).
+  tilesStep_ = (width_ * 3 + 31) / 32 * 32;
+  tiles_ = CachedOrNewImage(tilesStep_, height_, [&] { return prim::ImageMalloc_8u_C3(width_, height_, &tilesStep_); });
   if (prim::FloodFillBufferSize(WholeSize(canvas), &bufferBytes_) == prim::StatusOk)
-    buffer_ = prim::AlignedMalloc(bufferBytes_);
+    buffer_ = CachedOrNewImage(bufferBytes_, 1, [&] { return prim::AlignedMalloc(bufferBytes_); });
 }
 
 TileFloodWork::~TileFloodWork() {
-  prim::ImageFree(tiles_);
-  prim::AlignedFree(buffer_);
+  CacheOrFreeImage(tiles_);
+  CacheOrFreeImage(buffer_);
 }
 
 bool FloodFillTiles(ImageBuffer* canvas, const MosaicSeed* seeds, int32_t count, TileFloodWork* work) {

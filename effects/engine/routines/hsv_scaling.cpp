@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstring>
 
+#include "effects/engine/block_cache.h"
 #include "effects/engine/routines/image_area.h"
 #include "primitives/arith/arith.h"
 #include "primitives/color/color_conversion.h"
@@ -27,28 +28,34 @@ bool WorkPlane16::Allocate(int32_t newChannels, int32_t newWidth, int32_t newHei
   channels = newChannels;
   bytesPerChannel = 2;
   rowBytes = rowPixels = 0;
-  switch (channels) {
-    case 1:
-      data = prim::ImageMalloc_16u_C1(width, height, &rowBytes);
-      break;
-    case 2:
-      data = prim::ImageMalloc_16u_C2(width, height, &rowBytes);
-      break;
-    case 3:
-      data = prim::ImageMalloc_16u_C3(width, height, &rowBytes);
-      break;
-    case 4:
-      data = prim::ImageMalloc_16u_C4(width, height, &rowBytes);
-      break;
-    default:
-      return false;  // no allocator for this channel count
+  if (channels < 1 || channels > 4) return false;  // no allocator for this channel count
+  // Through the library's cache of earlier renders' blocks, with the row
+  // bytes the aligned allocators give.
+  const int64_t row = (static_cast<int64_t>(width) * 2 * channels + 31) / 32 * 32;
+  auto allocate = [&] {
+    switch (channels) {
+      case 1:
+        return prim::ImageMalloc_16u_C1(width, height, &rowBytes);
+      case 2:
+        return prim::ImageMalloc_16u_C2(width, height, &rowBytes);
+      case 3:
+        return prim::ImageMalloc_16u_C3(width, height, &rowBytes);
+      default:
+        return prim::ImageMalloc_16u_C4(width, height, &rowBytes);
+    }
+  };
+  if (width < 1 || height < 1 || row > prim::kMaxAllocationBytes) {
+    data = allocate();
+  } else {
+    rowBytes = static_cast<int32_t>(row);
+    data = CachedOrNewImage(rowBytes, height, allocate);
   }
   rowPixels = rowBytes / (2 * channels);
   return data != nullptr;
 }
 
 void WorkPlane16::Release() {
-  if (ownsData && data) prim::ImageFree(data);
+  if (ownsData && data) CacheOrFreeImage(data);
   data = nullptr;
   ownsData = false;
 }
