@@ -465,8 +465,15 @@ TEST(PaperCollage, RenderFadesRoundingAndShadowAndCutsLayersAndBlurByTheirRules)
       // Levels 2 + trunc(6 * 0.3) = 3 = 2 + trunc(6 * 0.2), over a blurred edge.
       {"three levels", Params(1, 0.3f, 0, 0), Params(1, 0.2f, 0, 0), 0.5, 0.5, true},
       {"four levels differ", Params(1, 0.3f, 0, 0), Params(1, 0.34f, 0, 0), 0.5, 0.5, false},
-      // Rounding and Shadow beyond their controls' range act as 1.
-      {"held to the range", Params(5, 1, 0, 5), Params(1, 1, 0, 1), 0.5, 0.5, true},
+      // Rounding and Shadow a little above 1 render as computed: taps
+      // trunc(40 * 1.2 * 0.15) = 7, shadows trunc(40 * 1.7 * 0.03) = 2 long.
+      {"rounding above 1", Params(1.2f, 1, 0, 0), Params(1, 1, 0, 0), 0.5, 0.5, false},
+      {"shadow above 1", Params(0, 0, 0, 1.7f), Params(0, 0, 0, 1), 0.5, 0.5, false},
+      // What they make is bounded: the tent at its largest size, the shadow
+      // at the picture's height (trunc(40 * 34 * 0.03) = 40).
+      {"blur bounded", Params(1e30f, 1, 0, 0), Params(1e6f, 1, 0, 0), 0.5, 0.5, true},
+      {"shadow bounded", Params(0, 0, 0, 1e30f), Params(0, 0, 0, 34), 0.5, 0.5, true},
+      {"shadow bounded, not held", Params(0, 0, 0, 34), Params(0, 0, 0, 1), 0.5, 0.5, false},
   };
   for (const auto& c : cases) {
     const auto a = RenderPixels(c.a, c.progressA, &from, &to);
