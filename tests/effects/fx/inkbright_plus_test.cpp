@@ -1063,7 +1063,7 @@ TEST(InkbrightRender, EveryStepAndFadeMatchesThePlainModel) {
   quick.tempo = 0.0f;  // the look's amount is twice the progress near the start
   quick.layers = 0.3f;
   Sliders layered = defaults;
-  layered.layers = 1.0f;  // 44 levels
+  layered.layers = 0.808f;  // 3 * 0.808^2 = 1.9586, just below 1.96: trunc(1.9586 * 14 + 2) = 29 bands, the most
   Sliders seventeen = defaults;
   seventeen.layers = 0.6f;  // trunc(3 * 0.36 * 14 + 2) = 17 bands
   Sliders quickNarrow = quick;
@@ -1079,7 +1079,7 @@ TEST(InkbrightRender, EveryStepAndFadeMatchesThePlainModel) {
       {"defaults at mid-transition", false, defaults, 0.5},
       {"field", true, defaults, 0.5},
       {"sharpen, levels, bright", false, sharp, 0.5},
-      {"the most layers", false, layered, 0.5},
+      {"the most bands", false, layered, 0.5},
       {"17 bands", false, seventeen, 0.5},
       {"amount 0.2: 60% plain picture", false, quick, 0.1},
       {"amount 0.4: 20% plain picture", false, quickNarrow, 0.2},
