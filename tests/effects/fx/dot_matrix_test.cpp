@@ -396,6 +396,34 @@ TEST(DotMatrix, TransparentLeavesTheBackgroundClearAndTheShapesOpaque) {
   }
 }
 
+// A host that hands the render a built-in preset's values as they are, all
+// eight bytes: the render takes "Transparent" from the word's low byte, so
+// 0x3F800000 is off and 0x3F800001 and 0x3EF85101 are on.
+TEST(DotMatrix, PresetWordsReachTheRenderAsTheirLowByte) {
+  Effect effect = DotMatrix();
+  for (int32_t preset = 0; effect->GetPresetName(preset); ++preset) {
+    std::vector<ParamEntry> entries(8);
+    for (int32_t i = 0; i < 8; ++i) {
+      ASSERT_TRUE(effect->GetPresetValue(preset, i, &entries[i].value));
+      ParamDescriptor d = {};
+      ASSERT_TRUE(effect->GetParamInfo(i, &d));
+      entries[i].kind = d.kind;
+    }
+    const bool on = entries[5].value.checked != 0;
+    TestFrame clip(40, 30, kFormatBgra8), out(40, 30, kFormatBgra8);
+    FillUniform(clip, 90, 140, 200);
+    FakeVideoHost host(entries);
+    const TimeRecord time = TimeAt(0.5);
+    ASSERT_TRUE(effect->Render(&host, &clip.descriptor, &clip.descriptor, &out.descriptor, &time));
+    // Off: every pixel opaque; on: the canvas is clear and only the shapes
+    // (whole or in part) cover it.
+    int seeThrough = 0;
+    for (int32_t y = 0; y < 30; ++y)
+      for (int32_t x = 0; x < 40; ++x) seeThrough += out.Pixel(x, y)[3] != 255;
+    EXPECT_EQ(seeThrough > 0, on) << effect->GetPresetName(preset) << ": " << seeThrough << " pixels not opaque";
+  }
+}
+
 // What a frame shows on screen: row y counted from the top, whichever way
 // the host stores its rows.
 uint8_t ScreenAlpha(TestFrame& f, int32_t x, int32_t y) {
