@@ -524,6 +524,56 @@ TEST_F(FrameProcessorTest, StudioRangeWhiteHasNoLumaOffset) {
   EXPECT_TRUE(frame.GuardsIntact());
 }
 
+// Both conversions against their chains of passes written out with the
+// constants themselves, pixel by pixel; within a few float roundings, far
+// below what a coefficient off in its third decimal would move.
+TEST_F(FrameProcessorTest, StudioRangeConversionsFollowTheirConstants) {
+  struct Chain {
+    bool toRgb;
+    float offsetBefore[3], scale[3], offsetAfter[3], matrix[3][4];
+  };
+  const Chain chains[] = {
+      {true,
+       {0.0f, -0.0627451f, -0.0627451f},
+       {1.1643835f, 1.1383928f, 1.1383928f},
+       {0.0f, -0.5f, -0.5f},
+       {{1.0f, 0.0f, 1.402f, 0.0f}, {1.0f, -0.344f, -0.714f, 0.0f}, {1.0f, 1.772f, 0.0f, 0.0f}}},
+      {false,
+       {0.0f, 0.0f, 0.0f},
+       {0.8588235f, 0.8784314f, 0.8784314f},
+       {0.0f, 0.0627451f, 0.0627451f},
+       {{0.299f, 0.587f, 0.114f, 0.0f}, {-0.168736f, -0.331264f, 0.5f, 0.5f}, {0.5f, -0.418688f, -0.081312f, 0.5f}}},
+  };
+  for (const Chain& c : chains) {
+    TestFrame src(6, 4, kFormatArgbFloat), dst(6, 4, kFormatArgbFloat);
+    src.FillPattern(c.toRgb ? 31 : 32);
+    dst.FillPattern(33);
+    ASSERT_TRUE(c.toRgb ? processor->YCbCrToRGB(&src.descriptor, &dst.descriptor)
+                        : processor->RGBToYCbCr(&src.descriptor, &dst.descriptor));
+    for (int32_t y = 0; y < 4; ++y)
+      for (int32_t x = 0; x < 6; ++x) {
+        double v[3];
+        for (int k = 0; k < 3; ++k) v[k] = src.FloatPixel(x, y)[1 + k];
+        double out[3];
+        if (c.toRgb) {
+          // Offset, scale and chroma centre first, then the matrix.
+          for (int k = 0; k < 3; ++k) v[k] = (v[k] + c.offsetBefore[k]) * c.scale[k] + c.offsetAfter[k];
+          for (int j = 0; j < 3; ++j)
+            out[j] = c.matrix[j][0] * v[0] + c.matrix[j][1] * v[1] + c.matrix[j][2] * v[2] + c.matrix[j][3];
+        } else {
+          // The matrix first, then the scale and the offset.
+          for (int j = 0; j < 3; ++j)
+            out[j] = (c.matrix[j][0] * v[0] + c.matrix[j][1] * v[1] + c.matrix[j][2] * v[2] + c.matrix[j][3]) *
+                         c.scale[j] +
+                     c.offsetAfter[j];
+        }
+        for (int k = 0; k < 3; ++k)
+          ASSERT_NEAR(dst.FloatPixel(x, y)[1 + k], out[k], 2e-6)
+              << (c.toRgb ? "to RGB " : "to YCbCr ") << x << "," << y << " channel " << k;
+      }
+  }
+}
+
 TEST_F(FrameProcessorTest, StudioRangeConversionsAreInverses) {
   // In every build column: the passes run through the colour primitives.
   for (int column : prim::testing::kAllColumns) {
