@@ -260,15 +260,7 @@ std::vector<ParamEntry> Params(const Sliders& s) {
 }
 
 TEST(ColoredPencil, ReadsItsEightSlidersInTableOrder) {
-  TestFrame from(8, 6, kFormatBgra8), to(8, 6, kFormatBgra8), out(8, 6, kFormatBgra8);
-  FakeVideoHost host(Params(kDefaults));
-  const TimeRecord time = TimeAt(0.5);
-  ASSERT_TRUE(ColoredPencil()->Render(&host, &from.descriptor, &to.descriptor, &out.descriptor, &time));
-  ASSERT_EQ(host.paramCalls.size(), 8u);
-  for (int32_t i = 0; i < 8; ++i) {
-    EXPECT_EQ(host.paramCalls[i].index, i);
-    EXPECT_EQ(host.paramCalls[i].kind, kParamSlider);
-  }
+  testing::ExpectParamReads(kEffectColoredPencil, Params(kDefaults), testing::ReadsInOrder(8, kParamSlider));
 }
 
 // The pipeline written out plainly from the Part's steps. The smoothing,

@@ -130,17 +130,9 @@ void FillUniform(TestFrame& f, uint8_t b, uint8_t g, uint8_t r) {
 }
 
 TEST(DotMatrix, ReadsItsParametersInItsOwnOrderAndNotTempo) {
-  TestFrame from(4, 4, kFormatBgra8), to(4, 4, kFormatBgra8), out(4, 4, kFormatBgra8);
-  FakeVideoHost host(Params().Entries());
-  const TimeRecord time = TimeAt(0.5);
-  ASSERT_TRUE(DotMatrix()->Render(&host, &from.descriptor, &to.descriptor, &out.descriptor, &time));
-  const int32_t expected[][2] = {{1, kParamSlider}, {7, kParamSlider}, {3, kParamSlider}, {0, kParamChoice},
-                                 {5, kParamCheckBox}, {2, kParamSlider}, {4, kParamColour}};
-  ASSERT_EQ(host.paramCalls.size(), std::size(expected));
-  for (size_t i = 0; i < std::size(expected); ++i) {
-    EXPECT_EQ(host.paramCalls[i].index, expected[i][0]) << i;
-    EXPECT_EQ(host.paramCalls[i].kind, expected[i][1]) << i;
-  }
+  testing::ExpectParamReads(kEffectDotMatrix, Params().Entries(),
+                            {{1, kParamSlider}, {7, kParamSlider}, {3, kParamSlider}, {0, kParamChoice},
+                             {5, kParamCheckBox}, {2, kParamSlider}, {4, kParamColour}});
 }
 
 TEST(DotMatrix, RefusesMissingArgumentsWithoutWriting) {

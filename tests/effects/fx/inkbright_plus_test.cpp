@@ -1098,16 +1098,9 @@ TEST(InkbrightRender, EveryStepAndFadeMatchesThePlainModel) {
 }
 
 TEST(InkbrightRender, ReadsTheFourteenSlidersInOrder) {
-  TestFrame from(8, 6, kFormatBgra8), to(8, 6, kFormatBgra8), out(8, 6, kFormatBgra8);
-  FakeVideoHost host(Params(Sliders()));
-  const TimeRecord time = TimeAt(0.5);
-  ASSERT_TRUE(Inkbright()->Render(&host, &from.descriptor, &to.descriptor, &out.descriptor, &time));
-  const int32_t order[] = {1, 2, 3, 4, 7, 8, 9, 10, 11, 12, 13, 14, 16, 17};
-  ASSERT_EQ(host.paramCalls.size(), 14u);
-  for (size_t i = 0; i < 14; ++i) {
-    EXPECT_EQ(host.paramCalls[i].index, order[i]);
-    EXPECT_EQ(host.paramCalls[i].kind, kParamSlider);
-  }
+  std::vector<testing::ParamRead> reads;
+  for (const int32_t index : {1, 2, 3, 4, 7, 8, 9, 10, 11, 12, 13, 14, 16, 17}) reads.push_back({index, kParamSlider});
+  testing::ExpectParamReads(kEffectInkbrightPlus, Params(Sliders()), reads);
 }
 
 TEST(InkbrightRender, RefusesMissingFramesAndTimeWritingNothing) {

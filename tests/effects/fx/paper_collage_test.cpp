@@ -356,16 +356,8 @@ TEST(PaperCollage, LayeringMatchesThePaddedCanvasModel) {
     layout.balance = 0.43f;
     const std::vector<uint8_t> expected = ModelLayers(picture.image, grey.image, layout);
     ASSERT_TRUE(ComposeCollageLayers(&picture.image, &grey.image, layout, nullptr));
-    const std::string what = std::to_string(c.n) + " levels, offset " + std::to_string(c.offset);
-    int wrong = 0;
-    for (int y = 0; y < 15 && wrong < 5; ++y)
-      for (int x = 0; x < 17 && wrong < 5; ++x)
-        for (int k = 0; k < 4; ++k)
-          if (grey.At(x, y)[k] != expected[(y * 17 + x) * 4 + k]) {
-            ADD_FAILURE() << what << ": pixel " << x << "," << y << " byte " << k << " is " << int{grey.At(x, y)[k]}
-                          << ", the model says " << int{expected[(y * 17 + x) * 4 + k]};
-            ++wrong;
-          }
+    testing::ExpectPixelsMatch(17, 15, [&grey](int32_t x, int32_t y) { return grey.At(x, y); }, expected,
+                               std::to_string(c.n) + " levels, offset " + std::to_string(c.offset));
   }
 }
 
@@ -474,7 +466,7 @@ TEST(PaperCollage, ShadowColourRunsOverTheLayersByTheInverseAmount) {
 
 // A sheet of colour c as it reaches the out frame: the final mix weighs the
 // collage by 255/256 even when the plain picture's share is 0.
-int Delivered(int c) { return (Over(c) * 255) >> 8; }
+int Delivered(int c) { return testing::Blend8(Over(c), 255); }
 
 std::vector<ParamEntry> Params(float rounding, float layers, float blend, float shadow, float angle = 0) {
   return {SliderEntry(rounding), SliderEntry(layers), SliderEntry(0.5f), ColourEntry(0xFFFFFF),
