@@ -181,9 +181,10 @@ bool CDithering::Render(IVideoHost* host, const FrameDescriptor* from, const Fra
   if (!picture.Allocate(w, h, 4, allocator, kFormatBgra8, frame.WorkFrom().bottomUp)) return fail();
   const float windowStart = F(0.5 - static_cast<double>(crossFade) * 0.5);
   const float t = TransitionCurve(p, crossFade, 0.0f).weight;
-  const bool made = p < windowStart               ? CopyImage(&frame.WorkFrom(), &picture)
-                    : p > crossFade + windowStart ? CopyImage(&frame.WorkTo(), &picture)
-                                                  : WeightedBlend(&frame.WorkFrom(), &frame.WorkTo(), &picture, 1.0f - t, t);
+  const bool made =
+      p < windowStart               ? CopyImage(&frame.WorkFrom(), &picture)
+      : p > crossFade + windowStart ? CopyImage(&frame.WorkTo(), &picture)
+                                    : WeightedBlend(&frame.WorkFrom(), &frame.WorkTo(), &picture, 1.0f - t, t);
   if (!made) return fail();
   if (k != 0.0f && !SaturationCurve(&picture, &picture, k * s)) return fail();
 
