@@ -155,15 +155,26 @@ bool FrameProcessor::Copy(const FrameDescriptor* source, FrameDescriptor* destin
 
 bool FrameProcessor::Resize(const FrameDescriptor* source, FrameDescriptor* destination,
                             int32_t interpolation) {
-  // 8-bit four-channel pictures, pointers and strides as the descriptors hold them.
-  if (!DescribesPixels(source, 4) || !DescribesPixels(destination, 4)) return false;
+  // Pointers and strides as the descriptors hold them, whatever the format
+  // code says: 4-byte pixels scale as 8-bit four-channel ones, 16-byte
+  // (float) pixels through the float resampler; other sizes, or two sizes
+  // that differ, would be read or written past their rows.
+  const bool floats = source && source->bytesPerPixel == 16;
+  const int32_t bytes = floats ? 16 : 4;
+  if (!DescribesPixels(source, bytes) || !DescribesPixels(destination, bytes)) return false;
   const double xFactor = double(destination->width) / double(source->width);
   const double yFactor = double(destination->height) / double(source->height);
-  return prim::Resize_8u_C4(source->pixels, {source->width, source->height}, source->rowStride,
-                            {0, 0, source->width, source->height}, destination->pixels,
-                            destination->rowStride, {destination->width, destination->height},
-                            xFactor, yFactor,
-                            ResizeInterpolation(interpolation)) == prim::StatusOk;
+  const prim::ImageSize size = {source->width, source->height};
+  const prim::ImageRect region = {0, 0, source->width, source->height};
+  const prim::ImageSize target = {destination->width, destination->height};
+  const int32_t code = ResizeInterpolation(interpolation);
+  if (floats) {
+    return prim::Resize_32f_C4(reinterpret_cast<const float*>(source->pixels), size, source->rowStride, region,
+                               reinterpret_cast<float*>(destination->pixels), destination->rowStride, target,
+                               xFactor, yFactor, code) == prim::StatusOk;
+  }
+  return prim::Resize_8u_C4(source->pixels, size, source->rowStride, region, destination->pixels,
+                            destination->rowStride, target, xFactor, yFactor, code) == prim::StatusOk;
 }
 
 bool FrameProcessor::CropResize(const FrameDescriptor* source, const int32_t rect[4],
@@ -251,8 +262,11 @@ bool FrameProcessor::SetChannel(FrameDescriptor* frame, int32_t channel, int32_t
 
 bool FrameProcessor::Composite(FrameDescriptor* destination, const FrameDescriptor* top,
                                const FrameDescriptor* bottom, int32_t mode) {
-  if (!DescribesPicture(top) || !DescribesPixels(destination, top->bytesPerPixel) ||
-      !DescribesPixels(bottom, top->bytesPerPixel)) {
+  // The top's format code chooses the path; codes without an own loop take
+  // the 8-bit one and need 4-byte pixels.
+  const bool ownLoop = top && (top->format == kFormatArgb8 || IsQuadFloat(top->format));
+  if (!(ownLoop ? DescribesPicture(top) : DescribesPixels(top, 4)) ||
+      !DescribesPixels(destination, top->bytesPerPixel) || !DescribesPixels(bottom, top->bytesPerPixel)) {
     return false;
   }
   ImageBuffer dst, over, under;

@@ -70,16 +70,38 @@ float Default(int32_t index) { return kParams[index].defaultValue.point.x; }
 
 }  // namespace
 
-void BuildPencilToneTable(float paleness, uint8_t table[kPencilToneTableBytes]) {
+namespace {
+
+// The table's rows in the x87's extended precision (64-bit mantissa, every
+// operation rounded there), which its caller has set. Kept out of line so
+// that none of its arithmetic moves across the control-word changes around
+// the call.
+__attribute__((noinline)) void BuildToneRowsExtended(float paleness, uint8_t* table) {
+  const long double p = paleness;
   for (int32_t j = 0; j < 256; ++j) {
-    const double s = std::sqrt(static_cast<float>(j + 1));
+    const long double s = std::sqrt(static_cast<float>(j + 1));
     const int32_t m = j / 100;
     uint8_t* row = table + j * 256;
     for (int32_t i = 0; i < 256; ++i) {
-      const double y = ((255 - j) / (1 + i / (3 * s)) - m * i) * paleness + j;
+      const long double y = ((255 - j) / (1 + i / (3 * s)) - m * i) * p + j;
       row[i] = !(y > 0) ? 0 : y >= 255 ? 255 : static_cast<uint8_t>(y);
     }
   }
+}
+
+}  // namespace
+
+void BuildPencilToneTable(float paleness, uint8_t table[kPencilToneTableBytes]) {
+  // The table is computed in extended precision in every build: the x87's
+  // precision control is set to a 64-bit mantissa for it (a host process may
+  // run with 53 bits) and restored after. Double precision would give some
+  // entries one level more (at Fill 0, j = 3 and i = 8 give 111, not 110).
+  uint16_t saved = 0;
+  __asm__ __volatile__("fnstcw %0" : "=m"(saved) : : "memory");
+  const uint16_t extended = static_cast<uint16_t>(saved | 0x0300);  // precision control 11: 64 bits
+  __asm__ __volatile__("fldcw %0" : : "m"(extended) : "memory");
+  BuildToneRowsExtended(paleness, table);
+  __asm__ __volatile__("fldcw %0" : : "m"(saved) : "memory");
 }
 
 namespace {

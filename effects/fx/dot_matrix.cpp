@@ -54,21 +54,27 @@ constexpr const char* kPresetNames[] = {
 };
 constexpr int32_t kPresetCount = sizeof(kPresetNames) / sizeof(kPresetNames[0]);
 
+// "Transparent" is stored in the presets as a whole 32-bit word whose low
+// byte is the check box: stored projects and peers hold these exact bytes,
+// and a reader that took the whole word would see every one of them as on.
+constexpr uint32_t kOff = 0x3F800000, kOn = 0x3F800001, kOnToo = 0x3EF85101;
+
 #define W(shape, size, overlap, color, background, transparent, tempo, crossFade)                 \
   ChoiceValue(shape), SliderValue(size), SliderValue(overlap), SliderValue(color),              \
-      ColourValue(background), CheckBoxValue(transparent), SliderValue(tempo), SliderValue(crossFade)
+      ColourValue(background), ParamValue{.colour = static_cast<int32_t>(transparent)},          \
+      SliderValue(tempo), SliderValue(crossFade)
 constexpr ParamValue kPresetValues[kPresetCount * kParamCount] = {
-    W(0, 0.38f, 0.31f, 0.07f, 0x000000, false, 0.16f, 0.505f),      // Gray On Black
-    W(0, 0.38f, 0.31f, 0.07f, 0xFFFFFF, true, 0.16f, 0.505f),       // Gray On Transparent
-    W(0, 0.38f, 0.31f, 0.07f, 0xFFFFFF, false, 0.16f, 0.505f),      // Gray On White
-    W(1, 0, 0.11f, 0, 0xFFFFFF, false, 0.16f, 0.505f),              // Half Tone
-    W(1, 1, 1, 1, 0xFFFFFF, false, 0.16f, 0.505f),                  // Huge Dots
-    W(3, 0.465f, 0.155f, 0.625f, 0xFFFFFF, false, 0.505f, 0.155f),  // Numbers
-    W(0, 0.205f, 1, 0.665f, 0xFFFFFF, true, 0.16f, 0.85f),          // Pixelate
-    W(1, 0, 0.735f, 0.665f, 0xFFFFFF, false, 0.16f, 0.505f),        // Small Dots
-    W(3, 0.005f, 0.735f, 0.665f, 0x000000, false, 0.16f, 0.505f),   // Tiny Numbers
-    W(2, 0.205f, 1, 0.665f, 0xFFEAFF, false, 0.16f, 0.85f),         // Valentines
-    W(1, 0, 0.41f, 1, 0xFFFFFF, true, 0.16f, 0.505f),               // Vivid Tone Transparent
+    W(0, 0.38f, 0.31f, 0.07f, 0x000000, kOff, 0.16f, 0.505f),      // Gray On Black
+    W(0, 0.38f, 0.31f, 0.07f, 0xFFFFFF, kOn, 0.16f, 0.505f),       // Gray On Transparent
+    W(0, 0.38f, 0.31f, 0.07f, 0xFFFFFF, kOff, 0.16f, 0.505f),      // Gray On White
+    W(1, 0, 0.11f, 0, 0xFFFFFF, kOff, 0.16f, 0.505f),              // Half Tone
+    W(1, 1, 1, 1, 0xFFFFFF, kOff, 0.16f, 0.505f),                  // Huge Dots
+    W(3, 0.465f, 0.155f, 0.625f, 0xFFFFFF, kOff, 0.505f, 0.155f),  // Numbers
+    W(0, 0.205f, 1, 0.665f, 0xFFFFFF, kOnToo, 0.16f, 0.85f),       // Pixelate
+    W(1, 0, 0.735f, 0.665f, 0xFFFFFF, kOff, 0.16f, 0.505f),        // Small Dots
+    W(3, 0.005f, 0.735f, 0.665f, 0x000000, kOff, 0.16f, 0.505f),   // Tiny Numbers
+    W(2, 0.205f, 1, 0.665f, 0xFFEAFF, kOff, 0.16f, 0.85f),         // Valentines
+    W(1, 0, 0.41f, 1, 0xFFFFFF, kOn, 0.16f, 0.505f),               // Vivid Tone Transparent
 };
 #undef W
 
@@ -156,9 +162,10 @@ bool CDithering::Render(IVideoHost* host, const FrameDescriptor* from, const Fra
   // Progress is held to 0..1 before anything else reads it.
   const float p = FrameProgress(frame.Time());
   const float s = DotMatrixAmount(p);
-  // The picture: the clips' own cross-fade, centred on the middle. What
-  // cannot be drawn leaves that cross-fade, plain and opaque, and answers
-  // false.
+  // The picture: the clips' own cross-fade, centred on the middle. Only
+  // outside its window is it a copy of a clip; on the window's edges it is
+  // a blend at weight 0 or 1, which is not quite the clip. What cannot be
+  // drawn leaves that cross-fade, plain and opaque, and answers false.
   const float t = TransitionCurve(p, crossFade, 0.0f).weight;
   if (!frame.MakeWorkImages(WorkFormat::Bytes, t)) return false;
 
@@ -166,9 +173,11 @@ bool CDithering::Render(IVideoHost* host, const FrameDescriptor* from, const Fra
   MemoryAllocator* allocator = frame.Allocator();
   ImageBuffer picture;
   if (!picture.Allocate(w, h, 4, allocator, kFormatBgra8, frame.WorkFrom().bottomUp)) return false;
-  const bool made = t <= 0.0f   ? CopyImage(&frame.WorkFrom(), &picture)
-                    : t >= 1.0f ? CopyImage(&frame.WorkTo(), &picture)
-                                : WeightedBlend(&frame.WorkFrom(), &frame.WorkTo(), &picture, 1.0f - t, t);
+  const float windowStart = F(0.5 - static_cast<double>(crossFade) * 0.5);
+  const bool made =
+      p < windowStart               ? CopyImage(&frame.WorkFrom(), &picture)
+      : p > crossFade + windowStart ? CopyImage(&frame.WorkTo(), &picture)
+                                    : WeightedBlend(&frame.WorkFrom(), &frame.WorkTo(), &picture, 1.0f - t, t);
   if (!made) return false;
   if (k != 0.0f && !SaturationCurve(&picture, &picture, k * s)) return false;
 

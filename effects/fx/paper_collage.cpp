@@ -227,15 +227,13 @@ bool CEmbossedPaper::Render(IVideoHost* host, const FrameDescriptor* from, const
                             FrameDescriptor* out, const TimeRecord* time) {
   RenderFrame frame(host, from, to, out, time);
   if (!frame.Accepted()) return false;
-  // Rounding and Shadow are held to their controls' range: beyond it they
-  // would only grow the blur and the canvas.
-  const float rounding = std::clamp(frame.Slider(kRounding, DefaultSlider(kRounding)), 0.0f, 1.0f);
+  const float rounding = frame.Slider(kRounding, DefaultSlider(kRounding));
   const float layers = frame.Slider(kLayers, DefaultSlider(kLayers));
   const float balance = frame.Slider(kBalance, DefaultSlider(kBalance));
   const int32_t foreground = frame.Colour(kForeground, DefaultColour(kForeground));
   const int32_t background = frame.Colour(kBackground, DefaultColour(kBackground));
   const float blendColors = frame.Slider(kBlendColors, DefaultSlider(kBlendColors));
-  const float shadow = std::clamp(frame.Slider(kShadow, DefaultSlider(kShadow)), 0.0f, 1.0f);
+  const float shadow = frame.Slider(kShadow, DefaultSlider(kShadow));
   const float angle = frame.Slider(kAngle, DefaultSlider(kAngle));
   const float tempo = frame.Slider(kTempo, DefaultSlider(kTempo));
   const float crossFade = frame.Slider(kCrossFade, DefaultSlider(kCrossFade));
@@ -250,7 +248,11 @@ bool CEmbossedPaper::Render(IVideoHost* host, const FrameDescriptor* from, const
   CollageLayout layout;
   layout.balance = balance;
   layout.levelCount = 2 + TruncWithin(6.0 * layers, 0, 6);
-  layout.shadowOffset = TruncWithin(height * fadedShadow * 0.03, 0, INT32_MAX);
+  // What Rounding and Shadow make is bounded, not the sliders: the blur by
+  // the tent's largest size below, the shadow's offset by the picture's
+  // height (the work mask grows with it), so values a little outside 0..1
+  // render as computed.
+  layout.shadowOffset = TruncWithin(height * fadedShadow * 0.03, 0, plain.height);
   layout.foreground = foreground;
   layout.background = background;
   layout.blendColors = blendColors;

@@ -25,6 +25,7 @@ namespace {
 enum : int32_t { kColorShift, kColor, kBrightness, kLevels, kDither, kTempo, kCrossFade, kParamCount };
 
 constexpr int32_t kLevelChoices = 8;  // 2..9 levels
+constexpr uint32_t kMostLevelChoice = 254;  // 256 levels
 constexpr const char* kLevelLabels[kLevelChoices] = {"2", "3", "4", "5", "6", "7", "8", "9"};
 
 constexpr ParamSpec kParams[kParamCount] = {
@@ -145,9 +146,10 @@ bool CPosterize::Render(IVideoHost* host, const FrameDescriptor* from, const Fra
   const bool dither = frame.CheckBox(kDither, false);
   const float tempo = frame.Slider(kTempo, Default(kTempo));
   const float crossFade = frame.Slider(kCrossFade, Default(kCrossFade));
-  // A level count the table does not offer is refused, as the quantiser
-  // refuses one outside its range.
-  if (static_cast<uint32_t>(levelChoice) >= static_cast<uint32_t>(kLevelChoices)) return false;
+  // Choices beyond the table's nine levels render as their count asks, up to
+  // the 256 levels an 8-bit channel can hold; larger or negative ones are
+  // refused, as the quantiser refuses them.
+  if (static_cast<uint32_t>(levelChoice) > kMostLevelChoice) return false;
   if (!frame.CrossFade(crossFade, tempo, WorkFormat::FrameFormat)) return false;
 
   const float amount = frame.Amount();

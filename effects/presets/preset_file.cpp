@@ -72,8 +72,8 @@ bool ReadEntry(const TiXmlElement& element, ParamEntry* entry) {
              entry->value.colour <= 0xFFFFFF;
     case kParamCheckBox: {
       int32_t v = 0;
-      if (!ReadNumber(element, "value", &v) || (v != 0 && v != 1)) return false;
-      entry->value.checked = static_cast<uint8_t>(v);
+      if (!ReadNumber(element, "value", &v)) return false;
+      entry->value.checked = v != 0 ? 1 : 0;
       return true;
     }
     default:

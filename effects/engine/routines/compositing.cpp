@@ -91,15 +91,15 @@ bool CompositeImages(ImageBuffer* dst, const ImageBuffer* top, const ImageBuffer
       if (!AllOfPixelSize(dst, top, bottom, 16)) return false;
       CompositeFloat(*dst, *top, *bottom, AlphaChannelOf(top->format), premultiplied);
       return true;
-    case kFormatBgra8:
+    default:
+      // Format 0 and any other code with 4-byte pixels take the 8-bit path;
+      // smaller pixels (one-channel pictures) have no alpha to lay over
+      // anything and would be read past their rows.
       if (!AllOfPixelSize(dst, top, bottom, 4)) return false;
       return prim::AlphaComposite_8u_AC4(top->data, top->rowBytes, bottom->data, bottom->rowBytes,
                                          dst->data, dst->rowBytes, CommonSize(*dst, *top, *bottom),
                                          premultiplied ? kOverPremultiplied : kOverStraight) ==
              prim::StatusOk;
-    default:
-      // One-channel pictures have no alpha to lay over anything.
-      return false;
   }
 }
 

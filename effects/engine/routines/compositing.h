@@ -11,8 +11,9 @@ namespace tw {
 // dst may be top or bottom (each pixel is read before it is written). The
 // format of top selects the path: 1 (8-bit, alpha first) and 3, 4 (float)
 // have loops of their own that write all four channels, 0 (8-bit, alpha
-// last) goes to the compositing primitive. Every image must have the pixel
-// size of the path (4 or 16 bytes); anything else gives false.
+// last) and every other code go to the compositing primitive. Every image
+// must have the pixel size of the path (4 or 16 bytes); anything else gives
+// false.
 bool CompositeImages(ImageBuffer* dst, const ImageBuffer* top, const ImageBuffer* bottom,
                      bool premultiplied);
 

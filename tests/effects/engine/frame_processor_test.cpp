@@ -120,9 +120,11 @@ TEST_F(FrameProcessorTest, SlotsRefuseDescriptorsTheyCannotWalk) {
   for (const FrameDescriptor* frame : bad) {
     FrameDescriptor copy = frame ? *frame : FrameDescriptor{};
     FrameDescriptor* f = frame ? &copy : nullptr;
-    // Copy, Resize, Pack and Unpack read no format code: a grey code with
-    // 4-byte pixels is walked as 8-bit four-channel pixels.
+    // Copy, Resize, Pack and Unpack read no format code, and Composite takes
+    // the 8-bit path for codes without an own loop: a grey code with 4-byte
+    // pixels is walked as 8-bit four-channel pixels.
     if (frame != &grey) {
+      EXPECT_FALSE(processor->Composite(&good.descriptor, f, &good.descriptor, 0));
       EXPECT_FALSE(processor->Copy(f, &good.descriptor));
       EXPECT_FALSE(processor->Copy(&good.descriptor, f));
       EXPECT_FALSE(processor->Resize(f, &good.descriptor, 1));
@@ -133,7 +135,6 @@ TEST_F(FrameProcessorTest, SlotsRefuseDescriptorsTheyCannotWalk) {
     EXPECT_FALSE(processor->CropResize(f, rect, &good.descriptor, 1));
     EXPECT_FALSE(processor->Convert(f, &good.descriptor));
     EXPECT_FALSE(processor->SetChannel(f, 3, 255));
-    EXPECT_FALSE(processor->Composite(&good.descriptor, f, &good.descriptor, 0));
     EXPECT_FALSE(processor->ReorderChannels(f, order));
     EXPECT_FALSE(processor->YCbCrToRGB(f, &goodFloat.descriptor));
     EXPECT_FALSE(processor->RGBToYCbCr(&goodFloat.descriptor, f));
@@ -145,6 +146,7 @@ TEST_F(FrameProcessorTest, SlotsRefuseDescriptorsTheyCannotWalk) {
   EXPECT_FALSE(processor->Composite(&good.descriptor, &good.descriptor, &goodFloat.descriptor, 0));
   EXPECT_FALSE(processor->CropResize(&goodFloat.descriptor, rect, &good.descriptor, 1));
   EXPECT_FALSE(processor->Resize(&goodFloat.descriptor, &good.descriptor, 1));
+  EXPECT_FALSE(processor->Resize(&good.descriptor, &goodFloat.descriptor, 1));
   EXPECT_FALSE(processor->ReorderChannels(&good.descriptor, nullptr));
   EXPECT_FALSE(processor->ReorderChannels(&goodFloat.descriptor, order));
   // 4:2:2 frames have 2 bytes per pixel, their partners 4.
@@ -198,6 +200,21 @@ TEST_F(FrameProcessorTest, CropResizeScalesTheCropOrCutsItToTheDestination) {
     TestFrame dst(200, 100, kFormatBgra8);
     ASSERT_TRUE(processor->CropResize(&src.descriptor, rect, &dst.descriptor, 1));
     EXPECT_EQ(Area(dst, 200, 100), Area(src, 200, 100));
+  }
+}
+
+// 16-byte pixels scale as floats, whichever order their code names.
+TEST_F(FrameProcessorTest, ResizeScalesFloatPicturesThroughTheFloatResampler) {
+  for (const int32_t format : {kFormatBgraFloat, kFormatArgbFloat}) {
+    TestFrame src(7, 5, format), dst(11, 3, format), expected(11, 3, format);
+    src.FillPattern(6);
+    ASSERT_EQ(prim::Resize_32f_C4(src.FloatPixel(0, 0), {7, 5}, src.descriptor.rowStride, {0, 0, 7, 5},
+                                  expected.FloatPixel(0, 0), expected.descriptor.rowStride, {11, 3}, 11.0 / 7.0,
+                                  3.0 / 5.0, prim::InterpolationCubic),
+              prim::StatusOk);
+    ASSERT_TRUE(processor->Resize(&src.descriptor, &dst.descriptor, 2)) << format;
+    EXPECT_EQ(Area(dst, 11, 3), Area(expected, 11, 3)) << format;
+    EXPECT_TRUE(dst.GuardsIntact()) << format;
   }
 }
 
@@ -422,8 +439,13 @@ TEST_F(FrameProcessorTest, CompositeLaysTopOverBottomByTheTopsFormat) {
     int32_t format, mode;
     uint8_t colour;
   };
-  for (const Case& c : {Case{kFormatBgra8, 0, 255}, Case{kFormatArgb8, 0, 254}, Case{kFormatArgb8, 0x100, 254}}) {
-    TestFrame top(3, 2, c.format), bottom(3, 2, c.format);
+  // Codes without an own loop (one 32-bit channel, grey, none at all) on
+  // 4-byte pixels take the primitive's path as format 0 does.
+  for (const Case& c : {Case{kFormatBgra8, 0, 255}, Case{kFormatArgb8, 0, 254}, Case{kFormatArgb8, 0x100, 254},
+                        Case{kFormatSingle32, 0, 255}, Case{kFormatGray8, 0, 255}, Case{42, 0x100, 255}}) {
+    const int32_t frameFormat = c.format == kFormatArgb8 ? kFormatArgb8 : kFormatBgra8;
+    TestFrame top(3, 2, frameFormat), bottom(3, 2, frameFormat);
+    top.descriptor.format = c.format;
     top.Fill(white);
     bottom.Fill(opaque);
     // The AVX adapter's call: (output, output, input, 0).
@@ -500,6 +522,56 @@ TEST_F(FrameProcessorTest, StudioRangeWhiteHasNoLumaOffset) {
       EXPECT_NEAR(frame.FloatPixel(x, y)[3], 0.5019608f, 1e-6);
     }
   EXPECT_TRUE(frame.GuardsIntact());
+}
+
+// Both conversions against their chains of passes written out with the
+// constants themselves, pixel by pixel; within a few float roundings, far
+// below what a coefficient off in its third decimal would move.
+TEST_F(FrameProcessorTest, StudioRangeConversionsFollowTheirConstants) {
+  struct Chain {
+    bool toRgb;
+    float offsetBefore[3], scale[3], offsetAfter[3], matrix[3][4];
+  };
+  const Chain chains[] = {
+      {true,
+       {0.0f, -0.0627451f, -0.0627451f},
+       {1.1643835f, 1.1383928f, 1.1383928f},
+       {0.0f, -0.5f, -0.5f},
+       {{1.0f, 0.0f, 1.402f, 0.0f}, {1.0f, -0.344f, -0.714f, 0.0f}, {1.0f, 1.772f, 0.0f, 0.0f}}},
+      {false,
+       {0.0f, 0.0f, 0.0f},
+       {0.8588235f, 0.8784314f, 0.8784314f},
+       {0.0f, 0.0627451f, 0.0627451f},
+       {{0.299f, 0.587f, 0.114f, 0.0f}, {-0.168736f, -0.331264f, 0.5f, 0.5f}, {0.5f, -0.418688f, -0.081312f, 0.5f}}},
+  };
+  for (const Chain& c : chains) {
+    TestFrame src(6, 4, kFormatArgbFloat), dst(6, 4, kFormatArgbFloat);
+    src.FillPattern(c.toRgb ? 31 : 32);
+    dst.FillPattern(33);
+    ASSERT_TRUE(c.toRgb ? processor->YCbCrToRGB(&src.descriptor, &dst.descriptor)
+                        : processor->RGBToYCbCr(&src.descriptor, &dst.descriptor));
+    for (int32_t y = 0; y < 4; ++y)
+      for (int32_t x = 0; x < 6; ++x) {
+        double v[3];
+        for (int k = 0; k < 3; ++k) v[k] = src.FloatPixel(x, y)[1 + k];
+        double out[3];
+        if (c.toRgb) {
+          // Offset, scale and chroma centre first, then the matrix.
+          for (int k = 0; k < 3; ++k) v[k] = (v[k] + c.offsetBefore[k]) * c.scale[k] + c.offsetAfter[k];
+          for (int j = 0; j < 3; ++j)
+            out[j] = c.matrix[j][0] * v[0] + c.matrix[j][1] * v[1] + c.matrix[j][2] * v[2] + c.matrix[j][3];
+        } else {
+          // The matrix first, then the scale and the offset.
+          for (int j = 0; j < 3; ++j)
+            out[j] = (c.matrix[j][0] * v[0] + c.matrix[j][1] * v[1] + c.matrix[j][2] * v[2] + c.matrix[j][3]) *
+                         c.scale[j] +
+                     c.offsetAfter[j];
+        }
+        for (int k = 0; k < 3; ++k)
+          ASSERT_NEAR(dst.FloatPixel(x, y)[1 + k], out[k], 2e-6)
+              << (c.toRgb ? "to RGB " : "to YCbCr ") << x << "," << y << " channel " << k;
+      }
+  }
 }
 
 TEST_F(FrameProcessorTest, StudioRangeConversionsAreInverses) {

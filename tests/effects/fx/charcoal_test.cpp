@@ -199,15 +199,9 @@ std::vector<ParamEntry> Params(const Sliders& s) {
 }
 
 TEST(Charcoal, ReadsItsParametersInTableOrderWithTheirKinds) {
-  TestFrame from(8, 6, kFormatBgra8), to(8, 6, kFormatBgra8), out(8, 6, kFormatBgra8);
-  FakeVideoHost host(Params(kDefaults));
-  const TimeRecord time = TimeAt(0.5);
-  ASSERT_TRUE(Charcoal()->Render(&host, &from.descriptor, &to.descriptor, &out.descriptor, &time));
-  ASSERT_EQ(host.paramCalls.size(), 8u);
-  for (int32_t i = 0; i < 8; ++i) {
-    EXPECT_EQ(host.paramCalls[i].index, i);
-    EXPECT_EQ(host.paramCalls[i].kind, i == 3 || i == 4 ? kParamColour : kParamSlider) << i;
-  }
+  std::vector<testing::ParamRead> reads = testing::ReadsInOrder(8, kParamSlider);
+  reads[3].kind = reads[4].kind = kParamColour;
+  testing::ExpectParamReads(kEffectCharcoal, Params(kDefaults), reads);
 }
 
 // Byte `channel` (0 blue, 1 green, 2 red) of a colour 0x00BBGGRR.

@@ -91,17 +91,81 @@ TEST(ColoredPencil, ToneTable) {
     BuildPencilToneTable(c.paleness, table);
     EXPECT_EQ(table[c.j * 256 + c.i], c.value) << c.paleness << " j " << c.j << " i " << c.i;
   }
-  // Every entry against the formula, for a few paleness values; the
-  // square root is a single-precision one.
-  for (const float p : {0.3f, 0.5775f, 1.0f, 7.5f, -2.0f}) {
-    BuildPencilToneTable(p, table);
-    for (int32_t j = 0; j < 256; ++j)
-      for (int32_t i = 0; i < 256; ++i) {
-        const double s = std::sqrt(static_cast<float>(j + 1));
-        const double y = ((255 - j) / (1 + i / (3 * s)) - (j / 100) * i) * p + j;
-        ASSERT_EQ(table[j * 256 + i], static_cast<int>(std::clamp(y, 0.0, 255.0))) << p << " " << j << " " << i;
-      }
+}
+
+// The x87 control word, and a guard that holds a precision control (bits 8
+// and 9: 0x000 24 bits, 0x200 53 bits, 0x300 64 bits) while it lives.
+uint16_t X87ControlWord() {
+  uint16_t word = 0;
+  __asm__ __volatile__("fnstcw %0" : "=m"(word) : : "memory");
+  return word;
+}
+void SetX87ControlWord(uint16_t word) { __asm__ __volatile__("fldcw %0" : : "m"(word) : "memory"); }
+class X87Precision {
+ public:
+  explicit X87Precision(uint16_t control) : saved_(X87ControlWord()) {
+    SetX87ControlWord(static_cast<uint16_t>((saved_ & ~0x0300) | control));
   }
+  ~X87Precision() { SetX87ControlWord(saved_); }
+
+ private:
+  uint16_t saved_;
+};
+
+// One entry worked step by step in extended precision (each operation
+// rounded to a 64-bit mantissa), from the single-precision square root.
+__attribute__((noinline)) int ExtendedTone(float paleness, int32_t j, int32_t i) {
+  volatile long double s = std::sqrt(static_cast<float>(j + 1));
+  volatile long double thrice = 3.0L * s;
+  volatile long double ratio = static_cast<long double>(i) / thrice;
+  volatile long double divisor = 1.0L + ratio;
+  volatile long double falloff = static_cast<long double>(255 - j) / divisor;
+  volatile long double darkened = falloff - static_cast<long double>((j / 100) * i);
+  volatile long double scaled = darkened * static_cast<long double>(paleness);
+  const long double y = scaled + static_cast<long double>(j);
+  return y <= 0 ? 0 : y >= 255 ? 255 : static_cast<int>(y);
+}
+
+// Every entry against the extended-precision model, whatever precision the
+// calling process runs the x87 with, which the build leaves as it found it.
+TEST(ColoredPencil, ToneTableIsComputedInExtendedPrecision) {
+  static uint8_t table[kPencilToneTableBytes];
+  static int model[kPencilToneTableBytes];
+  // Fill 0: 252 / (1 + 8 / 6) + 3 is 111 exactly, 110.999... in extended
+  // precision; double precision gives 111.
+  {
+    const X87Precision caller(0x0200);
+    const uint16_t before = X87ControlWord();
+    BuildPencilToneTable(1.0f, table);
+    EXPECT_EQ(X87ControlWord(), before);
+  }
+  EXPECT_EQ(table[3 * 256 + 8], 110);
+  for (const float p : {1.0f, 0.3f, 0.5775f, 7.5f, -2.0f}) {
+    {
+      const X87Precision extended(0x0300);
+      for (int32_t k = 0; k < kPencilToneTableBytes; ++k) model[k] = ExtendedTone(p, k / 256, k % 256);
+    }
+    for (const uint16_t caller : {0x0000, 0x0200, 0x0300}) {
+      std::memset(table, 0xCD, sizeof table);
+      {
+        const X87Precision precision(caller);
+        BuildPencilToneTable(p, table);
+        ASSERT_EQ(X87ControlWord() & 0x0300, caller) << "the precision control is restored";
+      }
+      for (int32_t k = 0; k < kPencilToneTableBytes; ++k)
+        ASSERT_EQ(table[k], model[k]) << p << " j " << k / 256 << " i " << k % 256 << " caller " << caller;
+    }
+  }
+  // Fill 0 has seven entries that double precision puts one level higher.
+  int higher = 0;
+  const X87Precision extended(0x0300);
+  for (int32_t j = 0; j < 256; ++j)
+    for (int32_t i = 0; i < 256; ++i) {
+      const double s = std::sqrt(static_cast<float>(j + 1));
+      const double y = (255 - j) / (1 + i / (3 * s)) - (j / 100) * i + j;
+      higher += static_cast<int>(std::clamp(y, 0.0, 255.0)) != ExtendedTone(1.0f, j, i);
+    }
+  EXPECT_EQ(higher, 7);
 }
 
 // The picture byte at (x, y), edges replicated.
@@ -196,15 +260,7 @@ std::vector<ParamEntry> Params(const Sliders& s) {
 }
 
 TEST(ColoredPencil, ReadsItsEightSlidersInTableOrder) {
-  TestFrame from(8, 6, kFormatBgra8), to(8, 6, kFormatBgra8), out(8, 6, kFormatBgra8);
-  FakeVideoHost host(Params(kDefaults));
-  const TimeRecord time = TimeAt(0.5);
-  ASSERT_TRUE(ColoredPencil()->Render(&host, &from.descriptor, &to.descriptor, &out.descriptor, &time));
-  ASSERT_EQ(host.paramCalls.size(), 8u);
-  for (int32_t i = 0; i < 8; ++i) {
-    EXPECT_EQ(host.paramCalls[i].index, i);
-    EXPECT_EQ(host.paramCalls[i].kind, kParamSlider);
-  }
+  testing::ExpectParamReads(kEffectColoredPencil, Params(kDefaults), testing::ReadsInOrder(8, kParamSlider));
 }
 
 // The pipeline written out plainly from the Part's steps. The smoothing,

@@ -12,7 +12,6 @@
 #include "effects/engine/effect_factory.h"
 #include "effects/engine/routines/hsv_conversions.h"
 #include "effects/fx/dot_masks.h"
-#include "primitives/core/portable_math.h"
 #include "tests/effects/support/effect_tables.h"
 #include "tests/effects/support/effect_testing.h"
 #include "tests/effects/support/fake_host.h"
@@ -51,22 +50,25 @@ TEST(DotMatrix, DescribesItsEightParameters) {
 }
 
 TEST(DotMatrix, OffersItsElevenPresets) {
-  using testing::Checked;
   using testing::Choice;
   using testing::Colour;
+  // "Transparent" as whole words whose low byte is the check box.
+  const testing::PresetValue off = testing::PresetValue::Word(0x3F800000);
+  const testing::PresetValue on = testing::PresetValue::Word(0x3F800001);
+  const testing::PresetValue onToo = testing::PresetValue::Word(0x3EF85101);
   // Shape, Size, Overlap, Color, Background, Transparent, Tempo, Cross Fade.
   const testing::PresetRow<8> presets[] = {
-      {"Gray On Black", {Choice(0), 0.38f, 0.31f, 0.07f, Colour(0x000000), Checked(false), 0.16f, 0.505f}},
-      {"Gray On Transparent", {Choice(0), 0.38f, 0.31f, 0.07f, Colour(0xFFFFFF), Checked(true), 0.16f, 0.505f}},
-      {"Gray On White", {Choice(0), 0.38f, 0.31f, 0.07f, Colour(0xFFFFFF), Checked(false), 0.16f, 0.505f}},
-      {"Half Tone", {Choice(1), 0, 0.11f, 0, Colour(0xFFFFFF), Checked(false), 0.16f, 0.505f}},
-      {"Huge Dots", {Choice(1), 1, 1, 1, Colour(0xFFFFFF), Checked(false), 0.16f, 0.505f}},
-      {"Numbers", {Choice(3), 0.465f, 0.155f, 0.625f, Colour(0xFFFFFF), Checked(false), 0.505f, 0.155f}},
-      {"Pixelate", {Choice(0), 0.205f, 1, 0.665f, Colour(0xFFFFFF), Checked(true), 0.16f, 0.85f}},
-      {"Small Dots", {Choice(1), 0, 0.735f, 0.665f, Colour(0xFFFFFF), Checked(false), 0.16f, 0.505f}},
-      {"Tiny Numbers", {Choice(3), 0.005f, 0.735f, 0.665f, Colour(0x000000), Checked(false), 0.16f, 0.505f}},
-      {"Valentines", {Choice(2), 0.205f, 1, 0.665f, Colour(0xFFEAFF), Checked(false), 0.16f, 0.85f}},
-      {"Vivid Tone Transparent", {Choice(1), 0, 0.41f, 1, Colour(0xFFFFFF), Checked(true), 0.16f, 0.505f}},
+      {"Gray On Black", {Choice(0), 0.38f, 0.31f, 0.07f, Colour(0x000000), off, 0.16f, 0.505f}},
+      {"Gray On Transparent", {Choice(0), 0.38f, 0.31f, 0.07f, Colour(0xFFFFFF), on, 0.16f, 0.505f}},
+      {"Gray On White", {Choice(0), 0.38f, 0.31f, 0.07f, Colour(0xFFFFFF), off, 0.16f, 0.505f}},
+      {"Half Tone", {Choice(1), 0, 0.11f, 0, Colour(0xFFFFFF), off, 0.16f, 0.505f}},
+      {"Huge Dots", {Choice(1), 1, 1, 1, Colour(0xFFFFFF), off, 0.16f, 0.505f}},
+      {"Numbers", {Choice(3), 0.465f, 0.155f, 0.625f, Colour(0xFFFFFF), off, 0.505f, 0.155f}},
+      {"Pixelate", {Choice(0), 0.205f, 1, 0.665f, Colour(0xFFFFFF), onToo, 0.16f, 0.85f}},
+      {"Small Dots", {Choice(1), 0, 0.735f, 0.665f, Colour(0xFFFFFF), off, 0.16f, 0.505f}},
+      {"Tiny Numbers", {Choice(3), 0.005f, 0.735f, 0.665f, Colour(0x000000), off, 0.16f, 0.505f}},
+      {"Valentines", {Choice(2), 0.205f, 1, 0.665f, Colour(0xFFEAFF), off, 0.16f, 0.85f}},
+      {"Vivid Tone Transparent", {Choice(1), 0, 0.41f, 1, Colour(0xFFFFFF), on, 0.16f, 0.505f}},
   };
   Effect effect = DotMatrix();
   testing::ExpectPresets(effect.get(), presets);
@@ -128,17 +130,9 @@ void FillUniform(TestFrame& f, uint8_t b, uint8_t g, uint8_t r) {
 }
 
 TEST(DotMatrix, ReadsItsParametersInItsOwnOrderAndNotTempo) {
-  TestFrame from(4, 4, kFormatBgra8), to(4, 4, kFormatBgra8), out(4, 4, kFormatBgra8);
-  FakeVideoHost host(Params().Entries());
-  const TimeRecord time = TimeAt(0.5);
-  ASSERT_TRUE(DotMatrix()->Render(&host, &from.descriptor, &to.descriptor, &out.descriptor, &time));
-  const int32_t expected[][2] = {{1, kParamSlider}, {7, kParamSlider}, {3, kParamSlider}, {0, kParamChoice},
-                                 {5, kParamCheckBox}, {2, kParamSlider}, {4, kParamColour}};
-  ASSERT_EQ(host.paramCalls.size(), std::size(expected));
-  for (size_t i = 0; i < std::size(expected); ++i) {
-    EXPECT_EQ(host.paramCalls[i].index, expected[i][0]) << i;
-    EXPECT_EQ(host.paramCalls[i].kind, expected[i][1]) << i;
-  }
+  testing::ExpectParamReads(kEffectDotMatrix, Params().Entries(),
+                            {{1, kParamSlider}, {7, kParamSlider}, {3, kParamSlider}, {0, kParamChoice},
+                             {5, kParamCheckBox}, {2, kParamSlider}, {4, kParamColour}});
 }
 
 TEST(DotMatrix, RefusesMissingArgumentsWithoutWriting) {
@@ -202,6 +196,11 @@ TEST(DotMatrix, PictureIsItsOwnCrossFadeFadingToTheBackground) {
       {0.74f, 0.12, 200},   // before the window 0.13..0.87
       {0.74f, 0.88, 40},    // after it
       {1.0f, 0.25, (200 * 191 + 40 * 63) >> 8},  // weights trunc(255 * 3/4), trunc(255 / 4)
+      // The window's edges blend, at weights 255 and 0: not quite the clip.
+      {1.0f, 0.0, (200 * 255) >> 8},
+      {1.0f, 1.0, (40 * 255) >> 8},
+      {0.74f, 0.13, (200 * 255) >> 8},  // 0.13 is the window's start in single precision
+      {0.74f, 0.87, (40 * 255) >> 8},   // and 0.87 its end
   };
   for (const auto& c : cases) {
     TestFrame from(6, 5, kFormatBgra8), to(6, 5, kFormatBgra8), out(6, 5, kFormatBgra8);
@@ -233,8 +232,13 @@ TEST(DotMatrix, CanvasRebuildsThePicturesOutermostRowsAndColumns) {
             << x << "," << y;
 }
 
-// Transparent squares of the clip itself at mid-transition (s = 1), with
-// neutral Color, on a frame or a field.
+// A byte of the picture at an edge of the cross-fade window: the blend of the
+// clips at weights 255 and 0, not quite the clip.
+int AtWindowEdge(int byte) { return (byte * 255) >> 8; }
+
+// Transparent squares of the clip at mid-transition (s = 1), with neutral
+// Color, on a frame or a field. Cross Fade 0 puts the middle on the edge of
+// the window: the picture is the clip as AtWindowEdge gives it.
 bool RenderSquaresAtTheMiddle(TestFrame& clip, TestFrame& out, float size, float overlap, bool field) {
   Params params;
   params.shape = 0;
@@ -248,15 +252,15 @@ bool RenderSquaresAtTheMiddle(TestFrame& clip, TestFrame& out, float size, float
 
 TEST(DotMatrix, BrighterCellsDrawSmallerShapes) {
   // Shape sides f C and f Cy with f = (1 - L / 255 s v)(2 - s) and the luma
-  // L = (76 R + 149 G + 30 B) >> 8: pure red, green and blue cells (L 75,
-  // 148, 29) draw squares of three sizes. A transparent square's middle row
+  // L = (76 R + 149 G + 30 B) >> 8: pure red, green and blue cells (255 at
+  // the window's edge is 254: L 75, 147, 29) draw squares of three sizes. A transparent square's middle row
   // and column add up to its width and height, less a few 255ths lost to its
   // two edge pixels; on a field the rows are half as high plus one.
   const float s = DotMatrixAmount(0.5f);
   const struct {
     uint8_t b, g, r;
     int luma;
-  } colours[] = {{0, 0, 255, 75}, {0, 255, 0, 148}, {255, 0, 0, 29}};
+  } colours[] = {{0, 0, 255, 75}, {0, 255, 0, 147}, {255, 0, 0, 29}};
   for (const bool field : {false, true}) {
     const int32_t h = field ? 50 : 100;
     const DotGrid grid = DotMatrixGrid(100, h, field, s, 0.6f);
@@ -312,7 +316,7 @@ TEST(DotMatrix, EachCellShowsTheMeanOfItsOwnPixels) {
         int sum[3] = {0, 0, 0};
         for (int32_t y = ys; y < yb; ++y)
           for (int32_t x = xs; x < xb; ++x)
-            for (int k = 0; k < 3; ++k) sum[k] += clip.Pixel(x, y)[k];
+            for (int k = 0; k < 3; ++k) sum[k] += AtWindowEdge(clip.Pixel(x, y)[k]);
         // The pixels the square covers whole, one in from its edges.
         for (int32_t y = std::max(static_cast<int32_t>(std::ceil(y0)) + 1, 0);
              y < std::min(static_cast<int32_t>(y0 + grid.cellHeight) - 1, h); ++y)
@@ -374,13 +378,41 @@ TEST(DotMatrix, TransparentLeavesTheBackgroundClearAndTheShapesOpaque) {
           ASSERT_EQ(p[2], 0x56);
         } else {
           ++covered;
-          ASSERT_EQ(p[0], 200) << "shapes keep their own colour";
+          ASSERT_EQ(p[0], (200 * 255) >> 8) << "shapes keep the picture's colour (the clip blended at weight 0)";
         }
       }
     if (transparent) {
       EXPECT_GT(clear, 0);
       EXPECT_GT(covered, 0);
     }
+  }
+}
+
+// A host that hands the render a built-in preset's values as they are, all
+// eight bytes: the render takes "Transparent" from the word's low byte, so
+// 0x3F800000 is off and 0x3F800001 and 0x3EF85101 are on.
+TEST(DotMatrix, PresetWordsReachTheRenderAsTheirLowByte) {
+  Effect effect = DotMatrix();
+  for (int32_t preset = 0; effect->GetPresetName(preset); ++preset) {
+    std::vector<ParamEntry> entries(8);
+    for (int32_t i = 0; i < 8; ++i) {
+      ASSERT_TRUE(effect->GetPresetValue(preset, i, &entries[i].value));
+      ParamDescriptor d = {};
+      ASSERT_TRUE(effect->GetParamInfo(i, &d));
+      entries[i].kind = d.kind;
+    }
+    const bool on = entries[5].value.checked != 0;
+    TestFrame clip(40, 30, kFormatBgra8), out(40, 30, kFormatBgra8);
+    FillUniform(clip, 90, 140, 200);
+    FakeVideoHost host(entries);
+    const TimeRecord time = TimeAt(0.5);
+    ASSERT_TRUE(effect->Render(&host, &clip.descriptor, &clip.descriptor, &out.descriptor, &time));
+    // Off: every pixel opaque; on: the canvas is clear and only the shapes
+    // (whole or in part) cover it.
+    int seeThrough = 0;
+    for (int32_t y = 0; y < 30; ++y)
+      for (int32_t x = 0; x < 40; ++x) seeThrough += out.Pixel(x, y)[3] != 255;
+    EXPECT_EQ(seeThrough > 0, on) << effect->GetPresetName(preset) << ": " << seeThrough << " pixels not opaque";
   }
 }
 
@@ -465,14 +497,14 @@ TEST(DotMatrix, AMidGreyCellDrawsTheDigitSix) {
   // coverage, its box laid over each glyph's own box, matches glyph 5
   // better than any other.
   TestFrame clip(100, 100, kFormatBgra8), out(100, 100, kFormatBgra8);
-  FillUniform(clip, 128, 128, 128);
+  FillUniform(clip, 129, 129, 129);  // the middle is the window's edge: (129 * 255) >> 8 = 128
   Params params;
   params.shape = 3;
   params.size = 0.6f;
   params.overlap = 0.0f;
   params.color = 0.5f;
   params.transparent = true;
-  params.crossFade = 0.0f;  // the cells are 128, not the cross-fade's 127
+  params.crossFade = 0.0f;
   ASSERT_TRUE(Render(clip, clip, out, params, 0.5));
   const Blob b = Measure(out, 8, 8, 52, 52);
   ASSERT_GT(b.bottom - b.top, 10);
@@ -502,8 +534,12 @@ TEST(DotMatrix, AMidGreyCellDrawsTheDigitSix) {
 TEST(DotMatrix, AmountIsZeroAtBothEndsAndASineBetween) {
   EXPECT_EQ(DotMatrixAmount(0.0f), 0.0f);
   EXPECT_EQ(DotMatrixAmount(1.0f), 0.0f) << "sin(3.1415) would leave a trace of the look";
-  for (const float p : {0.02f, 0.25f, 0.5f, 0.9f})
-    EXPECT_EQ(DotMatrixAmount(p), static_cast<float>(pm::Sin(3.1415 * p))) << p;
+  // sin(3.1415 p) to single precision, worked out apart from the code; in
+  // the middle sin(1.57075) lies closer to 1 than any float below it.
+  const struct {
+    float progress, amount;
+  } cases[] = {{0.02f, 0.06278866529464722f}, {0.25f, 0.7070903778076172f}, {0.5f, 1.0f}, {0.9f, 0.3090963661670685f}};
+  for (const auto& c : cases) EXPECT_EQ(DotMatrixAmount(c.progress), c.amount) << c.progress;
 }
 
 TEST(DotMatrix, GridCellsGrowWithTheFrameAndStayWithinBounds) {

@@ -1082,7 +1082,7 @@ TEST(InkbrightRender, EveryStepAndFadeMatchesThePlainModel) {
   quick.tempo = 0.0f;  // the look's amount is twice the progress near the start
   quick.layers = 0.3f;
   Sliders layered = defaults;
-  layered.layers = 1.0f;  // 44 levels
+  layered.layers = 0.808f;  // 3 * 0.808^2 = 1.9586, just below 1.96: trunc(1.9586 * 14 + 2) = 29 bands, the most
   Sliders seventeen = defaults;
   seventeen.layers = 0.6f;  // trunc(3 * 0.36 * 14 + 2) = 17 bands
   Sliders quickNarrow = quick;
@@ -1098,7 +1098,7 @@ TEST(InkbrightRender, EveryStepAndFadeMatchesThePlainModel) {
       {"defaults at mid-transition", false, defaults, 0.5},
       {"field", true, defaults, 0.5},
       {"sharpen, levels, bright", false, sharp, 0.5},
-      {"the most layers", false, layered, 0.5},
+      {"the most bands", false, layered, 0.5},
       {"17 bands", false, seventeen, 0.5},
       {"amount 0.2: 60% plain picture", false, quick, 0.1},
       {"amount 0.4: 20% plain picture", false, quickNarrow, 0.2},
@@ -1117,16 +1117,9 @@ TEST(InkbrightRender, EveryStepAndFadeMatchesThePlainModel) {
 }
 
 TEST(InkbrightRender, ReadsTheFourteenSlidersInOrder) {
-  TestFrame from(8, 6, kFormatBgra8), to(8, 6, kFormatBgra8), out(8, 6, kFormatBgra8);
-  FakeVideoHost host(Params(Sliders()));
-  const TimeRecord time = TimeAt(0.5);
-  ASSERT_TRUE(Inkbright()->Render(&host, &from.descriptor, &to.descriptor, &out.descriptor, &time));
-  const int32_t order[] = {1, 2, 3, 4, 7, 8, 9, 10, 11, 12, 13, 14, 16, 17};
-  ASSERT_EQ(host.paramCalls.size(), 14u);
-  for (size_t i = 0; i < 14; ++i) {
-    EXPECT_EQ(host.paramCalls[i].index, order[i]);
-    EXPECT_EQ(host.paramCalls[i].kind, kParamSlider);
-  }
+  std::vector<testing::ParamRead> reads;
+  for (const int32_t index : {1, 2, 3, 4, 7, 8, 9, 10, 11, 12, 13, 14, 16, 17}) reads.push_back({index, kParamSlider});
+  testing::ExpectParamReads(kEffectInkbrightPlus, Params(Sliders()), reads);
 }
 
 TEST(InkbrightRender, RefusesMissingFramesAndTimeWritingNothing) {

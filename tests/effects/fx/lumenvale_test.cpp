@@ -9,6 +9,7 @@
 
 #include "effects/engine/effect_factory.h"
 #include "effects/engine/routines/color_adjust.h"
+#include "effects/engine/routines/pixel_copies.h"
 #include "effects/engine/transition_curve.h"
 #include "tests/effects/support/effect_tables.h"
 #include "tests/effects/support/effect_testing.h"
@@ -242,22 +243,20 @@ TEST(Lumenvale, UniformPictureFollowsTheColourModel) {
     TestFrame clip(24, 16, kFormatBgra8), out(24, 16, kFormatBgra8);
     clip.Fill(colour);
     RenderClip(clip, out, c.s, c.progress);
-    const TransitionCurveValues curve = TransitionCurve(static_cast<float>(c.progress), c.s.crossFade, c.s.tempo);
-    const int weights = static_cast<int>((1 - curve.weight) * 255.0f) + static_cast<int>(curve.weight * 255.0f);
-    const float a = curve.amount;
-    ImageBuffer pixel;
-    ASSERT_TRUE(pixel.Allocate(1, 1, 4, nullptr, kFormatBgra8, false));
-    uint8_t plain[4];
-    for (int k = 0; k < 4; ++k) pixel.data[k] = plain[k] = static_cast<uint8_t>((colour[k] * weights) >> 8);
+    ImageBuffer plain, adjusted;
+    const float a = testing::ModelPlainPicture(clip, c.progress, c.s.crossFade, c.s.tempo, &plain);
+    ASSERT_TRUE(adjusted.Allocate(24, 16, 4, nullptr, kFormatBgra8, false));
+    ASSERT_TRUE(CopyImage(&plain, &adjusted));
     auto fade = [a](double v) { return static_cast<float>(0.5 + (v - 0.5) * a); };
-    ASSERT_TRUE(ColorAdjust(&pixel, &pixel, fade(c.s.contrast), fade(static_cast<float>(0.7 * (c.s.brightness - 0.5) + 0.45)),
-                            fade(c.s.color), 0.5f, nullptr));
+    ASSERT_TRUE(ColorAdjust(&adjusted, &adjusted, fade(c.s.contrast),
+                            fade(static_cast<float>(0.7 * (c.s.brightness - 0.5) + 0.45)), fade(c.s.color), 0.5f,
+                            nullptr));
     const float f = a < 0.2f ? static_cast<float>(1.0 - a / 0.2) : 0.0f;
-    const int wf = static_cast<int>(f * 255.0f), ws = static_cast<int>((1.0f - f) * 255.0f);
+    const std::vector<uint8_t> model = testing::ModelFinalMix(plain, adjusted, f);
     for (int32_t y = 0; y < 16; y += 5)
       for (int32_t x = 0; x < 24; x += 7) {
         for (int k = 0; k < 3; ++k)
-          EXPECT_NEAR(out.Pixel(x, y)[k], (plain[k] * wf + pixel.data[k] * ws) >> 8, 1)
+          EXPECT_NEAR(out.Pixel(x, y)[k], model[(y * 24 + x) * 4 + k], 1)
               << "progress " << c.progress << " channel " << k;
         EXPECT_EQ(out.Pixel(x, y)[3], 255);
       }

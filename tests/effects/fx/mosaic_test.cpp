@@ -60,16 +60,9 @@ std::vector<ParamEntry> Params(const Settings& s) {
 }
 
 TEST(Mosaic, ReadsItsParametersInTableOrder) {
-  TestFrame from(16, 12, kFormatBgra8), to(16, 12, kFormatBgra8), out(16, 12, kFormatBgra8);
-  FakeVideoHost host(Params({0.15f, 0.5f, true, 0.05f, 0.935f}));
-  const TimeRecord time = TimeAt(0.5);
-  ASSERT_TRUE(Mosaic()->Render(&host, &from.descriptor, &to.descriptor, &out.descriptor, &time));
-  const int32_t kinds[] = {kParamSlider, kParamSlider, kParamCheckBox, kParamSlider, kParamSlider};
-  ASSERT_EQ(host.paramCalls.size(), 5u);
-  for (int32_t i = 0; i < 5; ++i) {
-    EXPECT_EQ(host.paramCalls[i].index, i);
-    EXPECT_EQ(host.paramCalls[i].kind, kinds[i]);
-  }
+  std::vector<testing::ParamRead> reads = testing::ReadsInOrder(5, kParamSlider);
+  reads[2].kind = kParamCheckBox;
+  testing::ExpectParamReads(kEffectMosaic, Params({0.15f, 0.5f, true, 0.05f, 0.935f}), reads);
 }
 
 // Bands, lines and noise, so that neighbouring bricks differ.

@@ -399,17 +399,7 @@ TEST(Oil, EveryPipelineStepMatchesThePlainModel) {
     const TimeRecord time = testing::FrameOrFieldAt(c.progress, c.field, 1);
     ASSERT_TRUE(Oil()->Render(&host, &clip.descriptor, &clip.descriptor, &out.descriptor, &time)) << c.what;
     EXPECT_TRUE(out.GuardsIntact());
-    const std::vector<uint8_t> expected = ModelRender(clip, c.sliders, c.progress, c.field);
-    int wrong = 0;
-    for (int32_t y = 0; y < c.height && wrong < 5; ++y)
-      for (int32_t x = 0; x < c.width && wrong < 5; ++x)
-        for (int k = 0; k < 4; ++k)
-          if (out.Pixel(x, y)[k] != expected[(y * c.width + x) * 4 + k]) {
-            ADD_FAILURE() << c.what << ": pixel " << x << "," << y << " channel " << k << " is "
-                          << int{out.Pixel(x, y)[k]} << ", the model says "
-                          << int{expected[(y * c.width + x) * 4 + k]};
-            ++wrong;
-          }
+    testing::ExpectFrameMatches(out, ModelRender(clip, c.sliders, c.progress, c.field), c.what);
   }
 }
 

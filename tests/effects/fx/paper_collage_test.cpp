@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -247,6 +248,121 @@ TEST(PaperCollage, UniformGreyBecomesOneSheetOfItsLevel) {
   }
 }
 
+// The layering written out as it is laid down: n level masks, a canvas, a
+// layer image and a work mask all padded by n f o on every side, each sheet
+// (and before it its shadow) a filled layer image whose alpha is the work
+// mask, composited over the whole canvas by the compositing routine; the
+// window in the middle is the result. The work mask starts clear and is
+// smoothed whole, its edge repeated.
+std::vector<uint8_t> ModelLayers(const ImageBuffer& picture, const ImageBuffer& grey, const CollageLayout& layout) {
+  const int32_t n = layout.levelCount;
+  uint8_t levels[8], map[256];
+  BuildCollageLevels(layout.balance, n, levels, map);
+  const int32_t W = std::min(picture.width, grey.width), H = std::min(picture.height, grey.height);
+  std::vector<ImageBuffer> masks(n);
+  uint32_t sums[8][3] = {}, counts[8] = {};
+  for (int32_t i = 0; i < n; ++i) {
+    EXPECT_TRUE(masks[i].Allocate(W, H, 1, nullptr, kFormatGray8, false));
+    EXPECT_TRUE(FillImage(&masks[i], 0));
+  }
+  for (int32_t y = 0; y < H; ++y)
+    for (int32_t x = 0; x < W; ++x) {
+      const int q = map[PixelAddress(&grey, x, y, 0)[2]];
+      const uint8_t* p = PixelAddress(&picture, x, y, 0);
+      for (int32_t i = 0; i < n; ++i) {
+        if (q >= levels[i]) *PixelAddress(&masks[i], x, y, 0) = 255;
+        if (q == levels[i]) {
+          for (int c = 0; c < 3; ++c) sums[i][c] += p[c];
+          ++counts[i];
+        }
+      }
+    }
+  const int32_t o = layout.shadowOffset, f = layout.field ? 2 : 1;
+  const int32_t pad = n * f * o;
+  ImageBuffer canvas, layer, work;
+  EXPECT_TRUE(canvas.Allocate(W + 2 * pad, H + 2 * pad, 4, nullptr, kFormatBgra8, false));
+  EXPECT_TRUE(layer.Allocate(W + 2 * pad, H + 2 * pad, 4, nullptr, kFormatBgra8, false));
+  EXPECT_TRUE(work.Allocate(W + 2 * pad, H + 2 * pad, 1, nullptr, kFormatGray8, false));
+  EXPECT_TRUE(FillImage(&canvas, static_cast<uint32_t>(layout.background) | 0xFF000000u));
+  EXPECT_TRUE(FillImage(&work, 0));
+  const int beta = std::clamp(static_cast<int>(255.0 * layout.blendColors), 0, 255);
+  const int alpha = std::clamp(static_cast<int>(255.0 * layout.inverseAmount), 0, 255);
+  const float cosine = static_cast<float>(std::cos(static_cast<double>(layout.angle)));
+  const float sine = static_cast<float>(std::sin(static_cast<double>(layout.angle)));
+  const int32_t dx = f * static_cast<int32_t>(cosine * static_cast<double>(o));
+  const int32_t dy = static_cast<int32_t>(sine * static_cast<double>(o));
+  // Red, green, blue of a 0x00BBGGRR colour.
+  const auto part = [](int32_t colour, int c) { return (colour >> (8 * c)) & 0xFF; };
+  const auto lay = [&](uint32_t value, int32_t i, int32_t x, int32_t y) {
+    EXPECT_TRUE(FillImage(&layer, value));
+    EXPECT_TRUE(CopyRect(&masks[i], &work, 0, 0, x, y, W, H));
+    return &layer;
+  };
+  int shadow[3] = {0, 0, 0};  // red, green, blue
+  for (int32_t i = 0; i < n; ++i) {
+    int colour[3];
+    for (int c = 0; c < 3; ++c) {
+      const int average = counts[i] ? static_cast<int>(sums[i][2 - c] / counts[i]) : 0;  // the picture is B, G, R
+      const int d = (part(layout.foreground, c) * levels[i] + part(layout.background, c) * (255 - levels[i])) >> 8;
+      colour[c] = (d * (255 - beta) + average * beta) >> 8;
+      shadow[c] = (colour[c] * alpha + shadow[c] * (255 - alpha)) >> 8;
+    }
+    if (o != 0) {
+      lay(static_cast<uint32_t>((shadow[2] << 16) | (shadow[1] << 8) | shadow[0]), i, pad + dx, pad + dy);
+      EXPECT_TRUE(SmoothMask3x3(&work, nullptr));
+      EXPECT_TRUE(CopyChannel(&work, &layer, 0, 3));
+      EXPECT_TRUE(CompositeImages(&canvas, &layer, &canvas, false));
+    }
+    lay(static_cast<uint32_t>((colour[0] << 16) | (colour[1] << 8) | colour[2]), i, pad, pad);
+    EXPECT_TRUE(CopyChannel(&work, &layer, 0, 3));
+    EXPECT_TRUE(CompositeImages(&canvas, &layer, &canvas, false));
+  }
+  std::vector<uint8_t> window;
+  for (int32_t y = 0; y < H; ++y)
+    for (int32_t x = 0; x < W; ++x) window.insert(window.end(), PixelAddress(&canvas, pad + x, pad + y, 0),
+                                                  PixelAddress(&canvas, pad + x, pad + y, 0) + 4);
+  return window;
+}
+
+// Every byte of the layering against the model: levels, averages, blend,
+// shadow colours and offsets by angle and field, with pictures of two sizes.
+TEST(PaperCollage, LayeringMatchesThePaddedCanvasModel) {
+  constexpr float kTwoPi = 2 * 3.1415925f;
+  const struct {
+    int32_t n, offset;
+    float blend, angle, inverseAmount;
+    int32_t field;
+    int32_t foreground, background;
+  } cases[] = {
+      {2, 0, 0.0f, 0.0f, 1.0f, 0, 0xFFFFFF, 0x808080},
+      {3, 1, 0.4f, kTwoPi * 0.415f, 0.35f, 0, 0x44FEFE, 0x400080},
+      {5, 2, 1.0f, kTwoPi * 0.85f, 0.0f, 0, 0x0000FF, 0x5B4639},
+      {8, 3, 0.2301f, kTwoPi * 0.15f, 0.6f, 1, 0xFCF986, 0xFF6800},
+      {6, 2, 0.7f, kTwoPi * 0.6f, 1.0f, 1, 0x000000, 0xFFFFFF},
+      {4, 5, 0.5f, kTwoPi * 0.3f, 0.8f, 0, 0xC08000, 0x00376F},  // a shadow beyond a third of the picture
+  };
+  for (const auto& c : cases) {
+    Picture picture(19, 15), grey(17, 16);
+    uint32_t state = static_cast<uint32_t>(c.n * 7 + c.offset);
+    for (int y = 0; y < 16; ++y)
+      for (int x = 0; x < 19; ++x) {
+        state = state * 1664525u + 1013904223u;
+        if (y < 15) picture.Set(x, y, static_cast<int>(state >> 24), 40 + 9 * x, 200 - 11 * y);
+        // Grey in smooth regions with steps, as a blurred picture gives.
+        const int v = std::clamp((x * 13 + y * 7 + (x / 5) * 40) % 256, 0, 255);
+        if (x < 17) grey.Set(x, y, v, v, v);
+      }
+    CollageLayout layout = Layout(c.n, c.offset, c.blend, c.angle, c.inverseAmount, c.field);
+    layout.foreground = c.foreground;
+    layout.background = c.background;
+    layout.balance = 0.43f;
+    const std::vector<uint8_t> expected = ModelLayers(picture.image, grey.image, layout);
+    ASSERT_TRUE(ComposeCollageLayers(&picture.image, &grey.image, layout, nullptr));
+    testing::ExpectPixelsMatch(17, 15, [&grey](int32_t x, int32_t y) { return grey.At(x, y); }, expected,
+                               std::to_string(c.n) + " levels, offset " + std::to_string(c.offset));
+  }
+}
+
 // A host allocator whose images come filled with a pattern, as reused
 // memory would: a work image that must start clear has to be cleared.
 class DirtyAllocator : public FakeMemoryAllocator {
@@ -352,7 +468,7 @@ TEST(PaperCollage, ShadowColourRunsOverTheLayersByTheInverseAmount) {
 
 // A sheet of colour c as it reaches the out frame: the final mix weighs the
 // collage by 255/256 even when the plain picture's share is 0.
-int Delivered(int c) { return (Over(c) * 255) >> 8; }
+int Delivered(int c) { return testing::Blend8(Over(c), 255); }
 
 std::vector<ParamEntry> Params(float rounding, float layers, float blend, float shadow, float angle = 0) {
   return {SliderEntry(rounding), SliderEntry(layers), SliderEntry(0.5f), ColourEntry(0xFFFFFF),
@@ -467,8 +583,15 @@ TEST(PaperCollage, RenderFadesRoundingAndShadowAndCutsLayersAndBlurByTheirRules)
       // Levels 2 + trunc(6 * 0.3) = 3 = 2 + trunc(6 * 0.2), over a blurred edge.
       {"three levels", Params(1, 0.3f, 0, 0), Params(1, 0.2f, 0, 0), 0.5, 0.5, true},
       {"four levels differ", Params(1, 0.3f, 0, 0), Params(1, 0.34f, 0, 0), 0.5, 0.5, false},
-      // Rounding and Shadow beyond their controls' range act as 1.
-      {"held to the range", Params(5, 1, 0, 5), Params(1, 1, 0, 1), 0.5, 0.5, true},
+      // Rounding and Shadow a little above 1 render as computed: taps
+      // trunc(40 * 1.2 * 0.15) = 7, shadows trunc(40 * 1.7 * 0.03) = 2 long.
+      {"rounding above 1", Params(1.2f, 1, 0, 0), Params(1, 1, 0, 0), 0.5, 0.5, false},
+      {"shadow above 1", Params(0, 0, 0, 1.7f), Params(0, 0, 0, 1), 0.5, 0.5, false},
+      // What they make is bounded: the tent at its largest size, the shadow
+      // at the picture's height (trunc(40 * 34 * 0.03) = 40).
+      {"blur bounded", Params(1e30f, 1, 0, 0), Params(1e6f, 1, 0, 0), 0.5, 0.5, true},
+      {"shadow bounded", Params(0, 0, 0, 1e30f), Params(0, 0, 0, 34), 0.5, 0.5, true},
+      {"shadow bounded, not held", Params(0, 0, 0, 34), Params(0, 0, 0, 1), 0.5, 0.5, false},
   };
   for (const auto& c : cases) {
     const auto a = RenderPixels(c.a, c.progressA, &from, &to);

@@ -133,6 +133,8 @@ TEST(Posterize, EveryPipelineStepMatchesThePlainModel) {
       {"a tenth of the plain picture", linear, 5, false, 0.225},
       {"Tempo 0.05 early on: amount above the triangle's", early, 4, false, 0.2},
       {"start", tinted, 2, true, 0.0},
+      {"ten levels, beyond the table's labels", tinted, 8, false, 0.5},
+      {"256 levels dithered, the most a channel holds", tinted, 254, true, 0.5},
   };
   for (const auto& c : cases) {
     Settings s = c.s;
@@ -346,8 +348,8 @@ TEST(Posterize, FieldsAreRenderedAsWholePictures) {
   EXPECT_EQ(frameOut.Snapshot(), fieldOut.Snapshot());
 }
 
-TEST(Posterize, LevelChoicesOutsideTheTableAreRefused) {
-  for (const int32_t choice : {8, 9, 254, INT_MAX, -1, -2, INT_MIN}) {
+TEST(Posterize, LevelChoicesBeyondTwoHundredFiftySixLevelsAreRefused) {
+  for (const int32_t choice : {255, 256, INT_MAX, -1, -2, INT_MIN}) {
     TestFrame clip(6, 5, kFormatBgra8), out(6, 5, kFormatBgra8);
     clip.FillPattern(2);
     out.FillPattern(3);

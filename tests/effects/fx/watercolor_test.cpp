@@ -102,16 +102,9 @@ uint8_t UniformModel(uint8_t x, float contrast, float brightness) {
 }
 
 TEST(Watercolor, ReadsItsSlidersBrushFirstThenColoursThenTiming) {
-  TestFrame from(8, 6, kFormatBgra8), to(8, 6, kFormatBgra8), out(8, 6, kFormatBgra8);
-  FakeVideoHost host(Params(0.64f, 0.435f, 0.69f, 0.53f, 0.595f, 0.335f, 0.935f));
-  const TimeRecord time = TimeAt(0.5);
-  ASSERT_TRUE(Watercolor()->Render(&host, &from.descriptor, &to.descriptor, &out.descriptor, &time));
-  const int32_t order[] = {4, 3, 2, 1, 0, 5, 6};
-  ASSERT_EQ(host.paramCalls.size(), 7u);
-  for (size_t i = 0; i < 7; ++i) {
-    EXPECT_EQ(host.paramCalls[i].index, order[i]) << "call " << i;
-    EXPECT_EQ(host.paramCalls[i].kind, kParamSlider) << "call " << i;
-  }
+  std::vector<testing::ParamRead> reads;
+  for (const int32_t index : {4, 3, 2, 1, 0, 5, 6}) reads.push_back({index, kParamSlider});
+  testing::ExpectParamReads(kEffectWatercolor, Params(0.64f, 0.435f, 0.69f, 0.53f, 0.595f, 0.335f, 0.935f), reads);
 }
 
 TEST(Watercolor, UniformPictureAtMidTransitionFollowsTheColourModel) {

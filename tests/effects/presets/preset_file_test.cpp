@@ -184,7 +184,6 @@ TEST(PresetFileTest, ReaderTable) {
       {"slider at the bounds", Document("<parameter type=\"2\" value=\"-1\"/><parameter type=\"2\" value=\"2\"/>"),
        true, 2},
       {"negative choice", Document("<parameter type=\"1\" value=\"-1\"/>"), false, 0},
-      {"check box 2", Document("<parameter type=\"4\" value=\"2\"/>"), false, 0},
       {"colour above 0xFFFFFF", Document("<parameter type=\"3\" value=\"16777216\"/>"), false, 0},
       {"negative colour", Document("<parameter type=\"3\" value=\"-5\"/>"), false, 0},
       {"text for a number", Document("<parameter type=\"1\" value=\"two\"/>"), false, 0},
@@ -204,6 +203,23 @@ TEST(PresetFileTest, ReaderTable) {
       EXPECT_EQ(0, std::memcmp(&before, &record, sizeof(record))) << c.name << ": record changed";
     }
   }
+}
+
+// A check box reads as on for any value but 0, as a byte of 1; a value that is
+// no number at all still refuses the file.
+TEST(PresetFileTest, CheckBoxValuesOtherThanZeroReadAsOne) {
+  PresetRecord record;
+  ASSERT_TRUE(ReadText(Document("<parameter type=\"4\" value=\"2\"/><parameter type=\"4\" value=\"-1\"/>"
+                                "<parameter type=\"4\" value=\"0\"/><parameter type=\"4\" value=\"1\"/>"
+                                "<parameter type=\"4\" value=\"256\"/>"),
+                       &record));
+  ASSERT_EQ(5, record.count);
+  const uint8_t expected[] = {1, 1, 0, 1, 1};
+  for (int i = 0; i < 5; ++i) {
+    EXPECT_EQ(kParamCheckBox, record.values[i].kind) << i;
+    EXPECT_EQ(expected[i], record.values[i].value.checked) << i;
+  }
+  EXPECT_FALSE(ReadText(Document("<parameter type=\"4\" value=\"on\"/>"), &record));
 }
 
 // An element without value attributes stores a defined value, never the

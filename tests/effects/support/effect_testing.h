@@ -67,23 +67,57 @@ inline std::vector<uint8_t> ModelFinalMix(const ImageBuffer& plain, const ImageB
   return out;
 }
 
-// Every byte of the out frame's pixels against the model's, which holds
-// width x height pixels (four bytes each) row after row; reports the first
-// few that differ.
-inline void ExpectFrameMatches(TestFrame& out, const std::vector<uint8_t>& model, const std::string& what) {
-  const int32_t width = out.descriptor.width, height = out.descriptor.height;
+// Every byte of width x height four-byte pixels (`pixel(x, y)` gives one)
+// against the model's, which holds them row after row; reports the first few
+// that differ.
+template <class PixelAt>
+void ExpectPixelsMatch(int32_t width, int32_t height, PixelAt pixel, const std::vector<uint8_t>& model,
+                       const std::string& what) {
   ASSERT_EQ(model.size(), static_cast<size_t>(width) * height * 4) << what;
   int wrong = 0;
   for (int32_t y = 0; y < height && wrong < 5; ++y)
     for (int32_t x = 0; x < width && wrong < 5; ++x)
       for (int k = 0; k < 4; ++k) {
         const uint8_t expected = model[(static_cast<size_t>(y) * width + x) * 4 + k];
-        if (out.Pixel(x, y)[k] != expected) {
-          ADD_FAILURE() << what << ": pixel " << x << "," << y << " channel " << k << " is "
-                        << int{out.Pixel(x, y)[k]} << ", the model says " << int{expected};
+        if (pixel(x, y)[k] != expected) {
+          ADD_FAILURE() << what << ": pixel " << x << "," << y << " channel " << k << " is " << int{pixel(x, y)[k]}
+                        << ", the model says " << int{expected};
           ++wrong;
         }
       }
+}
+
+// The out frame's pixels against the model's.
+inline void ExpectFrameMatches(TestFrame& out, const std::vector<uint8_t>& model, const std::string& what) {
+  ExpectPixelsMatch(out.descriptor.width, out.descriptor.height,
+                    [&out](int32_t x, int32_t y) { return out.Pixel(x, y); }, model, what);
+}
+
+// One parameter read of a render: its index and the kind it was asked for.
+struct ParamRead {
+  int32_t index, kind;
+};
+
+// A render at mid-transition with `params` asks the host for exactly these
+// parameters, in this order and by these kinds.
+inline void ExpectParamReads(int32_t effect, const std::vector<ParamEntry>& params,
+                             const std::vector<ParamRead>& reads) {
+  TestFrame from(8, 6, kFormatBgra8), to(8, 6, kFormatBgra8), out(8, 6, kFormatBgra8);
+  FakeVideoHost host(params);
+  const TimeRecord time = TimeAt(0.5);
+  ASSERT_TRUE(MakeEffect(effect)->Render(&host, &from.descriptor, &to.descriptor, &out.descriptor, &time));
+  ASSERT_EQ(host.paramCalls.size(), reads.size());
+  for (size_t i = 0; i < reads.size(); ++i) {
+    EXPECT_EQ(host.paramCalls[i].index, reads[i].index) << "call " << i;
+    EXPECT_EQ(host.paramCalls[i].kind, reads[i].kind) << "call " << i;
+  }
+}
+
+// Parameters 0..count - 1 in order, each read as `kind`.
+inline std::vector<ParamRead> ReadsInOrder(int32_t count, int32_t kind) {
+  std::vector<ParamRead> reads;
+  for (int32_t i = 0; i < count; ++i) reads.push_back({i, kind});
+  return reads;
 }
 
 // Everything a render took from the host's allocator came back through it,

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -32,6 +33,118 @@ TEST(ColorAdjustMatrix, MatchesWorkedMatrices) {
     for (int j = 0; j < 3; ++j)
       for (int k = 0; k < 4; ++k)
         EXPECT_NEAR(m.m[j][k], c.rows[j][k], 0.00015) << "s " << c.color << " h " << c.colorShift << " [" << j << "][" << k << "]";
+  }
+}
+
+// The composition worked apart from the code, step by step in single
+// precision: every matrix product sums its five terms in order, each term
+// the exact product of two floats and the running sum rounded to a float
+// after every addition (rounding each product first gives other bits).
+using Matrix5 = std::array<std::array<float, 5>, 5>;
+
+Matrix5 Identity5() {
+  Matrix5 m{};
+  for (int i = 0; i < 5; ++i) m[i][i] = 1.0f;
+  return m;
+}
+
+// p x q over columns 0..3; column 4 is `target`'s own.
+Matrix5 Times(const Matrix5& p, const Matrix5& q, const Matrix5& target) {
+  Matrix5 r = target;
+  for (int i = 0; i < 5; ++i)
+    for (int j = 0; j < 4; ++j) {
+      float sum = 0.0f;
+      for (int k = 0; k < 5; ++k) {
+        const double exact = static_cast<double>(p[i][k]) * static_cast<double>(q[k][j]);
+        sum = static_cast<float>(sum + exact);
+      }
+      r[i][j] = sum;
+    }
+  return r;
+}
+Matrix5 Pre(const Matrix5& l, const Matrix5& m) { return Times(l, m, m); }
+Matrix5 Post(const Matrix5& m, const Matrix5& l) { return Times(m, l, m); }
+
+Matrix5 Rotation(int a, int b, float degrees) {
+  const float phi = static_cast<float>(degrees * 0.017453292);
+  Matrix5 r = Identity5();
+  r[a][a] = r[b][b] = static_cast<float>(std::cos(static_cast<double>(phi)));
+  r[a][b] = static_cast<float>(std::sin(static_cast<double>(phi)));
+  r[b][a] = -r[a][b];
+  return r;
+}
+
+Matrix5 Shear(float r) {
+  Matrix5 s = Identity5();
+  s[1][0] = r;
+  return s;
+}
+
+ChannelMatrix WorkedComposition(float c, float b, float s, float h, bool floats) {
+  const float g = static_cast<float>(static_cast<float>(static_cast<double>(c) * c) * static_cast<double>(3.8f) +
+                                     static_cast<double>(0.2f));
+  const float k = static_cast<float>(3.0 * static_cast<float>(std::pow(static_cast<double>(s), static_cast<double>(1.58496f))));
+  const float theta = static_cast<float>(180.0 - static_cast<double>(h) * 360.0);
+  const float o = floats ? static_cast<float>(static_cast<double>(b) * 2.0 - 1.0)
+                         : static_cast<float>(static_cast<double>(b) * 512.0 - 256.0);
+  Matrix5 gain = Identity5();
+  gain[0][0] = gain[1][1] = gain[2][2] = g;
+  Matrix5 offset = Identity5();
+  offset[4][0] = offset[4][1] = offset[4][2] = o;
+  const float u = static_cast<float>(1.0 - k);
+  const float t[3] = {static_cast<float>(static_cast<double>(0.3086f) * u),
+                      static_cast<float>(static_cast<double>(0.6094f) * u),
+                      static_cast<float>(static_cast<double>(0.082f) * u)};
+  Matrix5 saturate = Identity5();
+  for (int row = 0; row < 3; ++row)
+    for (int col = 0; col < 3; ++col)
+      saturate[row][col] = row == col ? static_cast<float>(static_cast<double>(t[row]) + k) : t[row];
+
+  // The hue rotation: the luminance axis turned onto channel 1 and sheared
+  // upright, the turn about it, and the way back.
+  Matrix5 a = Pre(Rotation(2, 0, -35.0f), Post(Identity5(), Rotation(0, 1, 45.0f)));
+  const float w[4] = {0.082f, 0.6094f, 0.3086f, 1.0f};
+  float turned[4];
+  for (int i = 0; i < 4; ++i) {
+    float sum = static_cast<float>(static_cast<double>(w[0]) * a[0][i] + a[4][i]);
+    for (int r = 1; r < 4; ++r) sum = static_cast<float>(sum + static_cast<double>(w[r]) * a[r][i]);
+    turned[i] = sum;
+  }
+  const float r = static_cast<float>(static_cast<double>(turned[0]) / turned[2]);
+  a = Pre(Shear(r), a);
+  Matrix5 back = Post(Identity5(), Shear(-r));
+  back = Pre(Rotation(2, 0, 35.0f), back);
+  back = Pre(Rotation(0, 1, -45.0f), back);
+
+  Matrix5 m = Post(Identity5(), gain);
+  m = Pre(offset, m);
+  m = Pre(saturate, m);
+  m = Pre(a, m);
+  m = Pre(Rotation(1, 2, theta), m);
+  m = Pre(back, m);
+  ChannelMatrix out;
+  for (int j = 0; j < 3; ++j) out.m[j][0] = m[0][j], out.m[j][1] = m[1][j], out.m[j][2] = m[2][j], out.m[j][3] = m[4][j];
+  return out;
+}
+
+TEST(ColorAdjustMatrix, EqualsTheCompositionWorkedInSinglePrecisionBitForBit) {
+  const struct {
+    float contrast, brightness, color, colorShift;
+    int32_t format;
+  } cases[] = {
+      {0.5f, 0.5f, 0.5f, 0.25f, kFormatBgra8}, {0.7f, 0.55f, 0.8f, 0.3f, kFormatBgra8},
+      {0.735f, 0.405f, 0.58f, 0.385f, kFormatArgb8}, {0.2f, 0.9f, 0.0f, 0.9f, kFormatBgra8},
+      {1.0f, 0.0f, 1.0f, 0.0f, kFormatBgra8}, {0.4588f, 0.61f, 0.33f, 0.71f, kFormatBgraFloat},
+      {0.9f, 0.2f, 0.75f, 0.05f, kFormatArgbFloat},
+  };
+  for (const auto& c : cases) {
+    const bool floats = c.format == kFormatBgraFloat || c.format == kFormatArgbFloat;
+    const ChannelMatrix want = WorkedComposition(c.contrast, c.brightness, c.color, c.colorShift, floats);
+    const ChannelMatrix got = ColorAdjustMatrix(c.contrast, c.brightness, c.color, c.colorShift, c.format);
+    for (int j = 0; j < 3; ++j)
+      for (int k = 0; k < 4; ++k)
+        EXPECT_EQ(got.m[j][k], want.m[j][k]) << c.contrast << " " << c.brightness << " " << c.color << " "
+                                             << c.colorShift << " [" << j << "][" << k << "]";
   }
 }
 

@@ -97,6 +97,8 @@ TEST(CompositeImages, DestinationMayBeTheBottomOrTheTop) {
   }
 }
 
+// Format 0 and every other code with 4-byte pixels (the one-channel 32-bit
+// format, a code no format has) take the primitive's path.
 TEST(CompositeImages, AlphaLastBytesGoToTheCompositingPrimitive) {
   // An opaque white top stays 255 here, unlike the alpha-first loop.
   ImageBuffer white, bottom, dst;
@@ -107,18 +109,20 @@ TEST(CompositeImages, AlphaLastBytesGoToTheCompositingPrimitive) {
   ASSERT_TRUE(CompositeImages(&dst, &white, &bottom, false));
   for (int32_t k = 0; k < 4; ++k) EXPECT_EQ(*Byte(dst, 1, 1, k), 255);
 
-  for (bool premultiplied : {false, true}) {
-    ImageBuffer top, under, out, expected;
-    MakeImage(&top, 6, 4, 4, kFormatBgra8, 4);
-    MakeImage(&under, 5, 5, 4, kFormatBgra8, 5);
-    MakeImage(&out, 6, 5, 4, kFormatBgra8, 6);
-    MakeImage(&expected, 6, 5, 4, kFormatBgra8, 6);
-    ASSERT_EQ(prim::AlphaComposite_8u_AC4(top.data, top.rowBytes, under.data, under.rowBytes,
-                                          expected.data, expected.rowBytes, {5, 4},
-                                          premultiplied ? 6 : 0),
-              prim::StatusOk);
-    ASSERT_TRUE(CompositeImages(&out, &top, &under, premultiplied));
-    EXPECT_EQ(Bytes(out), Bytes(expected));
+  for (const int32_t format : {int32_t{kFormatBgra8}, int32_t{kFormatSingle32}, int32_t{99}}) {
+    for (bool premultiplied : {false, true}) {
+      ImageBuffer top, under, out, expected;
+      MakeImage(&top, 6, 4, 4, format, 4);
+      MakeImage(&under, 5, 5, 4, kFormatBgra8, 5);
+      MakeImage(&out, 6, 5, 4, kFormatBgra8, 6);
+      MakeImage(&expected, 6, 5, 4, kFormatBgra8, 6);
+      ASSERT_EQ(prim::AlphaComposite_8u_AC4(top.data, top.rowBytes, under.data, under.rowBytes,
+                                            expected.data, expected.rowBytes, {5, 4},
+                                            premultiplied ? 6 : 0),
+                prim::StatusOk);
+      ASSERT_TRUE(CompositeImages(&out, &top, &under, premultiplied)) << format;
+      EXPECT_EQ(Bytes(out), Bytes(expected)) << format << (premultiplied ? " premultiplied" : " straight");
+    }
   }
 }
 
@@ -188,7 +192,8 @@ TEST(CompositeImages, RefusesPicturesWithoutTheirPathsPixelSize) {
   };
   const Case cases[] = {
       {&grey, &quad},       // one-channel top
-      {&single, &quad2},    // one 32-bit channel
+      {&single, &grey},     // 4-byte top over one-byte pixels
+      {&single, &floats},
       {&quad, &floats},     // alpha-first bytes over floats
       {&quad2, &floats},    // primitive path with a 16-byte bottom
       {&quad2, &grey},

@@ -105,6 +105,54 @@ TEST(EdgePreservingSmooth, SizeGrowsWithHeightAndFieldsAndStopsAt619) {
   }
 }
 
+// The set-up that turns the four settings and the picture's height into the
+// tables, worked apart from the code: scale = float(float(h / 240) f), size =
+// 1 + 2 trunc(15 c scale) within 3..619 and odd, spread s = float(a a),
+// range x = float((1 / r3) / sqrt 2) with r3 = float(b b b) at least 0.0001,
+// and the tone curve from d. Every table the call leaves must be the one
+// those numbers build.
+TEST(EdgePreservingSmooth, DerivesItsTablesFromTheSettingsAndTheHeight) {
+  const struct {
+    int32_t h;
+    float a, b, c, d;
+    uint8_t field;
+  } cases[] = {
+      {11, 0.8f, 0.6f, 0.3f, 0.4f, 0},    {240, 1.0f, 0.5f, 0.2f, 0.0f, 0},  {576, 0.3f, 0.2f, 0.5f, 0.2f, 0},
+      {480, 0.5f, 0.9f, 1.0f, 0.0f, 1},   {131, 0.6f, 0.04f, 0.7f, 1.0f, 0},  // b cubed below 0.0001
+      {300, 0.95f, 0.3975f, 0.11f, 0.6f, 1}, {2000, 0.7f, 0.45f, 9.0f, 0.3f, 0},  // 619 taps
+  };
+  MemoryAllocator allocator(nullptr);
+  for (const auto& c : cases) {
+    const float scale = static_cast<float>(static_cast<float>(c.h / 240.0) * (c.field ? 2.0 : 1.0));
+    int32_t size = 1 + 2 * static_cast<int32_t>(std::trunc(15.0 * c.c * static_cast<double>(scale)));
+    size = (size < 3 ? 3 : size >= 619 ? 619 : size) | 1;
+    const float spread = static_cast<float>(static_cast<double>(c.a) * c.a);
+    float r3 = static_cast<float>(static_cast<double>(c.b) * c.b * c.b);
+    if (r3 < 0.0001f) r3 = 0.0001f;
+    const float x = static_cast<float>((1.0 / r3) / std::sqrt(2.0));
+    SmoothingTables want = MarkedTables();
+    BuildSpatialWeights(&want, size, spread);
+    BuildRangeWeights(&want, x);
+    BuildToneCurve(&want, c.d);
+
+    ImageBuffer image;
+    MakeImage(&image, 3, c.h, 4, kFormatBgra8);
+    SmoothingTables got = MarkedTables();
+    EdgePreservingSmooth(&got, &image, &image, &allocator, c.a, c.b, c.c, c.d, c.field);
+    const std::string where = "height " + std::to_string(c.h) + " c " + std::to_string(c.c);
+    ASSERT_EQ(TapsWritten(got), size) << where;
+    EXPECT_EQ(std::vector<uint32_t>(got.spatial, got.spatial + size),
+              std::vector<uint32_t>(want.spatial, want.spatial + size))
+        << where;
+    EXPECT_EQ(std::vector<uint32_t>(std::begin(got.range), std::end(got.range)),
+              std::vector<uint32_t>(std::begin(want.range), std::end(want.range)))
+        << where;
+    EXPECT_EQ(std::vector<uint8_t>(std::begin(got.tone), std::end(got.tone)),
+              std::vector<uint8_t>(std::begin(want.tone), std::end(want.tone)))
+        << where;
+  }
+}
+
 // Size 7 with every spatial weight 36: each of the seven taps of a uniform
 // picture weighs (36 x 255) >> 8 = 35, 245 in all, against a weight sum that
 // started at 1, so every pass maps v to trunc(245 v / 246).
