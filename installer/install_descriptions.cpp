@@ -39,7 +39,7 @@ VtUnicodeString BackupPathFor(const VtUnicodeString& path) {
 
 }  // namespace
 
-bool InstallManager::ProcessConfigFile(const VtUnicodeString& path) {
+bool InstallManager::ProcessConfigFile(const VtUnicodeString& path, bool& complete) {
   TiXmlDocument document;
   if (!LoadXmlFile(document, path)) return false;
   TiXmlHandle root = TiXmlHandle(&document).FirstChildElement("Placewise");
@@ -56,8 +56,9 @@ bool InstallManager::ProcessConfigFile(const VtUnicodeString& path) {
     // The window stays on screen, without a loop, until this platform's files are copied.
     CInstallPathDialogHelper window;
     window.SetPaths(targets);
-    CopyFiles(sources, window.Run(platform.FirstChildElement("Dialog"), instance_, iconId_),
-              noUninstall);
+    const bool copied = CopyFiles(
+        sources, window.Run(platform.FirstChildElement("Dialog"), instance_, iconId_), noUninstall);
+    complete = copied && complete;
   }
   return processed > 0;
 }
@@ -93,16 +94,20 @@ void InstallManager::ReadTargets(TiXmlHandle platform, std::vector<VtUnicodeStri
   }
 }
 
-void InstallManager::CopyFiles(const std::vector<VtUnicodeString>& sources,
+bool InstallManager::CopyFiles(const std::vector<VtUnicodeString>& sources,
                                const std::vector<VtUnicodeString>& targets,
                                const std::vector<VtUnicodeString>& noUninstall) {
   const PathLibrary folders;
+  bool complete = true;
   for (const VtUnicodeString& target : targets) {
     std::vector<VtUnicodeString> created;
     const bool ready = folders.CreateDirectory(target, true, &created);
     // Levels made before a failure are ours too: the uninstall removes them.
     for (const VtUnicodeString& folder : created) log_.AddFolder(folder);
-    if (!ready) continue;
+    if (!ready) {
+      complete = false;
+      continue;
+    }
     // Whole strings, case-sensitive: a folder the user added or edited never keeps its files.
     const bool keep = std::any_of(noUninstall.begin(), noUninstall.end(),
                                   [&](const VtUnicodeString& f) { return f.Equals(target); });
@@ -113,13 +118,18 @@ void InstallManager::CopyFiles(const std::vector<VtUnicodeString>& sources,
       VtUnicodeString backup;
       if (IsFile(dest) && !log_.HasFile(dest)) {
         backup = BackupPathFor(dest);
-        if (!CopyFileW(dest.GetBuffer(), backup.GetBuffer(), TRUE)) continue;
+        if (!CopyFileW(dest.GetBuffer(), backup.GetBuffer(), TRUE)) {
+          complete = false;
+          continue;
+        }
       }
       if (CopyFileW(source.GetBuffer(), dest.GetBuffer(), FALSE)) {
         log_.AddFile(dest, keep, backup);
-      } else if (backup.IsNotEmpty()) {
-        DeleteFileW(backup.GetBuffer());
+      } else {
+        complete = false;
+        if (backup.IsNotEmpty()) DeleteFileW(backup.GetBuffer());
       }
     }
   }
+  return complete;
 }

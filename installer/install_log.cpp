@@ -56,27 +56,30 @@ void InstallLog::AddFolder(const VtUnicodeString& path) {
 }
 
 bool InstallLog::HasFile(const VtUnicodeString& path) const {
-  for (const Entry& e : Entries("File", false)) {
+  for (const Entry& e : Entries("File", Marks::Any)) {
     if (e.path.EqualsNoCase(path)) return true;
   }
   return false;
 }
 
-std::vector<InstallLog::Entry> InstallLog::Entries(const char* name, bool skipKept) const {
+std::vector<InstallLog::Entry> InstallLog::Entries(const char* name, Marks marks) const {
   std::vector<Entry> entries;
   TiXmlElement* list = List();
   if (list == nullptr) return entries;
   for (TiXmlElement* e = list->FirstChildElement(name); e != nullptr;
        e = e->NextSiblingElement(name)) {
-    if (skipKept && IsYes(e->Attribute("disableUninstall"))) continue;
+    const bool kept = IsYes(e->Attribute("disableUninstall"));
+    if ((marks == Marks::Removed && kept) || (marks == Marks::Kept && !kept)) continue;
     entries.push_back({FromUtf8(e->Attribute("path")), FromUtf8(e->Attribute("backup")), e});
   }
   return entries;
 }
 
-std::vector<InstallLog::Entry> InstallLog::GetFiles() const { return Entries("File", true); }
+std::vector<InstallLog::Entry> InstallLog::GetFiles() const { return Entries("File", Marks::Removed); }
 
-std::vector<InstallLog::Entry> InstallLog::GetFolders() const { return Entries("Folder", false); }
+std::vector<InstallLog::Entry> InstallLog::GetKeptFiles() const { return Entries("File", Marks::Kept); }
+
+std::vector<InstallLog::Entry> InstallLog::GetFolders() const { return Entries("Folder", Marks::Any); }
 
 void InstallLog::Remove(const Entry& entry) {
   if (entry.element != nullptr && entry.element->Parent() != nullptr) {

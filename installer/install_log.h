@@ -11,7 +11,8 @@
 //
 // `disableUninstall` marks files that stay when the user uninstalls; `backup`
 // names the copy of a file of the same name that was there before and comes
-// back at uninstall; `Folder` entries are folders the install created.
+// back at uninstall (in place of ours, also where ours would stay); `Folder`
+// entries are folders the install created.
 #pragma once
 #include <tinyxml.h>
 
@@ -45,8 +46,9 @@ class InstallLog {
   bool HasFile(const VtUnicodeString& path) const;
 
   // The files the uninstall pass removes (not those marked disableUninstall),
-  // and the logged folders, in log order.
+  // the files marked to stay, and the logged folders, in log order.
   std::vector<Entry> GetFiles() const;
+  std::vector<Entry> GetKeptFiles() const;
   std::vector<Entry> GetFolders() const;
   void Remove(const Entry& entry);
 
@@ -55,8 +57,9 @@ class InstallLog {
   bool Save() const;
 
  private:
+  enum class Marks { Any, Removed, Kept };
   TiXmlElement* List() const;
-  std::vector<Entry> Entries(const char* name, bool skipKept) const;
+  std::vector<Entry> Entries(const char* name, Marks marks) const;
 
   VtUnicodeString path_;
   TiXmlDocument document_;

@@ -34,11 +34,19 @@ std::vector<VtUnicodeString> InstallManager::FindConfigFiles() const {
 }
 
 bool InstallManager::Install() {
-  log_.Open(GetLogPath());
-  for (const VtUnicodeString& name : FindConfigFiles()) ProcessConfigFile(GetAppFilePath(name));
+  const VtUnicodeString logPath = GetLogPath();
+  // A log that cannot be read may be all that knows earlier files: it stays
+  // as it is, and nothing is copied that it would have to record.
+  if (!log_.Open(logPath) || (Exists(logPath) && !log_.Loaded())) return false;
+  // Writing the log before copying proves that every copied file gets recorded.
+  if (!log_.Save()) return false;
+  bool complete = true;
+  for (const VtUnicodeString& name : FindConfigFiles()) {
+    ProcessConfigFile(GetAppFilePath(name), complete);
+  }
   // Saved also when nothing was copied; without a saved log the copied files
   // could not be uninstalled, so a failure is the run's failure.
-  return log_.Save();
+  return log_.Save() && complete;
 }
 
 bool InstallManager::Uninstall() {
@@ -56,6 +64,17 @@ bool InstallManager::Uninstall() {
       done = MoveFileW(e->backup.GetBuffer(), e->path.GetBuffer()) != FALSE;
     }
     if (done) {
+      log_.Remove(*e);
+    } else {
+      allFilesGone = false;
+    }
+  }
+  // A file marked to stay stays, unless it replaced someone else's: then that
+  // one comes back in its place, so that no backup is left behind.
+  const std::vector<InstallLog::Entry> kept = log_.GetKeptFiles();
+  for (auto e = kept.rbegin(); e != kept.rend(); ++e) {
+    if (e->path.IsEmpty() || e->backup.IsEmpty() || !Exists(e->backup)) continue;
+    if (MoveFileExW(e->backup.GetBuffer(), e->path.GetBuffer(), MOVEFILE_REPLACE_EXISTING)) {
       log_.Remove(*e);
     } else {
       allFilesGone = false;

@@ -16,8 +16,9 @@ class InstallManager {
   virtual ~InstallManager() = default;
 
   // Runs the pass the command line asks for. False when the pass could not
-  // record its outcome (the log could not be saved, or could not be read for
-  // an uninstall): the program then ends with a non-zero exit code.
+  // do its work or record it (an existing log that cannot be read, a log that
+  // cannot be saved, a confirmed folder or file that could not be put in
+  // place): the program then ends with a non-zero exit code.
   bool Run(const wchar_t* commandLine);
   bool Install();
   bool Uninstall();
@@ -29,15 +30,17 @@ class InstallManager {
   std::vector<VtUnicodeString> FindConfigFiles() const;
 
   // Reads one description, lets the user confirm each `Platform`'s folders and
-  // copies its files. True when at least one `Platform` was processed.
-  bool ProcessConfigFile(const VtUnicodeString& path);
+  // copies its files. True when at least one `Platform` was processed;
+  // `complete` turns false when a confirmed folder or file did not land.
+  bool ProcessConfigFile(const VtUnicodeString& path, bool& complete);
   std::vector<VtUnicodeString> ReadSourceFiles(TiXmlHandle platform) const;
   void ReadTargets(TiXmlHandle platform, std::vector<VtUnicodeString>& targets,
                    std::vector<VtUnicodeString>& noUninstall) const;
   // Creates each confirmed folder and copies every source into it, logging
   // what it created and copied. A file of the same name that the log does not
-  // know as ours is backed up first and comes back at uninstall.
-  void CopyFiles(const std::vector<VtUnicodeString>& sources,
+  // know as ours is backed up first and comes back at uninstall. False when a
+  // folder could not be created or a file not copied; the others still are.
+  bool CopyFiles(const std::vector<VtUnicodeString>& sources,
                  const std::vector<VtUnicodeString>& targets,
                  const std::vector<VtUnicodeString>& noUninstall);
 

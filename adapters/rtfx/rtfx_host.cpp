@@ -251,14 +251,16 @@ void CRTFHost::RenderFrame(IVideoEffect& effect) {
     return;
   }
   // Both fields, in the order the host shows them; the frame number stays
-  // as the timing gave it.
-  const double start = TimeOf(context_, ContextTime::Start).Seconds();
+  // as the timing gave it. Without a context there is no start to place the
+  // fields against: both keep the record's place, as the timing does.
   const int32_t first = time_->Dominance() == 1 ? 1 : 0;
   for (int32_t field = 0; field < 2; ++field) {
     time.fieldCode = static_cast<int16_t>(field + 1);
-    const int32_t timeIndex = field == 0 ? first : 1 - first;
-    time.position = FieldTime(time_, timeIndex).Seconds() - start;
-    time.progress = time.duration == 0.0 ? 0.0 : time.position / time.duration;
+    if (context_ != nullptr) {
+      const int32_t timeIndex = field == 0 ? first : 1 - first;
+      time.position = FieldTime(time_, timeIndex).Seconds() - TimeOf(context_, ContextTime::Start).Seconds();
+      time.progress = time.duration == 0.0 ? 0.0 : time.position / time.duration;
+    }
     FrameDescriptor a = from, b = to, output = out;
     SplitField(a, field);
     SplitField(b, field);

@@ -114,7 +114,7 @@ TEST(CopyFiles, CopiesLogsAndKeepsOtherFilesOfTheSameNameAside) {
                                                  (temp / L"new\\plugins").c_str()};
   InstallManager manager(nullptr);
   manager.Log().Open((temp / L"InstallLog.ixml").c_str());
-  manager.CopyFiles(sources, targets, noUninstall);
+  EXPECT_FALSE(manager.CopyFiles(sources, targets, noUninstall));  // a bad folder, a missing file
 
   EXPECT_EQ(ReadBytes(fresh + L"\\Charcoal.prm"), "ours");
   EXPECT_EQ(ReadBytes(temp / L"Host\\Charcoal.prm"), "ours");
@@ -138,6 +138,57 @@ TEST(CopyFiles, CopiesLogsAndKeepsOtherFilesOfTheSameNameAside) {
       "    <File path=\"" + t + "\\New\\Plugins\\Dots.prm\" />\r\n"
       "</FileList>";
   EXPECT_NE(log.find("<FileList>\r\n" + expected), std::string::npos) << log;
+}
+
+// Whatever did not land makes the copy fail; everything else still lands
+// and is logged.
+TEST(CopyFiles, ReportsEveryFolderAndFileThatDidNotLand) {
+  const struct {
+    const char* name;
+    const wchar_t* extraTarget;  // confirmed in front of Host
+    const wchar_t* inTheWay;     // a folder of this name in Host
+    bool holdForeignFile;        // someone else's b.prm in Host, held open
+    bool landed;
+  } cases[] = {
+      {"everything lands", nullptr, nullptr, false, true},
+      {"a folder that cannot be created", L"bad\\a\nb", nullptr, false, false},
+      {"a file that cannot be copied", nullptr, L"a.prm", false, false},
+      {"a foreign file that cannot be backed up", nullptr, nullptr, true, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempFolder temp;
+    CreateDirectoryW((temp / L"src").c_str(), nullptr);
+    WriteBytes(temp / L"src\\a.prm", "a");
+    WriteBytes(temp / L"src\\b.prm", "b");
+    CreateDirectoryW((temp / L"Host").c_str(), nullptr);
+    if (c.inTheWay) CreateDirectoryW((temp / L"Host\\" + c.inTheWay).c_str(), nullptr);
+    HANDLE held = INVALID_HANDLE_VALUE;
+    if (c.holdForeignFile) {
+      WriteBytes(temp / L"Host\\b.prm", "foreign");
+      held = CreateFileW((temp / L"Host\\b.prm").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0,
+                         nullptr);
+      ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    }
+    std::vector<VtUnicodeString> targets{(temp / L"Host").c_str()};
+    if (c.extraTarget) targets.insert(targets.begin(), (temp / c.extraTarget).c_str());
+
+    InstallManager manager(nullptr);
+    manager.Log().Open((temp / L"InstallLog.ixml").c_str());
+    EXPECT_EQ(manager.CopyFiles({(temp / L"src\\a.prm").c_str(), (temp / L"src\\b.prm").c_str()},
+                                targets, {}),
+              c.landed);
+    if (held != INVALID_HANDLE_VALUE) CloseHandle(held);
+
+    std::vector<std::wstring> logged;
+    for (const auto& e : manager.Log().GetFiles()) logged.push_back(Text(e.path));
+    std::vector<std::wstring> expected;
+    if (!c.inTheWay) expected.push_back(temp / L"Host\\a.prm");
+    if (!c.holdForeignFile) expected.push_back(temp / L"Host\\b.prm");
+    EXPECT_EQ(logged, expected);
+    EXPECT_EQ(ReadBytes(temp / L"Host\\b.prm"), c.holdForeignFile ? "foreign" : "b");
+    EXPECT_FALSE(tw::testing::Exists(temp / L"Host\\b.prm.placewise-backup"));
+  }
 }
 
 }  // namespace

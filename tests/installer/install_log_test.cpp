@@ -90,6 +90,7 @@ TEST_F(InstallLogTest, ReadsBackWhatTheUninstallRemovesAndWhatItRestores) {
   const std::vector<InstallLog::Entry> files = log.GetFiles();
   EXPECT_EQ(Paths(files), (std::vector<std::wstring>{L"C:\\a", L"C:\\b", L"C:\\c", L""}));
   EXPECT_EQ(Text(files[1].backup), L"C:\\b.bak");
+  EXPECT_EQ(Paths(log.GetKeptFiles()), std::vector<std::wstring>{L"C:\\kept"});
   EXPECT_EQ(Paths(log.GetFolders()), std::vector<std::wstring>{L"C:\\F"});
 
   // Removed entries are gone from what is saved; the rest stays as it was.

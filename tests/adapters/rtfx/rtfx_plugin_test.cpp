@@ -84,14 +84,17 @@ TEST_F(RtfxPluginTest, ANewObjectHasNoReferenceAndTheLastReleaseDeletesIt) {
   EXPECT_EQ(object->Release(), 0u);
 }
 
-// Each face answers through the same count; anything else is refused.
+// Each face answers through the same count; anything else is refused. The
+// identifiers are the hosts' published texts, not the code's constants.
 TEST_F(RtfxPluginTest, QueryInterfaceAnswersTheSevenFacesAndRefusesTheRest) {
   TransitionRef object(folder.NewTransition());
-  const Guid faces[] = {kIidBase,      kIidBaseAlias, kIidSpecialAttributes, kIidParameterValidate,
-                        kIidCustomUI2, kIidCustomUI,  kIidCertified};
-  for (const Guid& iid : faces) {
+  for (const char* iid : {"D0412A67-8488-491F-8210-D43A96922C64", "AC5709C0-2B88-4650-96D6-671629FC5293",
+                          "295050F4-5A76-460D-BD76-D6BAB46AA444", "C2042D45-C497-495E-9CDF-D5AE218A8B11",
+                          "767FDA90-C98B-4F74-A4E9-206F70B59875", "1EDAEE3B-5DC1-486E-A548-DC911EC1BBEA",
+                          "E676EAD0-D3A3-4C92-B8C1-8AD3F8D386A8"}) {
+    SCOPED_TRACE(iid);
     void* face = nullptr;
-    EXPECT_EQ(object->QueryInterface(iid, &face), kResultOk);
+    EXPECT_EQ(object->QueryInterface(ParseGuid(iid), &face), kResultOk);
     ASSERT_NE(face, nullptr);
     EXPECT_EQ(object->GetRefCount(), 2);
     EXPECT_EQ(static_cast<IBase*>(face)->GetRefCount(), 2);
@@ -119,7 +122,7 @@ TEST_F(RtfxPluginTest, SpecialAttributesKnowOneAttribute) {
   void* face = nullptr;
   ASSERT_EQ(object->QueryInterface(kIidSpecialAttributes, &face), kResultOk);
   auto* attributes = static_cast<IFXSpecialAttributes*>(face);
-  EXPECT_TRUE(attributes->HasAttribute(kAttributeSupported));
+  EXPECT_TRUE(attributes->HasAttribute(ParseGuid("816398F2-E6E3-4A06-9331-0CC13195257F")));
   EXPECT_FALSE(attributes->HasAttribute(kIidCertified));
   EXPECT_EQ(attributes->Reserved5(), 0);
   EXPECT_EQ(attributes->Reserved6(), 0.0);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 #include "tests/adapters/rtfx/rtfx_testing.h"
 
@@ -14,14 +15,15 @@ using namespace rtfx;
 class RtfxRenderTest : public ::testing::Test {
  protected:
   // Renders a frame of `height` rows at the context's current time.
-  Result Render(int32_t height) {
+  Result Render(int32_t height) { return Render(height, &clip.context); }
+  Result Render(int32_t height, IContext* context) {
     output = std::make_unique<HostFrame>(16, height);
     incoming = std::make_unique<HostFrame>(16, height);
     outgoing = std::make_unique<HostFrame>(16, height);
     HostInput in0(incoming.get()), in1(outgoing.get());
     HostInputList inputs;
     inputs.inputs = {&in0, &in1};
-    return object->Render(output.get(), &inputs, &clip.context, &time, 0);
+    return object->Render(output.get(), &inputs, context, &time, 0);
   }
   const StubLibraryState& stub() const { return *folder.stubLibrary(); }
 
@@ -131,6 +133,47 @@ TEST_F(RtfxRenderTest, OneFieldRendersOnceAtTheFirstFieldTime) {
     EXPECT_EQ(render.time.frameNumber, 75);
     EXPECT_EQ(render.out.height, which == 0 ? 3 : 2);
     EXPECT_EQ(render.out.pixels, output->Pixels() + which * output->RowBytes());
+  }
+}
+
+// The host may render without a context: every field mode renders at the
+// record's default place (a single field keeps the frame's code, as the
+// timing has nothing to say), both fields each with its own rows and code.
+TEST_F(RtfxRenderTest, WithoutAContextEveryFieldModeRendersAtTheStart) {
+  struct Pass {
+    int16_t fieldCode;
+    int32_t rows, firstRow;
+  };
+  const struct {
+    int32_t fieldMode, whichFields;
+    std::vector<Pass> passes;
+  } cases[] = {
+      {0, 0, {{3, 5, 0}}},
+      {1, 0, {{3, 3, 0}}},
+      {1, 1, {{3, 2, 1}}},
+      {1, 2, {{1, 3, 0}, {2, 2, 1}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.fieldMode << "/" << c.whichFields);
+    const int32_t before = stub().renderCount;
+    time.fieldMode = c.fieldMode;
+    time.whichFields = c.whichFields;
+    time.dominance = 1;
+    time.fieldTimes[0] = Ticks25(12000);
+    time.fieldTimes[1] = Ticks25(12020);
+    ASSERT_EQ(Render(5, nullptr), kResultOk);
+    ASSERT_EQ(stub().renderCount, before + static_cast<int32_t>(c.passes.size()));
+    for (size_t i = 0; i < c.passes.size(); ++i) {
+      const StubRender& render = stub().renders[before + i];
+      EXPECT_EQ(render.time.fieldCode, c.passes[i].fieldCode);
+      EXPECT_EQ(render.time.flags, 0x0Fu);
+      EXPECT_EQ(render.time.position, 0.0);
+      EXPECT_EQ(render.time.progress, 0.0);
+      EXPECT_EQ(render.time.duration, 1.0);
+      EXPECT_EQ(render.time.frameRate, 30.0);
+      EXPECT_EQ(render.out.height, c.passes[i].rows);
+      EXPECT_EQ(render.out.pixels, output->Pixels() + c.passes[i].firstRow * output->RowBytes());
+    }
   }
 }
 

@@ -138,12 +138,13 @@ TEST_F(PlacewiseEndToEnd, InstallsTwiceThenUninstallsAroundAFileInUse) {
   key.Set(L"InstallDir", temp_ / L"Hosts\\Editor\\Bin");
   MakeFolders({L"App\\Premiere", L"App\\avx", L"App\\bin", L"Hosts", L"Hosts\\Premiere",
                L"Hosts\\Premiere\\Plugins", L"Hosts\\Empty", L"Hosts\\Empty\\Plugins",
-               L"Hosts\\Avid", L"Hosts\\Editor", L"Shared"});
+               L"Hosts\\Avid", L"Hosts\\Editor", L"Shared", L"Shared\\Veltrane", L"Shared\\Veltrane\\Effects"});
   WriteBytes(app() + L"\\Premiere\\Charcoal.prm", "our charcoal");
   WriteBytes(app() + L"\\Premiere\\Dots.prm", "our dots");
   WriteBytes(app() + L"\\avx\\Tintwell.avx", "our avx");
   WriteBytes(app() + L"\\bin\\Tintwell.dll", "our library");
   WriteBytes(temp_ / L"Hosts\\Premiere\\Plugins\\Charcoal.prm", "someone else's charcoal");
+  WriteBytes(temp_ / L"Shared\\Veltrane\\Effects\\Tintwell.avx", "someone else's avx");
   const std::string t = Utf8(temp_.path());
   WriteBytes(app() + L"\\hosts.ixml",
              "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\n"
@@ -187,6 +188,7 @@ TEST_F(PlacewiseEndToEnd, InstallsTwiceThenUninstallsAroundAFileInUse) {
       {L"Hosts\\Avid\\Veltrane\\Effects\\Tintwell.dll", "our library"},
       {L"Hosts\\Editor\\Plugins\\Veltrane\\Effects\\Tintwell.dll", "our library"},
       {L"Shared\\Veltrane\\Effects\\Tintwell.avx", "our avx"},
+      {L"Shared\\Veltrane\\Effects\\Tintwell.avx.placewise-backup", "someone else's avx"},
   };
   for (const auto& f : installed) {
     EXPECT_EQ(ReadBytes(temp_ / f.path), f.bytes) << Utf8(f.path);
@@ -212,8 +214,11 @@ TEST_F(PlacewiseEndToEnd, InstallsTwiceThenUninstallsAroundAFileInUse) {
   WaitForPlacewise();
   CloseHandle(held);
 
+  // Someone else's files come back, also where ours were marked to stay.
   EXPECT_EQ(ReadBytes(temp_ / L"Hosts\\Premiere\\Plugins\\Charcoal.prm"), "someone else's charcoal");
+  EXPECT_EQ(ReadBytes(temp_ / L"Shared\\Veltrane\\Effects\\Tintwell.avx"), "someone else's avx");
   for (const wchar_t* gone : {L"Hosts\\Premiere\\Plugins\\Charcoal.prm.placewise-backup",
+                              L"Shared\\Veltrane\\Effects\\Tintwell.avx.placewise-backup",
                               L"Hosts\\Premiere\\Plugins\\Dots.prm", L"Hosts\\Empty\\Plugins\\Dots.prm",
                               L"Hosts\\Avid\\Veltrane\\Effects\\Tintwell.dll",
                               L"Hosts\\Editor\\Plugins"}) {
@@ -229,6 +234,7 @@ TEST_F(PlacewiseEndToEnd, InstallsTwiceThenUninstallsAroundAFileInUse) {
             std::string::npos)
       << rest;
   EXPECT_EQ(rest.find("Charcoal.prm"), std::string::npos) << rest;
+  EXPECT_EQ(rest.find("placewise-backup"), std::string::npos) << rest;
 
   // Once the host lets go, a second uninstall finishes the job.
   EXPECT_EQ(Start(placewise(), L"/U").exitCode, 0);
@@ -236,6 +242,56 @@ TEST_F(PlacewiseEndToEnd, InstallsTwiceThenUninstallsAroundAFileInUse) {
   EXPECT_TRUE(IsFolder(temp_ / L"Hosts\\Avid"));
   EXPECT_TRUE(Exists(temp_ / L"Shared\\Veltrane\\Effects\\Tintwell.dll"));
   EXPECT_FALSE(Exists(log()));
+}
+
+// What cannot be put in place or recorded ends the run with 1: a log that
+// cannot be read or written stops it before any window, a folder or file
+// that does not land fails it after the rest is copied and logged.
+TEST_F(PlacewiseEndToEnd, InstallFailuresEndTheRunWithOne) {
+  MakeFolders({L"App\\Premiere", L"Hosts"});
+  WriteBytes(app() + L"\\Premiere\\Charcoal.prm", "our charcoal");
+  WriteBytes(app() + L"\\Premiere\\Dots.prm", "our dots");
+  WriteBytes(temp_ / L"Hosts\\NotAFolder", "a file where a folder would go");
+  const std::string t = Utf8(temp_.path());
+  WriteBytes(app() + L"\\hosts.ixml",
+             "<Placewise><Platform>\n"
+             "  <Files><Item name=\"Premiere\\*.prm\"/></Files>\n"
+             "  <Targets>\n"
+             "    <Item path=\"" + t + "\\Hosts\\NotAFolder\\Plugins\"/>\n"
+             "    <Item path=\"" + t + "\\Hosts\\Good\"/>\n"
+             "  </Targets>\n"
+             "</Platform></Placewise>\n");
+  const std::wstring good = temp_ / L"Hosts\\Good";
+
+  // A damaged log stays as it is; nothing is shown or copied.
+  WriteBytes(log(), "not a log <");
+  Outcome run = Start(placewise(), L"");
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_EQ(run.windows, 0);
+  EXPECT_EQ(ReadBytes(log()), "not a log <");
+  EXPECT_FALSE(Exists(good));
+
+  // No log can be written beside the program (its temporary file is blocked).
+  DeleteFileW(log().c_str());
+  CreateDirectoryW((log() + L".new").c_str(), nullptr);
+  run = Start(placewise(), L"");
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_EQ(run.windows, 0);
+  EXPECT_FALSE(Exists(log()));
+  EXPECT_FALSE(Exists(good));
+  RemoveDirectoryW((log() + L".new").c_str());
+
+  // A folder that cannot be created, and a file with a folder in its way.
+  CreateDirectoryW(good.c_str(), nullptr);
+  CreateDirectoryW((good + L"\\Dots.prm").c_str(), nullptr);
+  run = Start(placewise(), L"");
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_EQ(run.windows, 1);
+  EXPECT_EQ(ReadBytes(good + L"\\Charcoal.prm"), "our charcoal");
+  const std::string written = ReadBytes(log());
+  EXPECT_NE(written.find("<File path=\"" + t + "\\Hosts\\Good\\Charcoal.prm\" />"), std::string::npos)
+      << written;
+  EXPECT_EQ(written.find("Dots.prm"), std::string::npos) << written;
 }
 
 TEST_F(PlacewiseEndToEnd, FailuresToKeepTheLogAreReportedAndLoseNothing) {
