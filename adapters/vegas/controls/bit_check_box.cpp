@@ -8,8 +8,11 @@ namespace {
 
 constexpr int kTextCapacity = 1024;
 
-HFONT ParentFont(HWND parent) {
-  return reinterpret_cast<HFONT>(SendMessageA(parent, WM_GETFONT, 0, 0));
+// The text's font: the parent's, else the default GUI font, in which the
+// text is both measured and drawn.
+HFONT TextFont(HWND parent) {
+  HFONT font = reinterpret_cast<HFONT>(SendMessageA(parent, WM_GETFONT, 0, 0));
+  return font != nullptr ? font : static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
 }
 
 }  // namespace
@@ -44,10 +47,8 @@ void BitCheckBox::Destroy() {
 void BitCheckBox::FitToText() {
   if (bitmap_ == nullptr) return;
   WindowText<kTextCapacity> text(window_);
-  HFONT font = ParentFont(parent_);
-  if (font == nullptr) font = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
   HDC dc = GetDC(window_);
-  HGDIOBJ old = SelectObject(dc, font);
+  HGDIOBJ old = SelectObject(dc, TextFont(parent_));
   SIZE extent = {};
   GetTextExtentExPointA(dc, text.text, text.length, 0, nullptr, nullptr, &extent);
   SelectObject(dc, old);
@@ -72,7 +73,7 @@ void BitCheckBox::Paint() {
   painter.Blend(bitmap_, box, 0, (FrameForState(state_) + (checked_ ? 3 : 0)) * frameHeight_);
   WindowText<kTextCapacity> text(window_);
   if (text.length == 0) return;
-  HGDIOBJ old = SelectObject(painter.dc(), ParentFont(parent_));
+  HGDIOBJ old = SelectObject(painter.dc(), TextFont(parent_));
   SetBkMode(painter.dc(), TRANSPARENT);
   SetTextColor(painter.dc(), g_controlColors.text);
   RECT area = {frameWidth_ + 2, 2, client_.right, client_.bottom};

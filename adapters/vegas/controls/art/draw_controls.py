@@ -268,6 +268,22 @@ def xy_handle(state):
     return c
 
 
+def slider(width):
+    """The three bands of a slider as wide as the control: thumb, filled
+    track, empty track. The pages create no slider; the test window shows
+    one of this width."""
+    c = Canvas(width, 96)
+    thumb = round_rect(5.5, 4.5, 22.5, 27.5, 5)
+    shadow(c, thumb)
+    c.paint(thumb, vertical(FACE, FACE_LOW, 4, 28))
+    c.paint(ring(thumb, 0.5), OUTLINE)
+    for x in (11, 14, 17):
+        c.paint(capsule(x, 11, x, 21, 0.5), OUTLINE)
+    c.paint(round_rect(4, 32 + 13.5, width - 4, 32 + 18.5, 2.5), ACCENT)
+    c.paint(round_rect(4, 64 + 13.5, width - 4, 64 + 18.5, 2.5), TRACK)
+    return c
+
+
 def strip(frames):
     out = Canvas(frames[0].width, sum(f.height for f in frames))
     y = 0
@@ -345,6 +361,7 @@ def main():
         "xy_pad.bmp": xy_pad(),
         "swatch_frame.bmp": strip([swatch_frame(s) for s in states]),
         "check_box.bmp": strip([check_box(s, checked) for checked in (False, True) for s in states]),
+        "slider.bmp": slider(200),
     }
     for name, canvas in bitmaps.items():
         write_bmp(os.path.join(folder, name), canvas)
