@@ -42,20 +42,24 @@ std::string Line(const char* name, const void* control, bool flag) {
 
 HINSTANCE ArtModule() { return GetModuleHandleW(nullptr); }
 
-TestPage::TestPage(bool withFont, int width, int height) {
-  if (withFont) {
-    font_ = CreateFontA(-11, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, ANSI_CHARSET, 0, 0, 0, 0, "MS Sans Serif");
-  }
-  window_ = CreateWindowExA(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, kPageClass, "", WS_POPUP | WS_VISIBLE, kPageLeft,
-                            kPageTop, width, height, nullptr, nullptr, ArtModule(), nullptr);
-  if (font_ != nullptr) SendMessageA(window_, WM_SETFONT, reinterpret_cast<WPARAM>(font_), 0);
+TestPage::TestPage(bool withFont) {
+  static const HFONT font =
+      CreateFontA(-11, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, ANSI_CHARSET, 0, 0, 0, 0, "MS Sans Serif");
+  static const HWND window = CreateWindowExA(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, kPageClass, "", WS_POPUP | WS_VISIBLE,
+                                             kPageLeft, kPageTop, 460, 300, nullptr, nullptr, ArtModule(), nullptr);
+  window_ = window;
+  font_ = withFont ? font : nullptr;
+  SendMessageA(window_, WM_SETFONT, reinterpret_cast<WPARAM>(font_), 0);
+  SetForegroundWindow(window_);
+  SetFocus(window_);
 }
 
 TestPage::~TestPage() {
-  DestroyWindow(window_);
-  if (font_ != nullptr) DeleteObject(font_);
-  // Messages posted to the page or its controls die with them.
+  while (HWND child = GetWindow(window_, GW_CHILD)) DestroyWindow(child);
+  if (GetCapture() != nullptr) ReleaseCapture();
+  // Messages posted to the page or its controls go with them.
   Pump(0);
+  TakeCommands();
 }
 
 HWND TestPage::CreateChild(const char* className, const char* text, int32_t id, int x, int y, int width,

@@ -17,11 +17,12 @@ constexpr int kPageLeft = 760;
 constexpr int kPageTop = 560;
 
 // A page: a topmost top-level window (client origin at kPageLeft, kPageTop)
-// in an 8-point "MS Sans Serif" (or with no font at all), destroyed with its
-// children at the end of the test.
+// in an 8-point "MS Sans Serif" (or with no font at all). One window serves
+// every test, since wine takes seconds to take a top-level window away
+// without a window manager; each test's controls go at its end.
 class TestPage {
  public:
-  explicit TestPage(bool withFont = true, int width = 460, int height = 300);
+  explicit TestPage(bool withFont = true);
   ~TestPage();
   TestPage(const TestPage&) = delete;
   TestPage& operator=(const TestPage&) = delete;
@@ -37,8 +38,8 @@ class TestPage {
   std::vector<WPARAM> TakeCommands();
 
  private:
-  HWND window_ = nullptr;
-  HFONT font_ = nullptr;
+  HWND window_;
+  HFONT font_;
 };
 
 // Records every call of the owner faces, one line per call.
