@@ -32,13 +32,13 @@ class ControlsEnvironment : public ::testing::Environment {
 
 [[maybe_unused]] const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new ControlsEnvironment);
 
-std::string Line(const char* name, const void* control, bool flag) {
+}  // namespace
+
+std::string EventLine(const char* name, const void* control, bool byUser) {
   char line[96];
-  snprintf(line, sizeof(line), "%s(%p, %s)", name, control, flag ? "true" : "false");
+  snprintf(line, sizeof(line), "%s(%p, %s)", name, control, byUser ? "true" : "false");
   return line;
 }
-
-}  // namespace
 
 HINSTANCE ArtModule() { return GetModuleHandleW(nullptr); }
 
@@ -87,14 +87,14 @@ std::vector<WPARAM> TestPage::TakeCommands() {
   return commands;
 }
 
-void EventLog::OnKnobChanged(KnobControl* knob, bool byUser) { calls.push_back(Line("knob", knob, byUser)); }
+void EventLog::OnKnobChanged(KnobControl* knob, bool byUser) { calls.push_back(EventLine("knob", knob, byUser)); }
 void EventLog::OnDropperColor(DropperControl* dropper, bool byUser) {
-  calls.push_back(Line("dropper", dropper, byUser));
+  calls.push_back(EventLine("dropper", dropper, byUser));
 }
-void EventLog::OnColorChosen(ColorControl* swatch, bool byUser) { calls.push_back(Line("swatch", swatch, byUser)); }
+void EventLog::OnColorChosen(ColorControl* swatch, bool byUser) { calls.push_back(EventLine("swatch", swatch, byUser)); }
 void EventLog::ShowEffectPreview(bool show) { calls.push_back(show ? "preview(on)" : "preview(off)"); }
-void EventLog::OnXYChanged(XYControl* pad, bool byUser) { calls.push_back(Line("xy", pad, byUser)); }
-void EventLog::OnSliderChanged(SliderControl* slider) { calls.push_back(Line("slider", slider, true)); }
+void EventLog::OnXYChanged(XYControl* pad, bool byUser) { calls.push_back(EventLine("xy", pad, byUser)); }
+void EventLog::OnSliderChanged(SliderControl* slider) { calls.push_back(EventLine("slider", slider, true)); }
 
 LRESULT SendPoint(HWND window, UINT message, int x, int y, WPARAM keys) {
   const LPARAM point = MAKELPARAM(static_cast<WORD>(static_cast<int16_t>(x)), static_cast<WORD>(static_cast<int16_t>(y)));

@@ -55,6 +55,9 @@ class EventLog : public IKnobEvents, public IColorEvents, public IXYEvents, publ
   std::vector<std::string> calls;
 };
 
+// The line an EventLog writes for a call about `control`.
+std::string EventLine(const char* name, const void* control, bool byUser);
+
 // Sends a pointer message with the client point (x, y), as signed 16-bit
 // values.
 LRESULT SendPoint(HWND window, UINT message, int x, int y, WPARAM keys = 0);
