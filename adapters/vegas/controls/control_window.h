@@ -21,6 +21,10 @@ enum ButtonState : int32_t {
 // pressed, hot and normal looks in that order.
 int32_t FrameForState(int32_t state);
 
+// `value` clamped to 0..1; a value that is not a number becomes 0, so that
+// no frame or handle position is ever computed from one.
+inline float ClampUnit(float value) { return value >= 0.0f ? (value <= 1.0f ? value : 1.0f) : 0.0f; }
+
 // The control object bound to a window lives in the window's user data, a
 // pointer-sized slot in either build; a window without one gets null.
 template <typename Control>

@@ -43,7 +43,7 @@ void KnobControl::Attach(IKnobEvents* owner, HWND page, int32_t knobId, int32_t 
 }
 
 bool KnobControl::SetValue(float value) {
-  value = std::clamp(value, 0.0f, 1.0f);
+  value = ClampUnit(value);
   if (value == value_) return false;
   value_ = value;
   if (owner_ != nullptr) owner_->OnKnobChanged(this, false);
@@ -87,7 +87,7 @@ bool KnobControl::MapPointer(LPARAM point) {
     // 0 straight up, growing clockwise.
     value = (std::atan2(static_cast<double>(dx), static_cast<double>(dy)) + kLowestAngle) / kAngleSpan;
   }
-  return SetValue(static_cast<float>(std::clamp(value, 0.0, 1.0)));
+  return SetValue(static_cast<float>(value));
 }
 
 LRESULT CALLBACK KnobControl::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {

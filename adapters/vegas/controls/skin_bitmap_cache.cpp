@@ -35,7 +35,8 @@ const ControlClass kControlClasses[] = {
 };
 
 // The classes' background brush is the value 15 (system colour 14 plus one),
-// as the hosts have always seen it; the controls that erase paint over it.
+// kept as the controls have always had it: the controls that paint their
+// background cover it, and only the title shows it around its text.
 const HBRUSH kClassBrush = reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(15));
 
 }  // namespace

@@ -2,7 +2,7 @@
 
 #include <windowsx.h>
 
-#include <algorithm>
+#include <initializer_list>
 
 #include "adapters/vegas/controls/control_window.h"
 
@@ -45,8 +45,8 @@ void XYControl::Attach(IXYEvents* owner, HWND page, HBITMAP pad, HBITMAP handle,
 }
 
 bool XYControl::SetValue(float x, float y) {
-  x = std::clamp(x, 0.0f, 1.0f);
-  y = std::clamp(y, 0.0f, 1.0f);
+  x = ClampUnit(x);
+  y = ClampUnit(y);
   const bool changed = x != x_ || y != y_;
   x_ = x;
   y_ = y;

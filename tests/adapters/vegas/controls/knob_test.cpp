@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <new>
 
 #include "adapters/vegas/controls/knob_control.h"
@@ -81,7 +82,10 @@ TEST(KnobControl, SetValueClampsAndReportsOnlyChanges) {
   EXPECT_TRUE(p.knob.SetValue(7.0f));
   EXPECT_FLOAT_EQ(p.knob.Value(), 1.0f);
   EXPECT_FALSE(p.knob.SetValue(1.0f));
-  ASSERT_EQ(p.log.calls.size(), 2u);
+  EXPECT_TRUE(p.knob.SetValue(std::nanf(""))) << "a typed \"nan\" is no value";
+  EXPECT_EQ(p.knob.Value(), 0.0f);
+  EXPECT_EQ(p.knob.Frame(), 0);
+  ASSERT_EQ(p.log.calls.size(), 3u);
   for (const std::string& call : p.log.calls) EXPECT_THAT(call, ::testing::EndsWith("false)"));
 }
 

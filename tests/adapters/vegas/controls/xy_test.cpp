@@ -3,6 +3,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "adapters/vegas/controls/control_window.h"
 #include "adapters/vegas/controls/skin_bitmap_cache.h"
 #include "adapters/vegas/controls/skin_resources.h"
@@ -103,7 +105,7 @@ TEST(XYControl, SetValueClampsAndPlacesTheHandleOnTheTravel) {
   const Row kRows[] = {
       {0.0f, 0.0f, 4, 3, 0.0f, 0.0f},         {1.0f, 1.0f, 90, 46, 1.0f, 1.0f},
       {0.5f, 0.5f, 47, 24, 0.5f, 0.5f},       {-2.0f, 3.0f, 4, 46, 0.0f, 1.0f},
-      {0.25f, 0.75f, 25, 35, 0.25f, 0.75f},
+      {0.25f, 0.75f, 25, 35, 0.25f, 0.75f},   {std::nanf(""), 0.5f, 4, 24, 0.0f, 0.5f},
   };
   PadPage p;
   for (const Row& row : kRows) {
