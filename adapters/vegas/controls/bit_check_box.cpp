@@ -17,11 +17,11 @@ HFONT TextFont(HWND parent) {
 
 }  // namespace
 
-void BitCheckBox::Create(HWND parent, int32_t id, HBITMAP bitmap, const char* text, int x, int y,
-                         int width, int height) {
+void BitCheckBox::Create(HWND parent, int32_t id, HBITMAP bitmap, const char* text, int x, int y, int width,
+                         int height) {
   Destroy();
-  CreateWindowExA(WS_EX_NOPARENTNOTIFY, kClassName, text, WS_CHILD | WS_VISIBLE, x, y, width, height,
-                  parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), ControlModule(), nullptr);
+  CreateWindowExA(WS_EX_NOPARENTNOTIFY, kClassName, text, WS_CHILD | WS_VISIBLE, x, y, width, height, parent,
+                  reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), ControlModule(), nullptr);
   Attach(parent, id, bitmap);
 }
 
@@ -57,8 +57,7 @@ void BitCheckBox::FitToText() {
   LONG width = frameWidth_ + extent.cx + 6;
   if (width > clientWidth + 2) width = clientWidth + 2;
   client_.right = client_.left + width;
-  SetWindowPos(window_, nullptr, 0, 0, width, client_.bottom - client_.top,
-               SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  SetWindowPos(window_, nullptr, 0, 0, width, client_.bottom - client_.top, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void BitCheckBox::SetChecked(bool checked) {

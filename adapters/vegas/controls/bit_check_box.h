@@ -12,8 +12,7 @@ class BitCheckBox : public BitButton {
   // Destroys a window made before, creates the check box window and attaches
   // it. Without bitmap or window nothing is bound: the window keeps its size
   // and paints nothing of its own.
-  void Create(HWND parent, int32_t id, HBITMAP bitmap, const char* text, int x, int y, int width,
-              int height);
+  void Create(HWND parent, int32_t id, HBITMAP bitmap, const char* text, int x, int y, int width, int height);
   // Narrows the window to the box, a gap and the text in the parent's font;
   // it never grows by more than 2 pixels.
   void FitToText();

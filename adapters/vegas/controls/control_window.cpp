@@ -31,8 +31,8 @@ RECT RectOnPage(HWND child, HWND page) {
 }
 
 HWND CreatePageLabel(HWND page, const char* text, DWORD style, int x, int y, int width, int height) {
-  HWND label = CreateWindowExA(WS_EX_TRANSPARENT, "STATIC", text, WS_CHILD | WS_VISIBLE | style, x, y,
-                               width, height, page, nullptr, ControlModule(), nullptr);
+  HWND label = CreateWindowExA(WS_EX_TRANSPARENT, "STATIC", text, WS_CHILD | WS_VISIBLE | style, x, y, width, height,
+                               page, nullptr, ControlModule(), nullptr);
   if (label != nullptr) SendMessageA(label, WM_SETFONT, SendMessageA(page, WM_GETFONT, 0, 0), 0);
   return label;
 }

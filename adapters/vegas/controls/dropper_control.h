@@ -19,8 +19,7 @@ class DropperControl : public BitButton {
 
   // Binds the page's child `id` as a bit button and links it to the swatch of
   // the same parameter.
-  void Attach(IColorEvents* owner, HWND page, int32_t id, ColorControl* swatch, HBITMAP bitmap,
-              HCURSOR cursor);
+  void Attach(IColorEvents* owner, HWND page, int32_t id, ColorControl* swatch, HBITMAP bitmap, HCURSOR cursor);
   // Cancels a pick in progress: the preview is shown again and the swatch
   // goes back to the colour it had before the pick.
   void EndPick();

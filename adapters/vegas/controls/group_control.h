@@ -19,8 +19,7 @@ class GroupControl {
   // Creates a group box window with a new object, which the window owns and
   // deletes when it is destroyed. Null when the window cannot be made.
   // The window's text becomes the caption.
-  static HWND Create(HWND parent, int32_t id, const char* caption, DWORD style, int x, int y, int width,
-                     int height);
+  static HWND Create(HWND parent, int32_t id, const char* caption, DWORD style, int x, int y, int width, int height);
 
   ~GroupControl() {
     if (font_ != nullptr) DeleteObject(font_);

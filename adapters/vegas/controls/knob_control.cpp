@@ -11,9 +11,9 @@ namespace tw {
 
 namespace {
 
-constexpr double kVerticalTravel = 200;      // pixels for the whole range
-constexpr double kLowestAngle = 2.356194;    // 135 degrees left of straight up
-constexpr double kAngleSpan = 4.712388;      // 270 degrees
+constexpr double kVerticalTravel = 200;    // pixels for the whole range
+constexpr double kLowestAngle = 2.356194;  // 135 degrees left of straight up
+constexpr double kAngleSpan = 4.712388;    // 270 degrees
 
 }  // namespace
 
@@ -25,8 +25,7 @@ void KnobControl::Attach(IKnobEvents* owner, HWND page, int32_t knobId, int32_t 
   window_ = GetDlgItem(page, knobId);
   edit_ = GetDlgItem(page, editId);
   BITMAP info;
-  if (filmstrip == nullptr || window_ == nullptr || frames <= 0 ||
-      GetObjectA(filmstrip, sizeof(info), &info) == 0) {
+  if (filmstrip == nullptr || window_ == nullptr || frames <= 0 || GetObjectA(filmstrip, sizeof(info), &info) == 0) {
     return;
   }
   filmstrip_ = filmstrip;
@@ -56,9 +55,7 @@ void KnobControl::Destroy() {
   nameLabel_ = nullptr;
 }
 
-int32_t KnobControl::Frame() const {
-  return std::clamp(static_cast<int32_t>(value_ * frames_), 0, frames_ - 1);
-}
+int32_t KnobControl::Frame() const { return std::clamp(static_cast<int32_t>(value_ * frames_), 0, frames_ - 1); }
 
 void KnobControl::Paint() {
   SkinPainter painter(window_, client_);

@@ -18,8 +18,8 @@ class KnobControl {
   // Binds the page's child `knobId` and sizes it to one frame of `filmstrip`;
   // places the edit `editId`, when there is one, below it and the name label
   // below that. Without filmstrip or window nothing is bound.
-  void Attach(IKnobEvents* owner, HWND page, int32_t knobId, int32_t editId, HBITMAP filmstrip,
-              int32_t frames, bool dragVertical);
+  void Attach(IKnobEvents* owner, HWND page, int32_t knobId, int32_t editId, HBITMAP filmstrip, int32_t frames,
+              bool dragVertical);
   // Takes `value` clamped to 0..1; false when it equals the value held. A
   // change repaints and tells the owner (not by the user).
   bool SetValue(float value);

@@ -24,14 +24,10 @@ struct ControlClass {
 
 // Registration order; the group box, a superclass of BUTTON, comes last.
 const ControlClass kControlClasses[] = {
-    {BitButton::kClassName, BitButton::WindowProc},
-    {KnobControl::kClassName, KnobControl::WindowProc},
-    {ColorControl::kClassName, ColorControl::WindowProc},
-    {DropperControl::kClassName, DropperControl::WindowProc},
-    {XYControl::kClassName, XYControl::WindowProc},
-    {TitleControl::kClassName, TitleControl::WindowProc},
-    {SliderControl::kClassName, SliderControl::WindowProc},
-    {BitCheckBox::kClassName, BitCheckBox::WindowProc},
+    {BitButton::kClassName, BitButton::WindowProc},         {KnobControl::kClassName, KnobControl::WindowProc},
+    {ColorControl::kClassName, ColorControl::WindowProc},   {DropperControl::kClassName, DropperControl::WindowProc},
+    {XYControl::kClassName, XYControl::WindowProc},         {TitleControl::kClassName, TitleControl::WindowProc},
+    {SliderControl::kClassName, SliderControl::WindowProc}, {BitCheckBox::kClassName, BitCheckBox::WindowProc},
 };
 
 // The classes' background brush is the value 15 (system colour 14 plus one),

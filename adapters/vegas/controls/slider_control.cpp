@@ -11,7 +11,7 @@ namespace tw {
 
 namespace {
 
-constexpr int kBand = 32;       // height of each band and of the control
+constexpr int kBand = 32;  // height of each band and of the control
 constexpr int kThumbWidth = 28;
 constexpr int kGripInset = 4;   // the grip starts 4 pixels into the thumb
 constexpr int kGripWidth = 20;  // also the travel the thumb loses at the ends

@@ -13,8 +13,8 @@ constexpr int kTitleHeight = -20;
 constexpr int kMaxRemakes = 9;
 
 HFONT MakeTitleFont(int height, DWORD precision) {
-  return CreateFontA(height, 0, 0, 0, 500, FALSE, FALSE, FALSE, ANSI_CHARSET, precision, 0,
-                     ANTIALIASED_QUALITY, 0, "Verdana");
+  return CreateFontA(height, 0, 0, 0, 500, FALSE, FALSE, FALSE, ANSI_CHARSET, precision, 0, ANTIALIASED_QUALITY, 0,
+                     "Verdana");
 }
 
 SIZE TextExtent(HDC dc, HFONT font, const char* text, int length) {
@@ -44,8 +44,8 @@ TitleFont FitTitleFont(HDC dc, const char* text, int length, LONG width) {
 }
 
 void TitleControl::Create(HWND page, int32_t id, int x, int y, int width, int height, const char* text) {
-  window_ = CreateWindowExA(WS_EX_NOPARENTNOTIFY, kClassName, text, WS_CHILD | WS_VISIBLE, x, y, width, height,
-                            page, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), ControlModule(), nullptr);
+  window_ = CreateWindowExA(WS_EX_NOPARENTNOTIFY, kClassName, text, WS_CHILD | WS_VISIBLE, x, y, width, height, page,
+                            reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), ControlModule(), nullptr);
   if (window_ == nullptr) return;
   BindControl(window_, this);
   client_ = {0, 0, width, height};

@@ -8,9 +8,9 @@ namespace tw {
 
 // The font a title was drawn in, and the text's extent in it.
 struct TitleFont {
-  HFONT font;    // owned by the caller
-  int height;    // the font's height (negative: character height)
-  int remakes;   // how often the font was made again to fit
+  HFONT font;   // owned by the caller
+  int height;   // the font's height (negative: character height)
+  int remakes;  // how often the font was made again to fit
   SIZE extent;
 };
 

@@ -19,8 +19,8 @@ namespace tw {
 namespace {
 
 using ::testing::ElementsAre;
-using ::testing::IsEmpty;
 using testing::EventLog;
+using ::testing::IsEmpty;
 using testing::PlaceOf;
 using testing::SendPoint;
 using testing::TestPage;
@@ -154,8 +154,8 @@ TEST(BitCheckBox, FitToTextNarrowsToBoxAndTextButNeverWidens) {
     SCOPED_TRACE(row.text);
     TestPage page(row.pageFont);
     BitCheckBox box;
-    box.Create(page.window(), 1005, g_skinBitmapCache.GetBitmap(TW_SKIN_CHECK_BOX), row.text, 10, 10,
-               row.createdWidth, 18);
+    box.Create(page.window(), 1005, g_skinBitmapCache.GetBitmap(TW_SKIN_CHECK_BOX), row.text, 10, 10, row.createdWidth,
+               18);
     HDC dc = GetDC(box.Window());
     SelectObject(dc, row.pageFont ? page.font() : GetStockObject(DEFAULT_GUI_FONT));
     SIZE text = {};
@@ -208,8 +208,8 @@ TEST(TitleControl, FontShrinksStepByStepUntilTheTitleFitsThenStopsAtMinus12) {
   };
   const Row kRows[] = {
       {TitleControl::Measure(kTitle).cx, -20, 0},  // fits at once
-      {at16, -16, 5},                               // -20, -19, -18, -17 are too wide
-      {1, -12, 9},                                  // never fits: drawn clipped
+      {at16, -16, 5},                              // -20, -19, -18, -17 are too wide
+      {1, -12, 9},                                 // never fits: drawn clipped
   };
   for (const Row& row : kRows) {
     SCOPED_TRACE(row.width);

@@ -18,8 +18,8 @@ namespace tw {
 namespace {
 
 using ::testing::ElementsAre;
-using ::testing::IsEmpty;
 using testing::EventLog;
+using ::testing::IsEmpty;
 using testing::PlaceOf;
 using testing::SendPoint;
 using testing::TestPage;
@@ -240,7 +240,10 @@ TEST(DropperControl, EveryOtherEndOfAPickRestoresTheColourAndThePreview) {
     void (*end)(ColourPage& p);
   };
   const Row kRows[] = {
-      {"right click", [](ColourPage& p) { p.Send(WM_RBUTTONDOWN, {5, 5}); }},
+      {"right click",
+       [](ColourPage& p) {
+         p.Send(WM_RBUTTONDOWN, {5, 5});
+       }},
       {"Esc", [](ColourPage& p) { SendMessageA(p.dropper.Window(), WM_KEYUP, VK_ESCAPE, 0); }},
       {"focus lost", [](ColourPage& p) { SetFocus(p.page.window()); }},
       {"capture taken", [](ColourPage& p) { SetCapture(p.page.window()); }},

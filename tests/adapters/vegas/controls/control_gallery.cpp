@@ -10,20 +10,18 @@ namespace {
 
 constexpr int kSliderBitmap = 900;  // the test program's own strip, 200 wide
 
-HWND CreateControl(HWND page, const char* className, const char* text, int id, int x, int y, int width,
-                   int height) {
-  HWND window = CreateWindowExA(WS_EX_NOPARENTNOTIFY, className, text, WS_CHILD | WS_VISIBLE, x, y, width, height,
-                                page, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), g_skinBitmapCache.Module(),
-                                nullptr);
+HWND CreateControl(HWND page, const char* className, const char* text, int id, int x, int y, int width, int height) {
+  HWND window = CreateWindowExA(WS_EX_NOPARENTNOTIFY, className, text, WS_CHILD | WS_VISIBLE, x, y, width, height, page,
+                                reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), g_skinBitmapCache.Module(), nullptr);
   SendMessageA(window, WM_SETFONT, SendMessageA(page, WM_GETFONT, 0, 0), 0);
   return window;
 }
 
 HWND CreateEdit(HWND page, int id, int x, int y, int width, int height, const char* text) {
-  HWND edit = CreateWindowExA(WS_EX_CLIENTEDGE | WS_EX_NOPARENTNOTIFY, "EDIT", text,
-                              WS_CHILD | WS_VISIBLE | WS_TABSTOP | ES_AUTOHSCROLL | ES_CENTER, x, y, width, height,
-                              page, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), g_skinBitmapCache.Module(),
-                              nullptr);
+  HWND edit =
+      CreateWindowExA(WS_EX_CLIENTEDGE | WS_EX_NOPARENTNOTIFY, "EDIT", text,
+                      WS_CHILD | WS_VISIBLE | WS_TABSTOP | ES_AUTOHSCROLL | ES_CENTER, x, y, width, height, page,
+                      reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), g_skinBitmapCache.Module(), nullptr);
   SendMessageA(edit, WM_SETFONT, SendMessageA(page, WM_GETFONT, 0, 0), 0);
   return edit;
 }
@@ -72,8 +70,8 @@ void ControlGallery::Build(HWND page) {
 
   invert.Create(page, 1007, cache.GetBitmap(TW_SKIN_CHECK_BOX), "Invert", kCheckBox.x, kCheckBox.y, 80, 18);
   invert.FitToText();
-  softEdges.Create(page, 1008, cache.GetBitmap(TW_SKIN_CHECK_BOX), "Soft Edges", kCheckBox.x + 80, kCheckBox.y,
-                   100, 18);
+  softEdges.Create(page, 1008, cache.GetBitmap(TW_SKIN_CHECK_BOX), "Soft Edges", kCheckBox.x + 80, kCheckBox.y, 100,
+                   18);
   softEdges.FitToText();
   softEdges.SetChecked(true);
 

@@ -62,11 +62,9 @@ TestPage::~TestPage() {
   TakeCommands();
 }
 
-HWND TestPage::CreateChild(const char* className, const char* text, int32_t id, int x, int y, int width,
-                           int height) {
-  return CreateWindowExA(WS_EX_NOPARENTNOTIFY, className, text, WS_CHILD | WS_VISIBLE, x, y, width, height,
-                         window_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), g_skinBitmapCache.Module(),
-                         nullptr);
+HWND TestPage::CreateChild(const char* className, const char* text, int32_t id, int x, int y, int width, int height) {
+  return CreateWindowExA(WS_EX_NOPARENTNOTIFY, className, text, WS_CHILD | WS_VISIBLE, x, y, width, height, window_,
+                         reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), g_skinBitmapCache.Module(), nullptr);
 }
 
 HWND TestPage::CreateEdit(int32_t id, int x, int y, int width, int height) {
@@ -91,13 +89,16 @@ void EventLog::OnKnobChanged(KnobControl* knob, bool byUser) { calls.push_back(E
 void EventLog::OnDropperColor(DropperControl* dropper, bool byUser) {
   calls.push_back(EventLine("dropper", dropper, byUser));
 }
-void EventLog::OnColorChosen(ColorControl* swatch, bool byUser) { calls.push_back(EventLine("swatch", swatch, byUser)); }
+void EventLog::OnColorChosen(ColorControl* swatch, bool byUser) {
+  calls.push_back(EventLine("swatch", swatch, byUser));
+}
 void EventLog::ShowEffectPreview(bool show) { calls.push_back(show ? "preview(on)" : "preview(off)"); }
 void EventLog::OnXYChanged(XYControl* pad, bool byUser) { calls.push_back(EventLine("xy", pad, byUser)); }
 void EventLog::OnSliderChanged(SliderControl* slider) { calls.push_back(EventLine("slider", slider, true)); }
 
 LRESULT SendPoint(HWND window, UINT message, int x, int y, WPARAM keys) {
-  const LPARAM point = MAKELPARAM(static_cast<WORD>(static_cast<int16_t>(x)), static_cast<WORD>(static_cast<int16_t>(y)));
+  const LPARAM point =
+      MAKELPARAM(static_cast<WORD>(static_cast<int16_t>(x)), static_cast<WORD>(static_cast<int16_t>(y)));
   return SendMessageA(window, message, keys, point);
 }
 

@@ -51,7 +51,7 @@ TEST_F(Gallery, BlendsTheKnobFrameOfItsValue) {
   // and below from 5/6.
   const POINT knob = ControlGallery::kKnob;
   const POINT left = {knob.x + 4, knob.y + 24}, lowerRight = {knob.x + 41, knob.y + 34};
-  EXPECT_TRUE(IsAccent(PagePixel(left.x, left.y)));      // at 0.62
+  EXPECT_TRUE(IsAccent(PagePixel(left.x, left.y)));  // at 0.62
   EXPECT_TRUE(IsGrey(PagePixel(lowerRight.x, lowerRight.y)));
   gallery.knob.SetValue(0.0f);
   Paint();

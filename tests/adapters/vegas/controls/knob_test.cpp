@@ -15,8 +15,8 @@
 namespace tw {
 namespace {
 
-using ::testing::IsEmpty;
 using testing::EventLog;
+using ::testing::IsEmpty;
 using testing::PlaceOf;
 using testing::SendPoint;
 using testing::TestPage;
@@ -146,14 +146,9 @@ TEST(KnobControl, RotaryPressJumpsToTheAngleAndTheGapClampsByHalves) {
     float value;
   };
   const Row kRows[] = {
-      {"straight above", 24, 0, 0.5f},
-      {"left", 0, 24, 1.0f / 6},
-      {"right", 48, 24, 5.0f / 6},
-      {"lower left end", 0, 48, 0.0f},
-      {"below, left half", 23, 47, 0.0f},
-      {"below, far left", 12, 47, 0.0f},
-      {"below, right half", 25, 47, 1.0f},
-      {"lower right end", 48, 48, 1.0f},
+      {"straight above", 24, 0, 0.5f},     {"left", 0, 24, 1.0f / 6},          {"right", 48, 24, 5.0f / 6},
+      {"lower left end", 0, 48, 0.0f},     {"below, left half", 23, 47, 0.0f}, {"below, far left", 12, 47, 0.0f},
+      {"below, right half", 25, 47, 1.0f}, {"lower right end", 48, 48, 1.0f},
   };
   for (const Row& row : kRows) {
     SCOPED_TRACE(row.where);

@@ -41,9 +41,9 @@ TEST(SkinBitmapCache, ArtworkHasTheSizesTheControlsDivide) {
   struct Art {
     int id, width, height;
   };
-  const Art kArt[] = {{TW_SKIN_KNOB, 48, 2160},       {TW_SKIN_XY_HANDLE, 18, 54},     {TW_SKIN_HELP_BUTTON, 28, 84},
-                      {TW_SKIN_INFO_BUTTON, 28, 84},  {TW_SKIN_PRESETS_BUTTON, 28, 84}, {TW_SKIN_DROPPER, 48, 84},
-                      {TW_SKIN_XY_PAD, 112, 69},      {TW_SKIN_SWATCH_FRAME, 48, 126}, {TW_SKIN_CHECK_BOX, 18, 108}};
+  const Art kArt[] = {{TW_SKIN_KNOB, 48, 2160},      {TW_SKIN_XY_HANDLE, 18, 54},      {TW_SKIN_HELP_BUTTON, 28, 84},
+                      {TW_SKIN_INFO_BUTTON, 28, 84}, {TW_SKIN_PRESETS_BUTTON, 28, 84}, {TW_SKIN_DROPPER, 48, 84},
+                      {TW_SKIN_XY_PAD, 112, 69},     {TW_SKIN_SWATCH_FRAME, 48, 126},  {TW_SKIN_CHECK_BOX, 18, 108}};
   for (const Art& art : kArt) {
     SCOPED_TRACE(art.id);
     HBITMAP bitmap = g_skinBitmapCache.GetBitmap(art.id);
@@ -59,8 +59,9 @@ TEST(SkinBitmapCache, ArtworkHasTheSizesTheControlsDivide) {
 // Empties the cache first and sets it up again at the end, as an unload and
 // a new load of the adapter would.
 TEST(SkinBitmapCache, HoldsTwentyBitmapsAndForgetsEverythingAtTerm) {
-  const int kArtwork[] = {TW_SKIN_KNOB,    TW_SKIN_XY_HANDLE, TW_SKIN_HELP_BUTTON,  TW_SKIN_INFO_BUTTON, TW_SKIN_PRESETS_BUTTON,
-                          TW_SKIN_DROPPER, TW_SKIN_XY_PAD,    TW_SKIN_SWATCH_FRAME, TW_SKIN_CHECK_BOX};
+  const int kArtwork[] = {TW_SKIN_KNOB,        TW_SKIN_XY_HANDLE,      TW_SKIN_HELP_BUTTON,
+                          TW_SKIN_INFO_BUTTON, TW_SKIN_PRESETS_BUTTON, TW_SKIN_DROPPER,
+                          TW_SKIN_XY_PAD,      TW_SKIN_SWATCH_FRAME,   TW_SKIN_CHECK_BOX};
   g_skinBitmapCache.Term();
   g_skinBitmapCache.Init(ArtModule());
   EXPECT_EQ(g_skinBitmapCache.GetBitmap(999), nullptr);  // no such resource: takes no place

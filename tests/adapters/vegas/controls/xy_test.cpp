@@ -14,8 +14,8 @@
 namespace tw {
 namespace {
 
-using ::testing::IsEmpty;
 using testing::EventLog;
+using ::testing::IsEmpty;
 using testing::PlaceOf;
 using testing::SendPoint;
 using testing::TestPage;
@@ -103,9 +103,8 @@ TEST(XYControl, SetValueClampsAndPlacesTheHandleOnTheTravel) {
     float heldX, heldY;
   };
   const Row kRows[] = {
-      {0.0f, 0.0f, 4, 3, 0.0f, 0.0f},         {1.0f, 1.0f, 90, 46, 1.0f, 1.0f},
-      {0.5f, 0.5f, 47, 24, 0.5f, 0.5f},       {-2.0f, 3.0f, 4, 46, 0.0f, 1.0f},
-      {0.25f, 0.75f, 25, 35, 0.25f, 0.75f},   {std::nanf(""), 0.5f, 4, 24, 0.0f, 0.5f},
+      {0.0f, 0.0f, 4, 3, 0.0f, 0.0f},   {1.0f, 1.0f, 90, 46, 1.0f, 1.0f},     {0.5f, 0.5f, 47, 24, 0.5f, 0.5f},
+      {-2.0f, 3.0f, 4, 46, 0.0f, 1.0f}, {0.25f, 0.75f, 25, 35, 0.25f, 0.75f}, {std::nanf(""), 0.5f, 4, 24, 0.0f, 0.5f},
   };
   PadPage p;
   for (const Row& row : kRows) {
