@@ -110,7 +110,7 @@ TEST(ColorControl, AttachPlacesDropperOverItsEdgeAndTheNameBelow) {
   EXPECT_EQ(name.top, kY + 67);
   EXPECT_EQ(name.right - name.left, 64);
   EXPECT_EQ(name.bottom - name.top, 16);
-  char text[32];
+  char text[32] = {};
   GetWindowTextA(p.swatch.NameLabel(), text, sizeof(text));
   EXPECT_STREQ(text, "Paper Color");
   EXPECT_EQ(p.swatch.Color(), kBefore);

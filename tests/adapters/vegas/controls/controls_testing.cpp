@@ -48,6 +48,7 @@ TestPage::TestPage(bool withFont) {
   static const HWND window = CreateWindowExA(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, kPageClass, "", WS_POPUP | WS_VISIBLE,
                                              kPageLeft, kPageTop, 460, 300, nullptr, nullptr, ArtModule(), nullptr);
   window_ = window;
+  EXPECT_NE(window_, nullptr) << "no page window: wine has no usable display";
   font_ = withFont ? font : nullptr;
   SendMessageA(window_, WM_SETFONT, reinterpret_cast<WPARAM>(font_), 0);
   SetForegroundWindow(window_);
@@ -109,7 +110,7 @@ POINT ClientPointOf(HWND window, int screenX, int screenY) {
 }
 
 RECT PlaceOf(HWND child) {
-  RECT rect;
+  RECT rect = {};
   GetWindowRect(child, &rect);
   MapWindowPoints(nullptr, GetParent(child), reinterpret_cast<POINT*>(&rect), 2);
   return rect;

@@ -55,7 +55,7 @@ TEST(KnobControl, AttachSizesTheKnobAndPlacesEditAndName) {
   EXPECT_EQ(name.top, kY + 67);
   EXPECT_EQ(name.right - name.left, 62);
   EXPECT_EQ(name.bottom - name.top, 16);
-  char text[32];
+  char text[32] = {};
   GetWindowTextA(p.knob.NameLabel(), text, sizeof(text));
   EXPECT_STREQ(text, "Brush Size");
   EXPECT_EQ(GetWindowLongA(p.knob.NameLabel(), GWL_STYLE) & SS_TYPEMASK, SS_CENTER);

@@ -59,7 +59,7 @@ TEST(XYControl, AttachSizesThePadAndPlacesEditsLettersAndName) {
   ExpectPlace(p.pad.XLetter(), kX + 122, kY + 18, 10, 16);
   ExpectPlace(p.pad.YLetter(), kX + 122, kY + 50, 10, 16);
   ExpectPlace(p.pad.NameLabel(), kX, kY + 67, 112, 16);
-  char text[16];
+  char text[16] = {};
   GetWindowTextA(p.pad.XLetter(), text, sizeof(text));
   EXPECT_STREQ(text, "X");
   GetWindowTextA(p.pad.YLetter(), text, sizeof(text));
