@@ -72,6 +72,7 @@ struct ColourPage {
                              testing::ArtModule(), nullptr);
     UpdateWindow(page.window());
     testing::Pump(60);
+    testing::WaitForScreen();
   }
   ~ColourPage() { swatch.Destroy(); }
 

@@ -135,4 +135,8 @@ COLORREF ScreenPixel(int x, int y) {
   return pixel;
 }
 
+void WaitForScreen() {
+  for (int i = 0; i < 200 && ScreenPixel(kPageLeft + 1, kPageTop + 1) == CLR_INVALID; ++i) Pump(50);
+}
+
 }  // namespace tw::testing

@@ -69,6 +69,9 @@ RECT PlaceOf(HWND child);
 void Pump(int milliseconds = 50);
 // The screen's pixel at (x, y).
 COLORREF ScreenPixel(int x, int y);
+// Dispatches messages until the screen under the page can be read (a slow
+// machine's desktop may take seconds to come up), for at most ten seconds.
+void WaitForScreen();
 // The module holding the artwork (this program).
 HINSTANCE ArtModule();
 

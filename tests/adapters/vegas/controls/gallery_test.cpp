@@ -30,6 +30,7 @@ class Gallery : public ::testing::Test {
   void Paint() {
     RedrawWindow(page.window(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
     testing::Pump(60);
+    testing::WaitForScreen();
   }
 
   TestPage page;
