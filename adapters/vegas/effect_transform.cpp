@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "adapters/vegas/com_server.h"
 #include "adapters/vegas/render_transition.h"
 
 namespace tw::vegas {
@@ -11,8 +12,6 @@ namespace {
 // Each class's built-in presets, shared by its objects; every object's
 // construction fills its class's table with the same values.
 ParamRecord g_presetTables[kEffectCount][kPresetSlots];
-
-LONG g_liveObjects = 0;
 
 // The identifiers whose safety options the object keeps, in its order.
 const IID* const kSafetyIids[] = {&IID_IDispatch, &IID_IPersistPropertyBag, &IID_IPersistStorage,
@@ -29,8 +28,6 @@ constexpr wchar_t kContents[] = L"Contents";
 
 }  // namespace
 
-LONG LiveTransitionObjects() { return InterlockedCompareExchange(&g_liveObjects, 0, 0); }
-
 EffectTransform::EffectTransform(const TransitionClass& cls, IEffectLibrary* library, ::IUnknown* outer)
     : DXTransformBase(2),
       class_(cls),
@@ -38,7 +35,7 @@ EffectTransform::EffectTransform(const TransitionClass& cls, IEffectLibrary* lib
       outer_(outer != nullptr ? outer : &inner_),
       state_(outer_, params_, kClassValueCounts[cls.effectIndex], g_presetTables[cls.effectIndex], &cls.clsid),
       host_(outer_, params_, state_) {
-  InterlockedIncrement(&g_liveObjects);
+  LockModule();
   IVideoEffect* effect = library != nullptr ? library->CreateEffect(cls.effectIndex) : nullptr;
   state_.SetPresetCount(
       DescribeEffect(effect, kClassValueCounts[cls.effectIndex], params_, g_presetTables[cls.effectIndex]));
@@ -47,7 +44,8 @@ EffectTransform::EffectTransform(const TransitionClass& cls, IEffectLibrary* lib
 
 EffectTransform::~EffectTransform() {
   if (marshaler_ != nullptr) marshaler_->Release();
-  InterlockedDecrement(&g_liveObjects);
+  if (typeInfo_ != nullptr) typeInfo_->Release();
+  UnlockModule();
 }
 
 HRESULT EffectTransform::Create(const TransitionClass& cls, IEffectLibrary* library, ::IUnknown* outer,
@@ -78,6 +76,9 @@ void* EffectTransform::Face(REFIID iid) {
       IsEqualIID(iid, kIidHostPresetList) || IsEqualIID(iid, IID_IPersistStreamInit) ||
       IsEqualIID(iid, kIidParamAccess)) {
     return state_.Face(iid);
+  }
+  if (IsEqualIID(iid, kIidPlugin) || IsEqualIID(iid, IID_IDispatch) || IsEqualIID(iid, kIidDXEffect)) {
+    return static_cast<IPlugin*>(this);
   }
   if (IsEqualIID(iid, IID_IObjectSafety)) return static_cast<IObjectSafety*>(this);
   if (IsEqualIID(iid, IID_IPersistStorage)) return static_cast<IPersistStorage*>(this);
@@ -117,6 +118,85 @@ ULONG EffectTransform::Inner::Release() {
 }
 
 // ---------------------------------------------------------------------------
+
+ITypeInfo* EffectTransform::TypeInfo() {
+  if (typeInfo_ == nullptr) {
+    ITypeInfo* loaded = LoadPluginTypeInfo();
+    if (loaded != nullptr && InterlockedCompareExchangePointer(reinterpret_cast<void**>(&typeInfo_), loaded,
+                                                               nullptr) != nullptr) {
+      loaded->Release();
+    }
+  }
+  return typeInfo_;
+}
+
+HRESULT EffectTransform::GetTypeInfoCount(UINT* count) {
+  if (count == nullptr) return E_POINTER;
+  *count = 1;
+  return S_OK;
+}
+
+HRESULT EffectTransform::GetTypeInfo(UINT index, LCID, ITypeInfo** info) {
+  if (info == nullptr) return E_POINTER;
+  *info = nullptr;
+  if (index != 0) return DISP_E_BADINDEX;
+  ITypeInfo* typeInfo = TypeInfo();
+  if (typeInfo == nullptr) return TYPE_E_CANTLOADLIBRARY;
+  typeInfo->AddRef();
+  *info = typeInfo;
+  return S_OK;
+}
+
+HRESULT EffectTransform::GetIDsOfNames(REFIID iid, LPOLESTR* names, UINT count, LCID, DISPID* ids) {
+  if (!IsEqualIID(iid, IID_NULL)) return DISP_E_UNKNOWNINTERFACE;
+  ITypeInfo* typeInfo = TypeInfo();
+  if (typeInfo == nullptr) return TYPE_E_CANTLOADLIBRARY;
+  return typeInfo->GetIDsOfNames(names, count, ids);
+}
+
+HRESULT EffectTransform::Invoke(DISPID id, REFIID iid, LCID, WORD flags, DISPPARAMS* params, VARIANT* result,
+                                EXCEPINFO* exception, UINT* argumentError) {
+  if (!IsEqualIID(iid, IID_NULL)) return DISP_E_UNKNOWNINTERFACE;
+  ITypeInfo* typeInfo = TypeInfo();
+  if (typeInfo == nullptr) return TYPE_E_CANTLOADLIBRARY;
+  return typeInfo->Invoke(static_cast<IPlugin*>(this), id, flags, params, result, exception, argumentError);
+}
+
+HRESULT EffectTransform::get_Capabilities(LONG* value) {
+  if (value == nullptr) return E_POINTER;
+  *value = 0;
+  return S_OK;
+}
+
+HRESULT EffectTransform::get_Progress(float* value) {
+  if (value == nullptr) return E_POINTER;
+  *value = Progress();
+  return S_OK;
+}
+
+HRESULT EffectTransform::put_Progress(float value) {
+  if (!(value >= 0.0f && value <= 1.0f)) return E_INVALIDARG;
+  SetProgress(value);
+  return S_OK;
+}
+
+HRESULT EffectTransform::get_StepResolution(float* value) {
+  if (value == nullptr) return E_POINTER;
+  *value = 0.0f;
+  return S_OK;
+}
+
+HRESULT EffectTransform::get_Duration(float* value) {
+  if (value == nullptr) return E_POINTER;
+  *value = duration_;
+  return S_OK;
+}
+
+HRESULT EffectTransform::put_Duration(float value) {
+  if (!(value > 0.0f)) return E_INVALIDARG;
+  duration_ = value;
+  return S_OK;
+}
 
 HRESULT EffectTransform::GetInterfaceSafetyOptions(REFIID iid, DWORD* supported, DWORD* enabled) {
   if (supported == nullptr || enabled == nullptr) return E_POINTER;

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 
+#include "adapters/vegas/dx_effect.h"
 #include "adapters/vegas/dx_transform.h"
 #include "adapters/vegas/param_state.h"
 #include "adapters/vegas/transition_classes.h"
@@ -18,10 +19,8 @@
 
 namespace tw::vegas {
 
-// Live objects of the server, for its unload answer.
-LONG LiveTransitionObjects();
-
 class EffectTransform final : public DXTransformBase,
+                              public IPlugin,
                               public IObjectSafety,
                               public IPersistStorage,
                               public ISpecifyPropertyPages,
@@ -37,6 +36,21 @@ class EffectTransform final : public DXTransformBase,
   HRESULT TW_COMCALL QueryInterface(REFIID iid, void** out) override { return outer_->QueryInterface(iid, out); }
   ULONG TW_COMCALL AddRef() override { return outer_->AddRef(); }
   ULONG TW_COMCALL Release() override { return outer_->Release(); }
+
+  // IDispatch through the module's type library.
+  HRESULT TW_COMCALL GetTypeInfoCount(UINT* count) override;
+  HRESULT TW_COMCALL GetTypeInfo(UINT index, LCID locale, ITypeInfo** info) override;
+  HRESULT TW_COMCALL GetIDsOfNames(REFIID iid, LPOLESTR* names, UINT count, LCID locale, DISPID* ids) override;
+  HRESULT TW_COMCALL Invoke(DISPID id, REFIID iid, LCID locale, WORD flags, DISPPARAMS* params, VARIANT* result,
+                            EXCEPINFO* exception, UINT* argumentError) override;
+
+  // IDXEffect: Progress within [0, 1], Duration above 0.
+  HRESULT TW_COMCALL get_Capabilities(LONG* value) override;
+  HRESULT TW_COMCALL get_Progress(float* value) override;
+  HRESULT TW_COMCALL put_Progress(float value) override;
+  HRESULT TW_COMCALL get_StepResolution(float* value) override;
+  HRESULT TW_COMCALL get_Duration(float* value) override;
+  HRESULT TW_COMCALL put_Duration(float value) override;
 
   // IObjectSafety: IDispatch, IPersistPropertyBag, IPersistStorage and
   // IPersistStream are safe for untrusted callers.
@@ -87,6 +101,8 @@ class EffectTransform final : public DXTransformBase,
   void FinalRelease();
   // The face answering `iid` in the class's order, or null.
   void* Face(REFIID iid);
+  // IPlugin's description, loaded on first use.
+  ITypeInfo* TypeInfo();
 
   static constexpr int kSafetyEntries = 4;
 
@@ -99,6 +115,8 @@ class EffectTransform final : public DXTransformBase,
   ParamState state_;
   VideoHostFace host_;
   ::IUnknown* marshaler_ = nullptr;
+  float duration_ = 0.5f;
+  ITypeInfo* typeInfo_ = nullptr;
 };
 
 }  // namespace tw::vegas

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "adapters/link/lib_link.h"
+#include "adapters/vegas/com_server.h"
 #include "adapters/vegas/effect_transform.h"
 #include "tests/adapters/support/adapter_testing.h"
 
@@ -60,7 +61,7 @@ TEST(VegasEffectTransform, EveryClassCreatesAndAnswersItsFaces) {
     SCOPED_TRACE(cls.effectIndex);
     ::IUnknown* object = nullptr;
     ASSERT_EQ(EffectTransform::Create(cls, stub.library, nullptr, IID_IUnknown, reinterpret_cast<void**>(&object)), S_OK);
-    EXPECT_EQ(LiveTransitionObjects(), 1);
+    EXPECT_EQ(ModuleLockCount(), 1);
     for (const IID& iid : kAnswered) {
       ::IUnknown* face = Query<::IUnknown>(object, iid);
       EXPECT_NE(face, nullptr);
@@ -91,7 +92,7 @@ TEST(VegasEffectTransform, EveryClassCreatesAndAnswersItsFaces) {
     pages->Release();
 
     EXPECT_EQ(object->Release(), 0u);
-    EXPECT_EQ(LiveTransitionObjects(), 0);
+    EXPECT_EQ(ModuleLockCount(), 0);
   }
 }
 
@@ -113,7 +114,7 @@ TEST(VegasEffectTransform, AnAggregatedObjectCountsOnItsOuterObject) {
   access->Release();
   EXPECT_EQ(outer.count, 1);
   EXPECT_EQ(inner->Release(), 0u);
-  EXPECT_EQ(LiveTransitionObjects(), 0);
+  EXPECT_EQ(ModuleLockCount(), 0);
 }
 
 TEST(VegasEffectTransform, ObjectSafetyKnowsFourInterfaces) {
