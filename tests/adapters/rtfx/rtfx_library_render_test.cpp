@@ -15,12 +15,9 @@ using namespace rtfx;
 constexpr int32_t kWidth = 48, kHeight = 31;  // odd: the fields differ in height
 
 TEST(RtfxLibraryRender, EveryEffectRendersAsTheLibraryDoesDirectly) {
-  InstallPathKey key(kProductKey);
-  TempFolder install;
-  install.Copy(L"Tintwell.dll", L"Tintwell.dll");
-  install.Copy(L"resources.dll", L"resources.dll");
-  ASSERT_TRUE(key.Set(HKEY_CURRENT_USER, install.path()));
-  HMODULE module = LoadLibraryW((install.path() + L"Tintwell.dll").c_str());
+  InstalledLibrary installed;
+  ASSERT_TRUE(installed.registered());
+  HMODULE module = LoadLibraryW(installed.file().c_str());
   ASSERT_NE(module, nullptr);
   IEffectLibrary* library = FindExport<GetEffectsLibraryProc>(module, "GetEffectsLibrary")();
   ASSERT_NE(library, nullptr);

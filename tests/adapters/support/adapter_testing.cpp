@@ -107,4 +107,10 @@ bool InstallPathKey::Set(HKEY root, const std::wstring& value) {
   return stored;
 }
 
+InstalledLibrary::InstalledLibrary() {
+  folder_.Copy(L"Tintwell.dll", L"Tintwell.dll");
+  folder_.Copy(L"resources.dll", L"resources.dll");
+  registered_ = key_.Set(HKEY_CURRENT_USER, folder_.path());
+}
+
 }  // namespace tw::testing

@@ -92,4 +92,23 @@ class InstallPathKey {
   std::wstring product_;
 };
 
+// The real library and its resources copied into a folder of their own,
+// registered as the product's "Install Path" in HKEY_CURRENT_USER: how the
+// adapters find the library a user installed.
+class InstalledLibrary {
+ public:
+  InstalledLibrary();
+  InstalledLibrary(const InstalledLibrary&) = delete;
+  InstalledLibrary& operator=(const InstalledLibrary&) = delete;
+
+  bool registered() const { return registered_; }
+  const std::wstring& folder() const { return folder_.path(); }
+  std::wstring file() const { return folder_.path() + L"Tintwell.dll"; }
+
+ private:
+  InstallPathKey key_{kProductKey};
+  TempFolder folder_;
+  bool registered_ = false;
+};
+
 }  // namespace tw::testing

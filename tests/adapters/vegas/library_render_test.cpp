@@ -21,7 +21,6 @@ namespace {
 
 using namespace vegas;
 
-constexpr wchar_t kProductKey[] = L"Veltrane Tintwell for Windows";
 constexpr wchar_t kHelpFile[] = L"Help/TintwellVegas.chm";
 constexpr int32_t kWidth = 40, kHeight = 27;
 
@@ -30,11 +29,9 @@ constexpr int32_t kWidth = 40, kHeight = 27;
 class LibraryFixture : public ::testing::Test {
  protected:
   void SetUp() override {
-    install_.Copy(L"Tintwell.dll", L"Tintwell.dll");
-    install_.Copy(L"resources.dll", L"resources.dll");
-    ASSERT_TRUE(key_.Set(HKEY_CURRENT_USER, install_.path()));
+    ASSERT_TRUE(installed_.registered());
     ASSERT_TRUE(link_.Init(adapter_.module(), kHelpFile, false));
-    ASSERT_NE(LoadedModule(install_.path() + L"Tintwell.dll"), nullptr);
+    ASSERT_NE(LoadedModule(installed_.file()), nullptr);
     library = link_.GetLibrary();
   }
   void TearDown() override {
@@ -46,8 +43,7 @@ class LibraryFixture : public ::testing::Test {
   IEffectLibrary* library = nullptr;
 
  private:
-  InstallPathKey key_{kProductKey};
-  TempFolder install_;
+  InstalledLibrary installed_;
   StandInAdapter adapter_;
   vegas::CLibLink link_;
 };
