@@ -10,6 +10,7 @@
 #include "adapters/vegas/effect_transform.h"
 #include "adapters/vegas/property_page.h"
 #include "adapters/vegas/registration.h"
+#include "adapters/vegas/controls/skin_bitmap_cache.h"
 #include "adapters/vegas/vegas_lib_link.h"
 
 namespace tw::vegas {
@@ -66,6 +67,7 @@ extern "C" BOOL WINAPI DllMain(HINSTANCE module, DWORD reason, void*) {
   if (reason == DLL_PROCESS_ATTACH) {
     g_module = module;
     g_link.Init(module, L"Help/TintwellVegas.chm", false);
+    tw::g_skinBitmapCache.Init(module);
     DisableThreadLibraryCalls(module);
   } else if (reason == DLL_PROCESS_DETACH) {
     g_module = nullptr;

@@ -262,6 +262,13 @@ TEST(VegasServer, GivesFactoriesAndCountsWhatKeepsItLoaded) {
   auto canUnloadNow = FindExport<DllCanUnloadNowProc>(module, "DllCanUnloadNow");
   ASSERT_TRUE(getClassObject != nullptr && canUnloadNow != nullptr);
 
+  // The controls' window classes come with the server and go with it.
+  constexpr const char* kControlClasses[] = {
+      "Veltrane BitButton", "Veltrane Knob",   "Veltrane Color",       "Veltrane Dropper",     "Veltrane XYControl",
+      "Veltrane Title",     "Veltrane Slider", "Veltrane BitCheckBox", "VeltraneGroupControl"};
+  WNDCLASSA info;
+  for (const char* name : kControlClasses) EXPECT_TRUE(GetClassInfoA(module, name, &info)) << name;
+
   void* factory = nullptr;
   EXPECT_EQ(getClassObject(ClassId(kForeignClass), IID_IClassFactory, &factory), CLASS_E_CLASSNOTAVAILABLE);
   EXPECT_EQ(factory, nullptr);
@@ -284,6 +291,7 @@ TEST(VegasServer, GivesFactoriesAndCountsWhatKeepsItLoaded) {
     }
   }
   FreeLibrary(module);
+  for (const char* name : kControlClasses) EXPECT_FALSE(GetClassInfoA(module, name, &info)) << name;
 }
 
 // An outer object that counts the references its aggregated object takes.
