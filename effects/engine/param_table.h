@@ -8,6 +8,12 @@
 
 namespace tw {
 
+// The slider values preset files accept, and the range every slider value a
+// render reads is held to: a stored, automated or damaged value beyond it can
+// make no effect's work grow past what the range allows.
+constexpr float kSliderLowest = -1.0f;
+constexpr float kSliderHighest = 2.0f;
+
 struct ParamSpec {
   int32_t kind;  // ParamKind
   const char* name;

@@ -26,6 +26,7 @@
 
 #include "effects/engine/contracts.h"
 #include "effects/engine/image_buffer.h"
+#include "effects/engine/param_table.h"
 #include "effects/engine/memory_allocator.h"
 #include "effects/engine/transition_curve.h"
 
@@ -36,12 +37,6 @@ enum class WorkFormat {
   Bytes,        // 8-bit four-channel images in the adapters' order (format 0)
   FrameFormat,  // the outgoing frame's own format
 };
-
-// Every slider value a render reads lies within this range, the one preset
-// files accept: a stored, automated or damaged value beyond it can make no
-// effect's work grow past what the range allows.
-constexpr float kSliderLowest = -1.0f;
-constexpr float kSliderHighest = 2.0f;
 
 // value' = 0.5 + (value - 0.5) * amount: a slider pulled toward the middle of
 // its range as the look fades out.

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <system_error>
 
+#include "effects/engine/param_table.h"
 #include "effects/presets/effect_hold.h"
 #include "tinyxml.h"
 
@@ -65,7 +66,7 @@ bool ReadEntry(const TiXmlElement& element, ParamEntry* entry) {
     case kParamSlider: {
       double v = 0;
       return ReadNumber(element, "value", &v) && FiniteFloat(v, &entry->value.slider) &&
-             entry->value.slider >= -1 && entry->value.slider <= 2;
+             entry->value.slider >= kSliderLowest && entry->value.slider <= kSliderHighest;
     }
     case kParamColour:
       return ReadNumber(element, "value", &entry->value.colour) && entry->value.colour >= 0 &&
