@@ -57,7 +57,7 @@ bool AllocImageBuffer(MemoryAllocator* allocator, uint8_t** pixels, int32_t widt
     // Earlier renders' blocks first: a fresh block costs a page fault for
     // every page the render touches. The row bytes are the aligned
     // allocators' own.
-    const int64_t row = (static_cast<int64_t>(width) * bytesPerPixel + 31) / 32 * 32;
+    const int64_t row = prim::ImageRowStep(width, bytesPerPixel);
     const bool known = bytesPerPixel <= 4 || bytesPerPixel == 16;
     if (!known || row > prim::kMaxAllocationBytes) {
       *pixels = LibraryImage(width, height, bytesPerPixel, rowBytes);

@@ -172,7 +172,7 @@ TileFloodWork::TileFloodWork(const ImageBuffer& canvas) : width_(canvas.width), 
   if (!HasPixelsOf(&canvas, 4)) return;
   // Through the library's cache of earlier renders' blocks (an aligned block
   // is an image of one row).
-  tilesStep_ = (width_ * 3 + 31) / 32 * 32;
+  tilesStep_ = static_cast<int32_t>(prim::ImageRowStep(width_, 3));
   tiles_ = CachedOrNewImage(tilesStep_, height_, [&] { return prim::ImageMalloc_8u_C3(width_, height_, &tilesStep_); });
   if (prim::FloodFillBufferSize(WholeSize(canvas), &bufferBytes_) == prim::StatusOk)
     buffer_ = CachedOrNewImage(bufferBytes_, 1, [&] { return prim::AlignedMalloc(bufferBytes_); });

@@ -15,6 +15,10 @@ int32_t TruncToInt(double value) {
   return static_cast<int32_t>(value);
 }
 
+int64_t ImageRowStep(int32_t width, int32_t bytesPerPixel) {
+  return (static_cast<int64_t>(width) * bytesPerPixel + 31) & ~int64_t{31};
+}
+
 namespace {
 
 // The heap address is kept in the pointer-sized word just before the block,
@@ -42,7 +46,7 @@ void* AllocImage(int32_t width, int32_t height, int32_t bytesPerPixel, int32_t* 
     *step = 0;
     return nullptr;
   }
-  const int64_t rowStep = (static_cast<int64_t>(width) * bytesPerPixel + 31) & ~int64_t{31};
+  const int64_t rowStep = ImageRowStep(width, bytesPerPixel);
   if (rowStep > kMaxAllocationBytes) {
     *step = 0;
     return nullptr;

@@ -32,6 +32,10 @@ PRIM_FORWARDED_RET(float*, AlignedMallocFloats, (int32_t count));
 uint16_t* AlignedMallocWords(int32_t count);
 PRIM_FORWARDED_RET(void, AlignedFree, (void* block));
 
+// The row bytes of an image buffer `width` pixels of `bytesPerPixel` wide:
+// rows padded to a multiple of 32 bytes.
+int64_t ImageRowStep(int32_t width, int32_t bytesPerPixel);
+
 // Image buffers: rows padded to a multiple of 32 bytes; the step is written to
 // *step (0 for a bad size, nothing for a null step pointer).
 PRIM_DISPATCHED_RET(uint8_t*, ImageMalloc_8u_C1, (int32_t width, int32_t height, int32_t* step));

@@ -31,7 +31,7 @@ bool WorkPlane16::Allocate(int32_t newChannels, int32_t newWidth, int32_t newHei
   if (channels < 1 || channels > 4) return false;  // no allocator for this channel count
   // Through the library's cache of earlier renders' blocks, with the row
   // bytes the aligned allocators give.
-  const int64_t row = (static_cast<int64_t>(width) * 2 * channels + 31) / 32 * 32;
+  const int64_t row = prim::ImageRowStep(width, 2 * channels);
   auto allocate = [&] {
     switch (channels) {
       case 1:
