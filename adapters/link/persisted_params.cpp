@@ -55,4 +55,29 @@ ParamBlock DefaultParamBlock(IVideoEffect& effect) {
   return block;
 }
 
+void StoreParam(ParamBlock& block, int32_t index, const ParamEntry* in) {
+  if (static_cast<uint32_t>(index) < static_cast<uint32_t>(block.count) && in != nullptr) {
+    block.entries[index] = *in;
+  }
+}
+
+bool ServeBlockRequest(HostRequest& message, ParamBlock& block, ParamBlock& backup) {
+  switch (message.code) {
+    case RequestBackupParams:
+      backup = block;
+      return true;
+    case RequestRestoreParams:
+      block = backup;
+      return true;
+    case RequestQuery:
+      if (message.queryFlags & QueryAnswer) {
+        message.answer = 1;
+        return true;
+      }
+      return (message.queryFlags & (QuerySourceFrame | QueryTimeRecord)) == 0;
+    default:
+      return true;
+  }
+}
+
 }  // namespace tw

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "adapters/link/host_request.h"
 #include "effects/engine/contracts.h"
 
 namespace tw {
@@ -43,6 +44,15 @@ struct PersistedParams {
 void ConformParamBlock(ParamBlock& block, IVideoEffect& effect);
 // The effect's defaults.
 ParamBlock DefaultParamBlock(IVideoEffect& effect);
+
+// What the RTFx and Premiere host objects share of IVideoHost. SetParam
+// stores a value within the block's count and ignores any other index.
+// Request backs the block up, restores it and answers the answer query on the
+// block and its backup; ServeBlockRequest answers false only for a
+// source-frame or time-record query, which each host serves itself, and true
+// for everything it served or ignores.
+void StoreParam(ParamBlock& block, int32_t index, const ParamEntry* in);
+bool ServeBlockRequest(HostRequest& message, ParamBlock& block, ParamBlock& backup);
 
 static_assert(sizeof(ParamBlock) == 484 && offsetof(ParamBlock, count) == 480);
 

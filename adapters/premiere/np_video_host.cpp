@@ -41,33 +41,17 @@ bool CNPVideoHost::GetParam(int32_t index, ParamEntry* out, int32_t kind) {
 }
 
 bool CNPVideoHost::SetParam(int32_t index, const ParamEntry* in, int32_t) {
-  if (static_cast<uint32_t>(index) < static_cast<uint32_t>(block_.count) && in != nullptr) {
-    block_.entries[index] = *in;
-  }
+  StoreParam(block_, index, in);
   return true;
 }
 
 int32_t TW_COMCALL CNPVideoHost::Request(HostRequest* message) {
-  if (message == nullptr) return 0;
-  switch (message->code) {
-    case RequestBackupParams:
-      backup_ = block_;
-      break;
-    case RequestRestoreParams:
-      block_ = backup_;
-      break;
-    case RequestQuery:
-      if (message->queryFlags & QueryAnswer) {
-        message->answer = 1;
-      } else if (message->queryFlags & QuerySourceFrame) {
-        AnswerSourceFrame(*message);
-      } else if (message->queryFlags & QueryTimeRecord) {
-        const EffectRecord* effect = record();
-        message->timeRecord = effect != nullptr ? DialogTimeRecord(*effect) : TimeRecord(0.0, 0.0, 1.0, 30.0);
-      }
-      break;
-    default:
-      break;
+  if (message == nullptr || ServeBlockRequest(*message, block_, backup_)) return 0;
+  if (message->queryFlags & QuerySourceFrame) {
+    AnswerSourceFrame(*message);
+  } else {
+    const EffectRecord* effect = record();
+    message->timeRecord = effect != nullptr ? DialogTimeRecord(*effect) : TimeRecord(0.0, 0.0, 1.0, 30.0);
   }
   return 0;
 }

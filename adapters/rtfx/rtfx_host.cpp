@@ -101,9 +101,7 @@ bool CRTFHost::GetParam(int32_t index, ParamEntry* out, int32_t) {
 }
 
 bool CRTFHost::SetParam(int32_t index, const ParamEntry* in, int32_t) {
-  if (static_cast<uint32_t>(index) < static_cast<uint32_t>(block_.count) && in != nullptr) {
-    block_.entries[index] = *in;
-  }
+  StoreParam(block_, index, in);
   return true;
 }
 
@@ -113,26 +111,12 @@ void CRTFHost::GetHostInfo(HostInfo* out) {
 }
 
 int32_t TW_COMCALL CRTFHost::Request(HostRequest* message) {
-  if (message == nullptr) return 0;
-  switch (message->code) {
-    case RequestBackupParams:
-      backup_ = block_;
-      break;
-    case RequestRestoreParams:
-      block_ = backup_;
-      break;
-    case RequestQuery:
-      if (message->queryFlags & QueryAnswer) {
-        message->answer = 1;
-      } else if (message->queryFlags & QuerySourceFrame) {
-        if (sourceFramesPending_) FetchSourceFrames(message->wantedWidth, message->wantedHeight);
-        if (message->source == 0 || message->source == 1) message->frame = sources_[message->source];
-      } else if (message->queryFlags & QueryTimeRecord) {
-        message->timeRecord = DialogTiming();
-      }
-      break;
-    default:
-      break;
+  if (message == nullptr || ServeBlockRequest(*message, block_, backup_)) return 0;
+  if (message->queryFlags & QuerySourceFrame) {
+    if (sourceFramesPending_) FetchSourceFrames(message->wantedWidth, message->wantedHeight);
+    if (message->source == 0 || message->source == 1) message->frame = sources_[message->source];
+  } else {
+    message->timeRecord = DialogTiming();
   }
   return 0;
 }
