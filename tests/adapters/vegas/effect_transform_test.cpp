@@ -9,6 +9,7 @@
 #include "adapters/vegas/com_server.h"
 #include "adapters/vegas/effect_transform.h"
 #include "tests/adapters/support/adapter_testing.h"
+#include "tests/adapters/vegas/vegas_testing.h"
 
 namespace tw::testing {
 namespace {
@@ -29,27 +30,10 @@ struct Stub {
   IEffectLibrary* library;
 };
 
-// An outer object that counts the references its aggregated object takes.
-struct Outer final : public ::IUnknown {
-  HRESULT TW_COMCALL QueryInterface(REFIID, void** out) override {
-    *out = nullptr;
-    return E_NOINTERFACE;
-  }
-  ULONG TW_COMCALL AddRef() override { return static_cast<ULONG>(++count); }
-  ULONG TW_COMCALL Release() override { return static_cast<ULONG>(--count); }
-  int32_t count = 1;
-};
-
 template <class Face>
 Face* Query(::IUnknown* object, REFIID iid) {
   void* face = nullptr;
   return SUCCEEDED(object->QueryInterface(iid, &face)) ? static_cast<Face*>(face) : nullptr;
-}
-
-IID AsIid(const Guid& guid) {
-  IID iid;
-  std::memcpy(&iid, &guid, sizeof(iid));
-  return iid;
 }
 
 TEST(VegasEffectTransform, EveryClassCreatesAndAnswersItsFaces) {

@@ -17,6 +17,7 @@
 
 #include "adapters/link/lib_link.h"
 #include "tests/adapters/support/adapter_testing.h"
+#include "tests/adapters/vegas/vegas_testing.h"
 
 namespace tw::testing {
 namespace {
@@ -294,17 +295,6 @@ TEST(VegasServer, GivesFactoriesAndCountsWhatKeepsItLoaded) {
   for (const char* name : kControlClasses) EXPECT_FALSE(GetClassInfoA(module, name, &info)) << name;
 }
 
-// An outer object that counts the references its aggregated object takes.
-struct Outer final : public ::IUnknown {
-  HRESULT TW_COMCALL QueryInterface(REFIID, void** out) override {
-    *out = nullptr;
-    return E_NOINTERFACE;
-  }
-  ULONG TW_COMCALL AddRef() override { return static_cast<ULONG>(++count); }
-  ULONG TW_COMCALL Release() override { return static_cast<ULONG>(--count); }
-  int32_t count = 1;
-};
-
 constexpr IID kAnswered[] = {
     {0x709BA0D3, 0xF965, 0x11D1, {0x9A, 0xA9, 0x00, 0xA0, 0xC9, 0x9B, 0x12, 0xC5}},  // ITransitionInfo
     {0x8D506FC4, 0x9541, 0x11D2, {0x96, 0x01, 0x00, 0xC0, 0x4F, 0x8E, 0xDC, 0x2D}},  // IParamStreams
@@ -321,12 +311,7 @@ constexpr IID kAnswered[] = {
     {0x37D84F60, 0x42CB, 0x11CE, {0x81, 0x35, 0x00, 0xAA, 0x00, 0x4B, 0xB8, 0x51}},  // IPersistPropertyBag
 };
 // Neither the IVideoHost face nor an allocator is answered.
-IID Iid(const Guid& guid) {
-  IID iid;
-  std::memcpy(&iid, &guid, sizeof(iid));
-  return iid;
-}
-const IID kRefused[] = {Iid(kIidIVideoHost), Iid(kIidIMemoryAllocator)};
+const IID kRefused[] = {AsIid(kIidIVideoHost), AsIid(kIidIMemoryAllocator)};
 
 HRESULT InvokeProperty(IDispatch* dispatch, DISPID id, WORD flags, VARIANT* argument, VARIANT* result) {
   DISPID named = DISPID_PROPERTYPUT;

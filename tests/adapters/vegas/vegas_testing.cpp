@@ -126,4 +126,10 @@ HRESULT TestListener::Changed() {
   return S_OK;
 }
 
+IID AsIid(const Guid& guid) {
+  IID iid;
+  std::memcpy(&iid, &guid, sizeof(iid));
+  return iid;
+}
+
 }  // namespace tw::testing

@@ -134,4 +134,18 @@ class TestListener final : public vegas::IParamListener {
   CRITICAL_SECTION* lock = nullptr;
 };
 
+// An outer object that counts the references its aggregated object takes.
+struct Outer final : public ::IUnknown {
+  HRESULT TW_COMCALL QueryInterface(REFIID, void** out) override {
+    *out = nullptr;
+    return E_NOINTERFACE;
+  }
+  ULONG TW_COMCALL AddRef() override { return static_cast<ULONG>(++count); }
+  ULONG TW_COMCALL Release() override { return static_cast<ULONG>(--count); }
+  int32_t count = 1;
+};
+
+// A library identifier as the system's IID.
+IID AsIid(const Guid& guid);
+
 }  // namespace tw::testing
