@@ -21,6 +21,7 @@ namespace {
 using ::testing::ElementsAre;
 using testing::EventLog;
 using ::testing::IsEmpty;
+using testing::ExpectPlace;
 using testing::PlaceOf;
 using testing::SendPoint;
 using testing::TestPage;
@@ -97,11 +98,8 @@ TEST(BitButton, TakesOneFrameOfItsStripOrTheDefaultSize) {
   header.Create(page.window(), 1991, g_skinBitmapCache.GetBitmap(TW_SKIN_PRESETS_BUTTON), 300, 8);
   page.CreateChild(BitButton::kClassName, "", 1992, 20, 30, 10, 10);
   bare.Attach(page.window(), 1992, nullptr);
-  const RECT headerPlace = PlaceOf(header.Window()), barePlace = PlaceOf(bare.Window());
-  EXPECT_EQ(headerPlace.left, 300);
-  EXPECT_EQ(headerPlace.top, 8);
-  EXPECT_EQ(headerPlace.right - headerPlace.left, 28);
-  EXPECT_EQ(headerPlace.bottom - headerPlace.top, 28);
+  ExpectPlace(header.Window(), 300, 8, 28, 28);
+  const RECT barePlace = PlaceOf(bare.Window());
   EXPECT_EQ(barePlace.left, 20);
   EXPECT_EQ(barePlace.right - barePlace.left, 74);
   EXPECT_EQ(barePlace.bottom - barePlace.top, 32);

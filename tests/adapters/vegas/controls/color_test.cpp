@@ -20,6 +20,7 @@ namespace {
 using ::testing::ElementsAre;
 using testing::EventLog;
 using ::testing::IsEmpty;
+using testing::ExpectPlace;
 using testing::PlaceOf;
 using testing::SendPoint;
 using testing::TestPage;
@@ -98,19 +99,12 @@ struct ColourPage {
 
 TEST(ColorControl, AttachPlacesDropperOverItsEdgeAndTheNameBelow) {
   ColourPage p;
-  const RECT swatch = PlaceOf(p.swatch.Window()), dropper = PlaceOf(p.dropper.Window());
-  const RECT name = PlaceOf(p.swatch.NameLabel());
+  const RECT swatch = PlaceOf(p.swatch.Window());
   EXPECT_EQ(swatch.left, kX);
   EXPECT_EQ(swatch.right - swatch.left, 48);
   EXPECT_EQ(swatch.bottom - swatch.top, 42);
-  EXPECT_EQ(dropper.left, kX);
-  EXPECT_EQ(dropper.top, kY + 40);
-  EXPECT_EQ(dropper.right - dropper.left, 48);
-  EXPECT_EQ(dropper.bottom - dropper.top, 28);
-  EXPECT_EQ(name.left, kX - 8);
-  EXPECT_EQ(name.top, kY + 67);
-  EXPECT_EQ(name.right - name.left, 64);
-  EXPECT_EQ(name.bottom - name.top, 16);
+  ExpectPlace(p.dropper.Window(), kX, kY + 40, 48, 28);
+  ExpectPlace(p.swatch.NameLabel(), kX - 8, kY + 67, 64, 16);
   char text[32] = {};
   GetWindowTextA(p.swatch.NameLabel(), text, sizeof(text));
   EXPECT_STREQ(text, "Paper Color");

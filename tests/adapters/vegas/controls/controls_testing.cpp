@@ -116,6 +116,15 @@ RECT PlaceOf(HWND child) {
   return rect;
 }
 
+void ExpectPlace(HWND window, int x, int y, int width, int height) {
+  ASSERT_NE(window, nullptr);
+  const RECT place = PlaceOf(window);
+  EXPECT_EQ(place.left, x);
+  EXPECT_EQ(place.top, y);
+  EXPECT_EQ(place.right - place.left, width);
+  EXPECT_EQ(place.bottom - place.top, height);
+}
+
 void Pump(int milliseconds) {
   const DWORD start = GetTickCount();
   do {

@@ -65,6 +65,8 @@ LRESULT SendPoint(HWND window, UINT message, int x, int y, WPARAM keys = 0);
 POINT ClientPointOf(HWND window, int screenX, int screenY);
 // The rectangle of `child` in the client coordinates of its parent.
 RECT PlaceOf(HWND child);
+// Expects the child at (x, y) of its parent, width x height.
+void ExpectPlace(HWND window, int x, int y, int width, int height);
 // Dispatches the thread's pending messages, for about `milliseconds`.
 void Pump(int milliseconds = 50);
 // The screen's pixel at (x, y).

@@ -17,6 +17,7 @@ namespace {
 
 using testing::EventLog;
 using ::testing::IsEmpty;
+using testing::ExpectPlace;
 using testing::PlaceOf;
 using testing::SendPoint;
 using testing::TestPage;
@@ -42,19 +43,9 @@ struct KnobPage {
 
 TEST(KnobControl, AttachSizesTheKnobAndPlacesEditAndName) {
   KnobPage p(true);
-  const RECT knob = PlaceOf(p.knob.Window()), edit = PlaceOf(p.edit), name = PlaceOf(p.knob.NameLabel());
-  EXPECT_EQ(knob.left, kX);
-  EXPECT_EQ(knob.top, kY);
-  EXPECT_EQ(knob.right - knob.left, 48);
-  EXPECT_EQ(knob.bottom - knob.top, 48);
-  EXPECT_EQ(edit.left, kX + 3);
-  EXPECT_EQ(edit.top, kY + 48);
-  EXPECT_EQ(edit.right - edit.left, 42);
-  EXPECT_EQ(edit.bottom - edit.top, 17);
-  EXPECT_EQ(name.left, kX - 6);
-  EXPECT_EQ(name.top, kY + 67);
-  EXPECT_EQ(name.right - name.left, 62);
-  EXPECT_EQ(name.bottom - name.top, 16);
+  ExpectPlace(p.knob.Window(), kX, kY, 48, 48);
+  ExpectPlace(p.edit, kX + 3, kY + 48, 42, 17);
+  ExpectPlace(p.knob.NameLabel(), kX - 6, kY + 67, 62, 16);
   char text[32] = {};
   GetWindowTextA(p.knob.NameLabel(), text, sizeof(text));
   EXPECT_STREQ(text, "Brush Size");

@@ -16,6 +16,7 @@ namespace {
 
 using testing::EventLog;
 using ::testing::IsEmpty;
+using testing::ExpectPlace;
 using testing::PlaceOf;
 using testing::SendPoint;
 using testing::TestPage;
@@ -41,15 +42,6 @@ struct PadPage {
   XYControl pad;
   HWND xEdit = nullptr, yEdit = nullptr;
 };
-
-void ExpectPlace(HWND window, int x, int y, int width, int height) {
-  ASSERT_NE(window, nullptr);
-  const RECT place = PlaceOf(window);
-  EXPECT_EQ(place.left, x);
-  EXPECT_EQ(place.top, y);
-  EXPECT_EQ(place.right - place.left, width);
-  EXPECT_EQ(place.bottom - place.top, height);
-}
 
 TEST(XYControl, AttachSizesThePadAndPlacesEditsLettersAndName) {
   PadPage p;
