@@ -133,8 +133,7 @@ std::vector<uint8_t> HostDefaultOf(const ParamDescriptor& d, const ParamValue& v
 TEST(AvxDefinitions, EveryEffectDefinesItsParametersAndControls) {
   RealLibrary real;
   ASSERT_NE(real.object, nullptr);
-  InstallPathKey key(kProductKey);
-  ASSERT_TRUE(key.Set(HKEY_CURRENT_USER, real.folder.path()));
+  ASSERT_TRUE(real.installed.registered());
   LoadedAvx avx(L"", true);
   ASSERT_TRUE(avx.loaded());
   for (int32_t index = 0; index < kEffectCount; ++index) {

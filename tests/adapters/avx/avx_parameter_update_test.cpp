@@ -218,8 +218,7 @@ TEST(AvxParameterUpdate, OpeningAPresetFileWritesItsValues) {
 TEST(AvxParameterUpdate, BuiltInPresetsAsValuesOrAsKeys) {
   RealLibrary real;
   ASSERT_NE(real.object, nullptr);
-  InstallPathKey key(kProductKey);
-  ASSERT_TRUE(key.Set(HKEY_CURRENT_USER, real.folder.path()));
+  ASSERT_TRUE(real.installed.registered());
   LoadedAvx avx(L"", true);
   ASSERT_TRUE(avx.loaded());
   int32_t tested = 0;

@@ -432,8 +432,7 @@ struct DefaultHostParameters {
 TEST(AvxLibraryRender, EveryEffectRendersAsTheLibraryDoesDirectly) {
   RealLibrary real;
   ASSERT_NE(real.object, nullptr);
-  InstallPathKey key(kProductKey);
-  ASSERT_TRUE(key.Set(HKEY_CURRENT_USER, real.folder.path()));
+  ASSERT_TRUE(real.installed.registered());
   // The plug-in alone in its folder: only the install path leads to the library.
   LoadedAvx avx(L"", true);
   ASSERT_TRUE(avx.loaded());

@@ -5,8 +5,7 @@
 namespace tw::testing {
 
 RealLibrary::RealLibrary() {
-  folder.Copy(L"resources.dll", L"resources.dll");
-  module = LoadLibraryW(folder.Copy(L"Tintwell.dll", L"Tintwell.dll").c_str());
+  module = LoadLibraryW(installed.file().c_str());
   if (module == nullptr) return;
   if (const auto get = FindExport<GetEffectsLibraryProc>(module, "GetEffectsLibrary")) object = get();
 }
@@ -17,7 +16,7 @@ RealLibrary::~RealLibrary() {
 }
 
 LinkedLibrary::LinkedLibrary() {
-  avx::TheLink().Load(VtUnicodeString((real.folder.path() + L"Tintwell.dll").c_str()));
+  avx::TheLink().Load(VtUnicodeString(real.installed.file().c_str()));
 }
 
 LinkedLibrary::~LinkedLibrary() { avx::TheLink().Unload(); }

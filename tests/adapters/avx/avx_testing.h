@@ -10,13 +10,13 @@
 
 namespace tw::testing {
 
-// Tintwell.dll with its resources, copied into a folder as an install holds
-// them and loaded into the test.
+// Tintwell.dll installed as a user's install holds it (registered as the
+// product's "Install Path") and loaded into the test.
 struct RealLibrary {
   RealLibrary();
   ~RealLibrary();
 
-  TempFolder folder;
+  InstalledLibrary installed;
   HMODULE module = nullptr;
   IEffectLibrary* object = nullptr;
 };
