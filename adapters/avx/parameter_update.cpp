@@ -8,6 +8,7 @@
 
 #include "adapters/avx/avx_module.h"
 #include "adapters/avx/avx_result.h"
+#include "adapters/avx/companion.h"
 #include "adapters/avx/effect_table.h"
 #include "adapters/avx/parameter_definitions.h"
 #include "adapters/avx/video_host.h"
@@ -81,8 +82,11 @@ HResult CMCParameterUpdate::OnParameterChanged(IAVXContext* parameters, IACFUnkn
 void CMCParameterUpdate::Dispatch(const Guid& changed) {
   if (IsEqualGuid(changed, kPresetPopup)) {
     ApplyPresetSelection();
-  } else if (IsEqualGuid(changed, kButtonInfo) || IsEqualGuid(changed, kButtonHelp) ||
-             IsEqualGuid(changed, kPresetAsKeyframe) || IsEqualGuid(changed, kHostNotificationA) ||
+  } else if (IsEqualGuid(changed, kButtonInfo)) {
+    StartInfoCompanion();
+  } else if (IsEqualGuid(changed, kButtonHelp)) {
+    StartHelpCompanion(EffectDescriptor::FromClassId(classId_).index);
+  } else if (IsEqualGuid(changed, kPresetAsKeyframe) || IsEqualGuid(changed, kHostNotificationA) ||
              IsEqualGuid(changed, kHostNotificationB)) {
     // Not parameters of the effect.
   } else {

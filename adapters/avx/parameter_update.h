@@ -2,8 +2,9 @@
 // tells it of every parameter change; it applies the built-in preset chosen in
 // the "Preset" popup (slider values as keys at the current time when "Insert
 // Preset as Keyframe" is on), opens and saves preset files through the
-// library's preset saver, and sets the popup back to "(None)" when the user
-// changes a parameter by hand.
+// library's preset saver, sets the popup back to "(None)" when the user
+// changes a parameter by hand, and starts the companion for "Info..." and
+// "Help...".
 #pragma once
 #include <cstdint>
 

@@ -191,6 +191,11 @@ TEST(AvxDefinitions, EveryEffectDefinesItsParametersAndControls) {
       ASSERT_NE(initial, nullptr);
       EXPECT_EQ(GuidString(initial->type), GuidString(*types[d.kind]));
       EXPECT_EQ(initial->value, HostDefaultOf(d, value));
+      if (index == kEffectDotMatrix && d.kind == kParamCheckBox) {
+        // "Transparent" of preset 0 is the whole word 0x3F800000: off.
+        EXPECT_EQ(static_cast<uint32_t>(value.colour), 0x3F800000u);
+        EXPECT_EQ(initial->value, Bytes(int32_t{0}));
+      }
       if (d.kind == kParamSlider) {
         EXPECT_EQ(p.Find(kAttributeSliderMinimum)->value, Bytes(static_cast<double>(d.minimum)));
         EXPECT_EQ(p.Find(kAttributeSliderMaximum)->value, Bytes(static_cast<double>(d.maximum)));

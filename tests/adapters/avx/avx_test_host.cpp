@@ -376,8 +376,11 @@ LoadedAvx::LoadedAvx(const std::wstring& library, bool installed) {
   canUnloadNow = FindExport<ACFCanUnloadNowProc>(module_, "ACFCanUnloadNow");
 }
 
-LoadedAvx::~LoadedAvx() {
+LoadedAvx::~LoadedAvx() { Free(); }
+
+void LoadedAvx::Free() {
   if (module_ != nullptr) FreeLibrary(module_);
+  module_ = nullptr;
 }
 
 bool LoadedAvx::loaded() const {

@@ -415,6 +415,8 @@ class LoadedAvx {
   LoadedAvx& operator=(const LoadedAvx&) = delete;
 
   bool loaded() const;
+  // Frees the plug-in now, as a host unloads it; the folder stays.
+  void Free();
   // The stub library's state when the stub was copied in.
   StubLibraryState* stub() const;
   // A new object of the library copied in (the caller releases it), or null.
