@@ -172,7 +172,7 @@ class CentredInput final : public IDXSurface {
     if (pointer == nullptr) return E_POINTER;
     *pointer = nullptr;
     if ((flags & DXLOCKF_READWRITE) != 0) return E_ACCESSDENIED;
-    if (!IsEqualIID(iid, kIidDXARGBReadPtr) && !IsEqualIID(iid, IID_IUnknown)) return E_NOINTERFACE;
+    if (!IsEqualIID(iid, kIidDXARGBReadPtr)) return E_NOINTERFACE;
     const DXBounds region = bounds != nullptr ? *bounds : area_;
     if (region.type != DXBT_DISCRETE || !Within(region, area_)) return E_INVALIDARG;
     DXBounds part;

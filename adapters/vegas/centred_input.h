@@ -1,5 +1,5 @@
-// An input smaller than the transform's common input area, presented at
-// that size: the input centred, transparent black around it. Only the
+// An input presented at the transform's common input area, from the origin:
+// the input centred, transparent black around it where it is smaller. Only the
 // transform's own work calls lock it, for reading, and they read it through
 // UnpackRect, because it reports no native sample format.
 #pragma once

@@ -136,7 +136,8 @@ HRESULT DXTransformBase::Setup(::IUnknown* const* inputs, ULONG inputCount, ::IU
     }
   }
   for (uint32_t i = 0; i < inputCount && SUCCEEDED(result); ++i) {
-    if (bounds[i].Width() == area.Width() && bounds[i].Height() == area.Height()) {
+    if (bounds[i].u[0].from == 0 && bounds[i].u[1].from == 0 && bounds[i].Width() == area.Width() &&
+        bounds[i].Height() == area.Height()) {
       presented[i] = hostInputs[i];
       presented[i]->AddRef();
     } else {

@@ -36,7 +36,8 @@ class DXTransformBase : public IDXTransform, public IObjectWithSite, public IDXS
   // Takes exactly the required inputs and one output, each an object that
   // answers IDXSurface; no count at all clears the setup. Inputs of
   // different sizes are presented at one common size, the largest width and
-  // height, a smaller input centred in it. Refused: other counts
+  // height from the origin, a smaller input centred in it (rounded toward the
+  // top left), transparent black around it. Refused: other counts
   // (E_INVALIDARG), a null array (E_POINTER), a null entry (E_INVALIDARG), an
   // object that is no surface (E_NOINTERFACE), bounds that are not whole
   // coordinates or a surface's own failure; a refused setup keeps the one

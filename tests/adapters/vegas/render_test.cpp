@@ -267,6 +267,16 @@ TEST(VegasRender, AFailedLockReleasesTheLocksAlreadyTaken) {
     EXPECT_EQ(stub.state->renderCount, 0);
   }
 
+  // A surface that claims its samples in place and gives no address for them.
+  {
+    StubLink stub;
+    RenderFixture f(stub.library);
+    f.input1.addressable = false;
+    EXPECT_EQ(f.object.Execute(nullptr, nullptr, nullptr), E_FAIL);
+    EXPECT_EQ(f.output.pointersAlive + f.input0.pointersAlive + f.input1.pointersAlive, 0);
+    EXPECT_EQ(stub.state->renderCount, 0);
+  }
+
   // The "do" bounds must cover the output's.
   StubLink stub;
   RenderFixture f(stub.library);

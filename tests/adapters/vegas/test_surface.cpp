@@ -47,7 +47,8 @@ class TestSamplePointer final : public IDXARGBReadWritePtr {
   }
   HRESULT TW_COMCALL GetSurface(REFIID iid, void** surface) override { return surface_.QueryInterface(iid, surface); }
   uint32_t TW_COMCALL GetNativeType(DXNativeTypeInfo* info) override {
-    info->firstByte = info->currentData = surface_.Pixel(region_.u[0].from, region_.u[1].from);
+    info->firstByte = info->currentData =
+        surface_.addressable ? surface_.Pixel(region_.u[0].from, region_.u[1].from) : nullptr;
     info->pitch = surface_.pitch_;
     info->colorKey = 0;
     return surface_.sampleFormat_;

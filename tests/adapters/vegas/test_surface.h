@@ -72,6 +72,7 @@ class TestSurface final : public vegas::IDXSurface, public vegas::IFrameTiming {
   int32_t references = 0;
   HRESULT lockResult = S_OK;       // a failure here refuses the lock
   bool answersSurface = true;
+  bool addressable = true;         // off: the native view gives no address
   bool answersTiming = false;
   vegas::FrameTimingRecord timing{};
   int32_t pointersAlive = 0;       // sample pointers not yet released

@@ -214,6 +214,16 @@ TEST(VegasTransformFace, InputsOfDifferentSizesArePresentedCentredAtOneSize) {
     if (current != nullptr) current->Release();
     EXPECT_EQ(wide.pointersAlive + tall.pointersAlive + output.pointersAlive, 0);
   }
+
+  // A centred input's own lock failure is the execution's.
+  constexpr HRESULT kRefused = static_cast<HRESULT>(0x887A0005);
+  tall.lockResult = kRefused;
+  {
+    Transition t;
+    ASSERT_EQ(t.transform->Setup(inputs, 2, outputs, 1, 0), S_OK);
+    EXPECT_EQ(t.transform->Execute(nullptr, nullptr, nullptr), kRefused);
+    EXPECT_EQ(wide.pointersAlive + tall.pointersAlive + output.pointersAlive, 0);
+  }
   EXPECT_EQ(wide.references + tall.references + output.references, 0);
 }
 
