@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "adapters/vegas/dx_transform.h"
+#include "adapters/vegas/dx_interfaces.h"
 #include "adapters/vegas/vegas_api.h"
 
 namespace tw::testing {
