@@ -1,117 +1,96 @@
-// The DirectX Transform side of the Vegas adapter, as far as the transitions
-// use it: the host's surfaces and their sample pointers, the bounds records,
-// and DXTransformBase, the base of a transform with several inputs and one
-// output that calls its class's work procedure. The platform's own
-// definitions are not ours to use; this layer holds what the transitions call
-// and what their test client needs to play the host.
+// DXTransformBase: the base of a transform with several required inputs and
+// one output, serving IDXTransform, IDXBaseObject, IObjectWithSite and
+// IDXSurfacePick for its class, which adds its own IUnknown and work
+// procedure. The host hands it surfaces through Setup, sets the progress
+// and executes; the base produces the requested region in one call of the
+// work procedure, on the executing thread.
 #pragma once
 #include <windows.h>
-#include <objidl.h>
+#include <ocidl.h>
 
 #include <cstdint>
 
-#include "effects/engine/contracts.h"
+#include "adapters/vegas/dx_interfaces.h"
 
 namespace tw::vegas {
 
-// Native sample formats of a surface.
-constexpr uint32_t DXPF_PMARGB32 = 0x60001;  // 32-bit B, G, R, A in memory, premultiplied
-constexpr uint32_t DXPF_ARGB32 = 0x70002;    // the same, straight alpha
-
-// Lock flags of IDXSurface::LockSurface: 0 reads.
-constexpr uint32_t DXLOCKF_READWRITE = 1;
-
-inline constexpr IID kIidDXARGBReadPtr = {0xEAAAC2D6, 0xC290, 0x11D1, {0x90, 0x5D, 0x00, 0xC0, 0x4F, 0xD9, 0x18, 0x9D}};
-inline constexpr IID kIidDXARGBReadWritePtr = {0xEAAAC2D7, 0xC290, 0x11D1, {0x90, 0x5D, 0x00, 0xC0, 0x4F, 0xD9, 0x18, 0x9D}};
-
-// One dimension of a bounds record: from (included) to (excluded).
-struct DXRange {
-  int32_t from;
-  int32_t to;
-};
-
-// A region of a surface; dimension 0 is x, 1 is y, 2 and 3 (z, time) are
-// carried and not looked at.
-struct DXBounds {
-  DXRange u[4];
-
-  int32_t Width() const { return u[0].to - u[0].from; }
-  int32_t Height() const { return u[1].to - u[1].from; }
-};
-
-// Where a locked region lies in the surface's own memory.
-struct DXNativeTypeInfo {
-  uint8_t* firstByte;  // the region's first pixel
-  int32_t pitch;       // signed distance between its rows
-};
-
-// A buffer of 32-bit B, G, R, A samples that a sample pointer unpacks the
-// locked region into or packs it back from.
-struct DXPackedRectDesc {
-  uint8_t* samples;
-  BOOL premultiplied;  // the samples are (to be) premultiplied
-  RECT rect;           // the part of the locked region, relative to its origin
-  uint32_t rowPadding; // samples between the buffer's rows
-};
-
-// The sample pointer of a read lock.
-class IDXARGBReadPtr : public ::IUnknown {
- public:
-  virtual HRESULT TW_COMCALL GetNativeType(DXNativeTypeInfo* info) = 0;
-  virtual void TW_COMCALL UnpackRect(const DXPackedRectDesc* desc) = 0;
-};
-
-// The sample pointer of a read-write lock.
-class IDXARGBReadWritePtr : public IDXARGBReadPtr {
- public:
-  virtual void TW_COMCALL PackRect(const DXPackedRectDesc* desc) = 0;
-};
-
-// A host picture.
-class IDXSurface : public ::IUnknown {
- public:
-  virtual HRESULT TW_COMCALL GetBounds(DXBounds* bounds) = 0;
-  // `format` may be null; `sampleFormat` receives DXPF_PMARGB32, DXPF_ARGB32
-  // or another format of the host's.
-  virtual HRESULT TW_COMCALL GetPixelFormat(GUID* format, uint32_t* sampleFormat) = 0;
-  // Locks `bounds` (null: the whole surface) and hands out the sample
-  // pointer `iid`. `generationId` may be null.
-  virtual HRESULT TW_COMCALL LockSurface(const DXBounds* bounds, uint32_t timeout, uint32_t flags,
-                                         REFIID iid, void** pointer, uint32_t* generationId) = 0;
-};
-
 // What the base hands the work procedure: the region of the inputs to read
-// and the region of the output to write.
+// and the region of the output to write, of the same size.
 struct DXWorkInfo {
   DXBounds doBounds;
   DXBounds outputBounds;
 };
 
-// A transform with `inputCount` required inputs and one output. The host
-// sets the surfaces and the progress, then executes; the base produces the
-// requested region in one call of the work procedure.
-class DXTransformBase {
+class DXTransformBase : public IDXTransform, public IObjectWithSite, public IDXSurfacePick {
  public:
   DXTransformBase(const DXTransformBase&) = delete;
   DXTransformBase& operator=(const DXTransformBase&) = delete;
 
-  // Keeps counted references to the surfaces, releasing earlier ones.
-  // Refuses (E_INVALIDARG) other counts, missing surfaces and inputs whose
-  // bounds differ from the output's; no count at all clears the setup.
-  HRESULT Setup(IDXSurface* const* inputs, uint32_t inputCount, IDXSurface* const* outputs,
-                uint32_t outputCount);
-  // Produces `clip` of the output (null: the whole output), clipped to the
-  // output's bounds. E_UNEXPECTED before a setup; S_FALSE for an empty region.
-  HRESULT Execute(const DXBounds* clip);
+  // IDXBaseObject. The generation changes with every setup, progress,
+  // quality and flags change.
+  HRESULT TW_COMCALL GetGenerationId(ULONG* id) override;
+  HRESULT TW_COMCALL IncrementGenerationId(BOOL refresh) override;
+  HRESULT TW_COMCALL GetObjectSize(ULONG* bytes) override;
+
+  // IDXTransform.
+  // Takes exactly the required inputs and one output, each an object that
+  // answers IDXSurface; no count at all clears the setup. Inputs of
+  // different sizes are presented at one common size, the largest width and
+  // height from the origin, a smaller input centred in it (rounded toward the
+  // top left), transparent black around it. Refused: other counts
+  // (E_INVALIDARG), a null array (E_POINTER), a null entry (E_INVALIDARG), an
+  // object that is no surface (E_NOINTERFACE), bounds that are not whole
+  // coordinates or a surface's own failure; a refused setup keeps the one
+  // before it.
+  HRESULT TW_COMCALL Setup(::IUnknown* const* inputs, ULONG inputCount, ::IUnknown* const* outputs,
+                           ULONG outputCount, DWORD flags) override;
+  // Produces `clip` of the common input area (null: all of it) with its
+  // top-left corner at `placement` of the output (null: where it lies),
+  // cut to the output's bounds. E_UNEXPECTED before a setup; E_INVALIDARG
+  // for records that are not whole coordinates; S_FALSE when nothing is
+  // left to produce. `requestId` is not used: the work runs on the caller's
+  // thread.
+  HRESULT TW_COMCALL Execute(const GUID* requestId, const DXBounds* clip, const DXVector* placement) override;
+  // An output point shows the same point of each input: a region of the
+  // output needs the same region of an input, and the union of input
+  // regions reaches the same region of the output.
+  HRESULT TW_COMCALL MapBoundsIn2Out(const DXBounds* inBounds, ULONG count, ULONG outIndex,
+                                     DXBounds* outBounds) override;
+  HRESULT TW_COMCALL MapBoundsOut2In(ULONG outIndex, const DXBounds* outBounds, ULONG inIndex,
+                                     DXBounds* inBounds) override;
+  // Bounds and placement are supported, and dithering, which 32-bit samples
+  // never need; blending with the output is not (E_INVALIDARG).
+  HRESULT TW_COMCALL SetMiscFlags(DWORD flags) override;
+  HRESULT TW_COMCALL GetMiscFlags(DWORD* flags) override;
+  // Every input and the output are required surfaces. S_FALSE for an index
+  // past them.
+  HRESULT TW_COMCALL GetInOutInfo(BOOL isOutput, ULONG index, DWORD* flags, GUID* ids, ULONG* idCount,
+                                  ::IUnknown** current) override;
+  // Within [0, 1], initially 0.5; kept, not used.
+  HRESULT TW_COMCALL SetQuality(float quality) override;
+  HRESULT TW_COMCALL GetQuality(float* quality) override;
+
+  // IObjectWithSite.
+  HRESULT TW_COMCALL SetSite(::IUnknown* site) override;
+  HRESULT TW_COMCALL GetSite(REFIID iid, void** site) override;
+
+  // IDXSurfacePick: picking is not offered.
+  HRESULT TW_COMCALL PointPick(const DXVector*, ULONG*, DXVector*) override { return E_NOTIMPL; }
 
   float Progress() const { return progress_; }
-  void SetProgress(float progress) { progress_ = progress; }
+  void SetProgress(float progress);
+  // The surfaces the work procedure locks (an input as presented).
   IDXSurface* InputSurface(uint32_t index) const { return index < inputCount_ ? inputs_[index] : nullptr; }
   IDXSurface* OutputSurface() const { return output_; }
 
  protected:
-  explicit DXTransformBase(uint32_t inputCount) : requiredInputs_(inputCount) {}
+  // `objectBytes` is the whole object's size, which GetObjectSize reports.
+  DXTransformBase(uint32_t inputCount, ULONG objectBytes);
   ~DXTransformBase();
+
+  // The base's face answering `iid`, or null: the class asks this after its
+  // own table and counts the reference itself.
+  void* BaseFace(REFIID iid);
 
   // The class's work procedure. `continueProcessing` may be cleared to stop.
   virtual HRESULT WorkProc(const DXWorkInfo& work, BOOL* continueProcessing) = 0;
@@ -120,11 +99,21 @@ class DXTransformBase {
   static constexpr uint32_t kMaxInputs = 2;
   void ReleaseSurfaces();
 
-  uint32_t requiredInputs_;
+  const uint32_t requiredInputs_;
+  const ULONG objectBytes_;
+  // Setup takes it exclusively, executions and readers of the surfaces
+  // share it, so surfaces never go while a work call uses them.
+  SRWLOCK lock_ = SRWLOCK_INIT;
   uint32_t inputCount_ = 0;
-  IDXSurface* inputs_[kMaxInputs] = {};
+  IDXSurface* hostInputs_[kMaxInputs] = {};  // as the host handed them
+  IDXSurface* inputs_[kMaxInputs] = {};      // as the work procedure sees them
   IDXSurface* output_ = nullptr;
+  DXBounds inputArea_{};                     // the common input area
+  ::IUnknown* site_ = nullptr;
   float progress_ = 0.0f;
+  float quality_ = 0.5f;
+  DWORD options_ = 0;
+  LONG generation_ = 0;
 };
 
 }  // namespace tw::vegas

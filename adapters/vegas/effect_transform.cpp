@@ -29,7 +29,7 @@ constexpr wchar_t kContents[] = L"Contents";
 }  // namespace
 
 EffectTransform::EffectTransform(const TransitionClass& cls, IEffectLibrary* library, ::IUnknown* outer)
-    : DXTransformBase(2),
+    : DXTransformBase(2, sizeof(EffectTransform)),
       class_(cls),
       library_(library),
       outer_(outer != nullptr ? outer : &inner_),
@@ -84,7 +84,7 @@ void* EffectTransform::Face(REFIID iid) {
   if (IsEqualIID(iid, IID_IPersistStorage)) return static_cast<IPersistStorage*>(this);
   if (IsEqualIID(iid, IID_ISpecifyPropertyPages)) return static_cast<ISpecifyPropertyPages*>(this);
   if (IsEqualIID(iid, IID_IPersistPropertyBag)) return static_cast<IPersistPropertyBag*>(this);
-  return nullptr;
+  return BaseFace(iid);
 }
 
 HRESULT EffectTransform::Inner::QueryInterface(REFIID iid, void** out) {

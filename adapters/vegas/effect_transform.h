@@ -99,7 +99,8 @@ class EffectTransform final : public DXTransformBase,
   ~EffectTransform();
   HRESULT FinalConstruct();
   void FinalRelease();
-  // The face answering `iid` in the class's order, or null.
+  // The face answering `iid` in the class's order, then the transform
+  // base's, or null.
   void* Face(REFIID iid);
   // IPlugin's description, loaded on first use.
   ITypeInfo* TypeInfo();

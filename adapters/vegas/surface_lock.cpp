@@ -44,7 +44,8 @@ HRESULT SurfaceLock::Lock(IDXSurface* surface, const DXBounds* bounds, bool prem
   if (width < 0 || height < 0) return E_INVALIDARG;
   if ((sampleFormat == DXPF_PMARGB32 && premultiplied) || (sampleFormat == DXPF_ARGB32 && !premultiplied)) {
     DXNativeTypeInfo info{};
-    if (FAILED(result = pointer_->GetNativeType(&info))) return result;
+    pointer_->GetNativeType(&info);
+    if (info.firstByte == nullptr) return E_FAIL;  // a surface that cannot be addressed after all
     pixels_ = info.firstByte;
     rowBytes_ = info.pitch;
   } else {

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "adapters/vegas/dx_transform.h"
+#include "adapters/vegas/dx_interfaces.h"
 #include "adapters/vegas/vegas_api.h"
 
 namespace tw::vegas {

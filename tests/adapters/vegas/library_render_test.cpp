@@ -104,9 +104,12 @@ std::vector<uint8_t> Picture(int32_t seed) {
   return bytes;
 }
 
-// The frame rendered through the adapter's work procedure at progress 0.25,
-// 1 s into the transition at 25 frames a second, on surfaces of `format`.
-std::vector<uint8_t> RenderThroughAdapter(DXTransformBase& object, uint32_t format) {
+constexpr float kProgress = 0.25f;
+
+// The frame rendered through `transform`, whose progress the caller set to
+// kProgress, 1 s into the transition at 25 frames a second, on surfaces of
+// `format` handed in as a host does.
+std::vector<uint8_t> RenderThroughAdapter(IDXTransform& transform, uint32_t format) {
   TestSurface output("output", kWidth, kHeight, format), input0("input0", kWidth, kHeight, format, 8),
       input1("input1", kWidth, kHeight, format, 4);
   const std::vector<uint8_t> from = Picture(1), to = Picture(2);
@@ -114,12 +117,12 @@ std::vector<uint8_t> RenderThroughAdapter(DXTransformBase& object, uint32_t form
   input1.Fill([&](int32_t x, int32_t y, int c) { return to[(static_cast<size_t>(y) * kWidth + x) * 4 + c]; });
   output.answersTiming = true;
   output.timing = FrameTimingRecord{1.0, 25.0, 10000000};
-  IDXSurface* inputs[2] = {&input0, &input1};
-  IDXSurface* outputs[1] = {&output};
-  EXPECT_EQ(object.Setup(inputs, 2, outputs, 1), S_OK);
-  object.SetProgress(0.25f);
-  EXPECT_EQ(object.Execute(nullptr), S_OK);
-  object.Setup(nullptr, 0, nullptr, 0);
+  ::IUnknown* inputs[2] = {input0.unknown(), input1.unknown()};
+  ::IUnknown* outputs[1] = {output.unknown()};
+  EXPECT_EQ(transform.Setup(inputs, 2, outputs, 1, 0), S_OK);
+  EXPECT_EQ(transform.Execute(nullptr, nullptr, nullptr), S_OK);
+  EXPECT_EQ(transform.Setup(nullptr, 0, nullptr, 0, 0), S_OK);
+  EXPECT_EQ(output.references + input0.references + input1.references, 0);
   return output.Rows();
 }
 
@@ -132,7 +135,7 @@ std::vector<uint8_t> RenderDirectly(IVideoEffect& effect, const EffectParams& pa
   const FrameDescriptor fromPicture(from.data(), kWidth, kHeight, kWidth * 4, 4, 0, 0, false);
   const FrameDescriptor toPicture(to.data(), kWidth, kHeight, kWidth * 4, 4, 0, 0, false);
   FrameDescriptor outPicture(out.data(), kWidth, kHeight, kWidth * 4, 4, 0, 0, false);
-  const TimeRecord time(1.0, 0.25, 4.0, 25.0);
+  const TimeRecord time(1.0, kProgress, 1.0 / kProgress, 25.0);
   EXPECT_TRUE(effect.Render(&host, &fromPicture, &toPicture, &outPicture, &time));
   return out;
 }
@@ -158,6 +161,7 @@ TEST_F(LibraryFixture, EveryEffectRendersThroughTheAdapterAsTheLibraryDoesDirect
     ASSERT_EQ(e.object.Get<IPersistStreamInit>(IID_IPersistStreamInit)->InitNew(), S_OK);
     const ParamRecord values = CurrentOf(e.object);
     const std::vector<uint8_t> expected = RenderDirectly(*e.effect, e.params, values);
+    e.object.SetProgress(kProgress);
     for (const uint32_t format : {DXPF_PMARGB32, DXPF_ARGB32}) {
       SCOPED_TRACE(format == DXPF_PMARGB32 ? "in place" : "converted");
       EXPECT_EQ(RenderThroughAdapter(e.object, format), expected);
@@ -174,9 +178,59 @@ TEST_F(LibraryFixture, ACreatedTransitionObjectRendersAsTheLibraryDoes) {
   ParamRecord values = EmptyRecord(0);
   object->state().GetRecord(&values);
   IVideoEffect* effect = library->CreateEffect(index);
+  object->SetProgress(kProgress);
   EXPECT_EQ(RenderThroughAdapter(*object, DXPF_PMARGB32), RenderDirectly(*effect, object->params(), values));
   effect->Release();
   object->Release();
+}
+
+template <class Face>
+Face* Query(::IUnknown* object, REFIID iid) {
+  void* face = nullptr;
+  return SUCCEEDED(object->QueryInterface(iid, &face)) ? static_cast<Face*>(face) : nullptr;
+}
+
+// Every class created through COM from the registered server, which finds
+// the real library through the product's install path: a host hands the
+// surfaces through IDXTransform, sets the progress through IDXEffect, and
+// the frame equals the library's own render.
+TEST_F(LibraryFixture, EveryClassCreatedThroughComRendersAsTheLibraryDoes) {
+  ComScope com;
+  TempFolder folder;
+  const std::wstring server = folder.Copy(kServerFile, kServerFile);
+  ASSERT_EQ(RegSvr32(server, false), 0u);
+  for (const TransitionClass& cls : kTransitionClasses) {
+    SCOPED_TRACE(::testing::Message() << std::string(cls.coclass, cls.coclass + wcslen(cls.coclass)));
+    IDXTransform* transform = nullptr;
+    ASSERT_EQ(CoCreateInstance(cls.clsid, nullptr, CLSCTX_INPROC_SERVER, kIidDXTransform,
+                               reinterpret_cast<void**>(&transform)),
+              S_OK);
+    auto* persist = Query<IPersistStreamInit>(transform, IID_IPersistStreamInit);
+    auto* access = Query<IParamAccess>(transform, kIidParamAccess);
+    auto* properties = Query<IDXEffect>(transform, kIidDXEffect);
+    ASSERT_TRUE(persist != nullptr && access != nullptr && properties != nullptr);
+    ASSERT_EQ(persist->InitNew(), S_OK);
+    ParamRecord values = EmptyRecord(0);
+    ASSERT_EQ(access->GetRecord(&values), S_OK);
+    EXPECT_EQ(properties->put_Progress(kProgress), S_OK);
+
+    IVideoEffect* effect = library->CreateEffect(cls.effectIndex);
+    ASSERT_NE(effect, nullptr);
+    EffectParams params;
+    ParamRecord presets[kPresetSlots] = {};
+    DescribeEffect(effect, kClassValueCounts[cls.effectIndex], params, presets);
+    const std::vector<uint8_t> expected = RenderDirectly(*effect, params, values);
+    for (const uint32_t format : {DXPF_PMARGB32, DXPF_ARGB32}) {
+      SCOPED_TRACE(format == DXPF_PMARGB32 ? "in place" : "converted");
+      EXPECT_EQ(RenderThroughAdapter(*transform, format), expected);
+    }
+    effect->Release();
+    properties->Release();
+    access->Release();
+    persist->Release();
+    EXPECT_EQ(transform->Release(), 0u);
+  }
+  EXPECT_EQ(RegSvr32(server, true), 0u);
 }
 
 TEST_F(LibraryFixture, TransparentDotMatrixComesBackPremultiplied) {
@@ -195,6 +249,7 @@ TEST_F(LibraryFixture, TransparentDotMatrixComesBackPremultiplied) {
     for (int c = 0; c < 3; ++c) expected[i + c] = Premultiply(expected[i + c], expected[i + 3]);
   }
   EXPECT_GT(seeThrough, 0) << "the preset leaves no transparent background";
+  e.object.SetProgress(kProgress);
   EXPECT_EQ(RenderThroughAdapter(e.object, DXPF_PMARGB32), expected);
 }
 

@@ -63,9 +63,9 @@ struct RenderFixture {
     FillOpaque(input0, 1);
     FillOpaque(input1, 101);
     output.Fill([](int32_t, int32_t, int) { return 0x33; });
-    IDXSurface* inputs[2] = {&input0, &input1};
-    IDXSurface* outputs[1] = {&output};
-    EXPECT_EQ(object.Setup(inputs, 2, outputs, 1), S_OK);
+    ::IUnknown* inputs[2] = {input0.unknown(), input1.unknown()};
+    ::IUnknown* outputs[1] = {output.unknown()};
+    EXPECT_EQ(object.Setup(inputs, 2, outputs, 1, 0), S_OK);
   }
   ~RenderFixture() {
     if (effect != nullptr) effect->Release();
@@ -104,7 +104,7 @@ TEST(VegasRender, DescribesThePicturesAndTheFrameTimeAsTheLibraryExpects) {
     SCOPED_TRACE(layout.name);
     StubLink stub;
     RenderFixture f(stub.library, layout.out, layout.in0, layout.in1);
-    ASSERT_EQ(f.object.Execute(&clip), S_OK);
+    ASSERT_EQ(f.object.Execute(nullptr, &clip, nullptr), S_OK);
     ASSERT_EQ(stub.state->renderCount, 1);
     const StubRender& render = stub.state->renders[0];
     EXPECT_EQ(render.effectIndex, kEffectDotMatrix);
@@ -163,7 +163,7 @@ TEST(VegasRender, DescribesThePicturesAndTheFrameTimeAsTheLibraryExpects) {
     f.output.timing = FrameTimingRecord{1.0, 25.0, 20000000};
     f.input0.answersTiming = f.input1.answersTiming = true;  // not read
     f.object.SetProgress(time.progress);
-    ASSERT_EQ(f.object.Execute(nullptr), S_OK);
+    ASSERT_EQ(f.object.Execute(nullptr, nullptr, nullptr), S_OK);
     const TimeRecord& record = stub.state->renders[0].time;
     EXPECT_EQ(record.size, 56);
     EXPECT_EQ(record.flags, 0x1Fu);
@@ -182,7 +182,7 @@ TEST(VegasRender, TheLibraryReadsTheFramesValuesOfItsOwnKinds) {
   ParamRecord record = EmptyRecord(kStubN);
   for (int32_t i = 0; i < kStubN; ++i) record.values[i].choice = 40 + i;
   f.object.Get<IParamAccess>(kIidParamAccess)->PutRecord(&record);
-  ASSERT_EQ(f.object.Execute(nullptr), S_OK);
+  ASSERT_EQ(f.object.Execute(nullptr, nullptr, nullptr), S_OK);
   const StubRender& render = stub.state->renders[0];
   for (int32_t i = 0; i < kStubN; ++i) {
     EXPECT_TRUE(render.paramRead[i]) << i;
@@ -227,7 +227,7 @@ TEST(VegasRender, PreviewBypassCutsToEitherInputByItsOwnRows) {
     StubLink stub;
     RenderFixture f(stub.library, kPlain, kPadded, kStraight);
     f.object.SetProgress(cut.progress);
-    ASSERT_EQ(f.object.Execute(nullptr), S_OK);
+    ASSERT_EQ(f.object.Execute(nullptr, nullptr, nullptr), S_OK);
     EXPECT_EQ(f.output.Rows(), (cut.incoming ? f.input1 : f.input0).Rows());
     EXPECT_EQ(stub.state->renderCount, 0);
   }
@@ -261,8 +261,18 @@ TEST(VegasRender, AFailedLockReleasesTheLocksAlreadyTaken) {
     for (TestSurface* surface : {&f.output, &f.input0, &f.input1}) {
       if (surface->name == failure.surface) surface->lockResult = kRefused;
     }
-    EXPECT_EQ(f.object.Execute(nullptr), kRefused);
+    EXPECT_EQ(f.object.Execute(nullptr, nullptr, nullptr), kRefused);
     EXPECT_EQ(f.log, failure.log);
+    EXPECT_EQ(f.output.pointersAlive + f.input0.pointersAlive + f.input1.pointersAlive, 0);
+    EXPECT_EQ(stub.state->renderCount, 0);
+  }
+
+  // A surface that claims its samples in place and gives no address for them.
+  {
+    StubLink stub;
+    RenderFixture f(stub.library);
+    f.input1.addressable = false;
+    EXPECT_EQ(f.object.Execute(nullptr, nullptr, nullptr), E_FAIL);
     EXPECT_EQ(f.output.pointersAlive + f.input0.pointersAlive + f.input1.pointersAlive, 0);
     EXPECT_EQ(stub.state->renderCount, 0);
   }
@@ -298,7 +308,7 @@ TEST(VegasRender, ARenderThatCannotRunShowsThePlainInputAndFails) {
       stub.state->failRender = c.failRender;
       RenderFixture f(c.library ? stub.library : nullptr, kStraight, kPlain, kPlain, c.effect);
       f.object.SetProgress(progress);
-      EXPECT_EQ(f.object.Execute(nullptr), E_FAIL);
+      EXPECT_EQ(f.object.Execute(nullptr, nullptr, nullptr), E_FAIL);
       EXPECT_EQ(f.output.Rows(), (progress > 0.5f ? f.input1 : f.input0).Rows());
       EXPECT_EQ(f.output.packs, 1);
     }

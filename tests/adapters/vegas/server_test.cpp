@@ -22,8 +22,6 @@
 namespace tw::testing {
 namespace {
 
-constexpr wchar_t kServerFile[] = L"TintwellVegasHost.dll";
-
 // The classes as the server registers them, by effect index: transition
 // class, page class, friendly name, the transition's "TypeLib" value and its
 // record size.
@@ -181,39 +179,6 @@ void SetKey(const std::wstring& path, const std::wstring& data) {
             ERROR_SUCCESS);
 }
 
-// regsvr32's exit code for the server at `path`.
-DWORD RegSvr32(const std::wstring& path, bool unregister) {
-  std::wstring command = std::wstring(L"regsvr32.exe /s ") + (unregister ? L"/u " : L"") + L"\"" + path + L"\"";
-  STARTUPINFOW startup{};
-  startup.cb = sizeof(startup);
-  PROCESS_INFORMATION process{};
-  if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process)) {
-    return ~0u;
-  }
-  WaitForSingleObject(process.hProcess, INFINITE);
-  DWORD code = ~0u;
-  GetExitCodeProcess(process.hProcess, &code);
-  CloseHandle(process.hThread);
-  CloseHandle(process.hProcess);
-  return code;
-}
-
-CLSID ClassId(const wchar_t* text) {
-  CLSID id{};
-  CLSIDFromString(text, &id);
-  return id;
-}
-
-// COM on this thread for the test.
-struct ComScope {
-  ComScope() : result(CoInitializeEx(nullptr, COINIT_MULTITHREADED)) {}
-  ~ComScope() {
-    CoFreeUnusedLibrariesEx(0, 0);
-    if (SUCCEEDED(result)) CoUninitialize();
-  }
-  HRESULT result;
-};
-
 TEST(VegasServer, RegistersItsClassesAndUnregistersOnlyItsOwnKeys) {
   TempFolder folder;
   const std::wstring server = folder.Copy(kServerFile, kServerFile);
@@ -309,6 +274,11 @@ constexpr IID kAnswered[] = {
     {0x0000010A, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}},  // IPersistStorage
     {0xB196B28B, 0xBAB4, 0x101A, {0xB6, 0x9C, 0x00, 0xAA, 0x00, 0x34, 0x1D, 0x07}},  // ISpecifyPropertyPages
     {0x37D84F60, 0x42CB, 0x11CE, {0x81, 0x35, 0x00, 0xAA, 0x00, 0x4B, 0xB8, 0x51}},  // IPersistPropertyBag
+    // The transform base's, after the class's own.
+    {0x30A5FB78, 0xE11F, 0x11D1, {0x90, 0x64, 0x00, 0xC0, 0x4F, 0xD9, 0x18, 0x9D}},  // IDXTransform
+    {0x17B59B2B, 0x9CC8, 0x11D1, {0x90, 0x53, 0x00, 0xC0, 0x4F, 0xD9, 0x18, 0x9D}},  // IDXBaseObject
+    {0xFC4801A3, 0x2BA9, 0x11CF, {0xA2, 0x29, 0x00, 0xAA, 0x00, 0x3D, 0x73, 0x52}},  // IObjectWithSite
+    {0x30A5FB79, 0xE11F, 0x11D1, {0x90, 0x64, 0x00, 0xC0, 0x4F, 0xD9, 0x18, 0x9D}},  // IDXSurfacePick
 };
 // Neither the IVideoHost face nor an allocator is answered.
 const IID kRefused[] = {AsIid(kIidIVideoHost), AsIid(kIidIMemoryAllocator)};

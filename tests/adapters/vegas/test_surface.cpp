@@ -45,11 +45,23 @@ class TestSamplePointer final : public IDXARGBReadWritePtr {
     }
     return static_cast<ULONG>(left);
   }
-  HRESULT TW_COMCALL GetNativeType(DXNativeTypeInfo* info) override {
-    info->firstByte = surface_.Pixel(region_.u[0].from, region_.u[1].from);
+  HRESULT TW_COMCALL GetSurface(REFIID iid, void** surface) override { return surface_.QueryInterface(iid, surface); }
+  uint32_t TW_COMCALL GetNativeType(DXNativeTypeInfo* info) override {
+    info->firstByte = info->currentData =
+        surface_.addressable ? surface_.Pixel(region_.u[0].from, region_.u[1].from) : nullptr;
     info->pitch = surface_.pitch_;
-    return S_OK;
+    info->colorKey = 0;
+    return surface_.sampleFormat_;
   }
+  // The cursor operations: not used by the transitions.
+  void TW_COMCALL Move(LONG) override {}
+  void TW_COMCALL MoveToRow(ULONG) override {}
+  void TW_COMCALL MoveToXY(ULONG, ULONG) override {}
+  ULONG TW_COMCALL MoveAndGetRunInfo(ULONG, const void**) override { return 0; }
+  void* TW_COMCALL Unpack(void*, ULONG, BOOL) override { return nullptr; }
+  void* TW_COMCALL UnpackPremult(void*, ULONG, BOOL) override { return nullptr; }
+  void TW_COMCALL PackAndMove(const void*, ULONG) override {}
+  void TW_COMCALL PackPremultAndMove(const void*, ULONG) override {}
   void TW_COMCALL UnpackRect(const DXPackedRectDesc* desc) override {
     ++surface_.unpacks;
     Move(*desc, false);
@@ -111,7 +123,8 @@ void TestSurface::Note(const std::string& event) {
 }
 
 HRESULT TestSurface::QueryInterface(REFIID iid, void** out) {
-  if (IsEqualIID(iid, IID_IUnknown)) {
+  if (IsEqualIID(iid, IID_IUnknown) ||
+      (answersSurface && (IsEqualIID(iid, kIidDXSurface) || IsEqualIID(iid, kIidDXBaseObject)))) {
     *out = static_cast<IDXSurface*>(this);
   } else if (answersTiming && IsEqualIID(iid, kIidFrameTiming)) {
     *out = static_cast<IFrameTiming*>(this);
@@ -120,6 +133,11 @@ HRESULT TestSurface::QueryInterface(REFIID iid, void** out) {
     return E_NOINTERFACE;
   }
   AddRef();
+  return S_OK;
+}
+
+HRESULT TestSurface::GetGenerationId(ULONG* id) {
+  *id = 1;
   return S_OK;
 }
 
@@ -134,8 +152,7 @@ HRESULT TestSurface::GetPixelFormat(GUID* format, uint32_t* sampleFormat) {
   return S_OK;
 }
 
-HRESULT TestSurface::LockSurface(const DXBounds* bounds, uint32_t, uint32_t flags, REFIID iid, void** pointer,
-                                 uint32_t*) {
+HRESULT TestSurface::LockSurface(const DXBounds* bounds, ULONG, DWORD flags, REFIID iid, void** pointer, ULONG*) {
   lastLockFlags = flags;
   lastLockIid = iid;
   *pointer = nullptr;

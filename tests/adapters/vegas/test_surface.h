@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "adapters/vegas/dx_transform.h"
+#include "adapters/vegas/dx_interfaces.h"
 #include "adapters/vegas/vegas_api.h"
 
 namespace tw::testing {
@@ -31,16 +31,24 @@ class TestSurface final : public vegas::IDXSurface, public vegas::IFrameTiming {
   TestSurface(const TestSurface&) = delete;
   TestSurface& operator=(const TestSurface&) = delete;
 
+  // Answers IDXSurface (and IDXBaseObject) unless `answersSurface` is off.
   HRESULT TW_COMCALL QueryInterface(REFIID iid, void** out) override;
   ULONG TW_COMCALL AddRef() override { return static_cast<ULONG>(++references); }
   ULONG TW_COMCALL Release() override { return static_cast<ULONG>(--references); }
-  HRESULT TW_COMCALL GetBounds(DXBounds* bounds) override;
+  HRESULT TW_COMCALL GetGenerationId(ULONG* id) override;
+  HRESULT TW_COMCALL IncrementGenerationId(BOOL) override { return E_NOTIMPL; }
+  HRESULT TW_COMCALL GetObjectSize(ULONG*) override { return E_NOTIMPL; }
   HRESULT TW_COMCALL GetPixelFormat(GUID* format, uint32_t* sampleFormat) override;
-  HRESULT TW_COMCALL LockSurface(const DXBounds* bounds, uint32_t timeout, uint32_t flags, REFIID iid,
-                                 void** pointer, uint32_t* generationId) override;
+  HRESULT TW_COMCALL GetBounds(DXBounds* bounds) override;
+  HRESULT TW_COMCALL GetStatusFlags(DWORD*) override { return E_NOTIMPL; }
+  HRESULT TW_COMCALL SetStatusFlags(DWORD) override { return E_NOTIMPL; }
+  HRESULT TW_COMCALL LockSurface(const DXBounds* bounds, ULONG timeout, DWORD flags, REFIID iid, void** pointer,
+                                 ULONG* generationId) override;
   // IFrameTiming, answered when `answersTiming`.
   HRESULT TW_COMCALL GetInfo(void* out, uint32_t size) override;
 
+  // The surface as the objects a host hands to IDXTransform::Setup.
+  ::IUnknown* unknown() { return static_cast<vegas::IDXSurface*>(this); }
   // Pixel (x, y) of the picture in memory (4 bytes).
   uint8_t* Pixel(int32_t x, int32_t y);
   int32_t pitch() const { return pitch_; }
@@ -63,10 +71,12 @@ class TestSurface final : public vegas::IDXSurface, public vegas::IFrameTiming {
   const std::string name;
   int32_t references = 0;
   HRESULT lockResult = S_OK;       // a failure here refuses the lock
+  bool answersSurface = true;
+  bool addressable = true;         // off: the native view gives no address
   bool answersTiming = false;
   vegas::FrameTimingRecord timing{};
   int32_t pointersAlive = 0;       // sample pointers not yet released
-  uint32_t lastLockFlags = 0xFFFFFFFF;
+  DWORD lastLockFlags = 0xFFFFFFFF;
   IID lastLockIid{};
   int32_t packs = 0, unpacks = 0;
 

@@ -9,9 +9,9 @@ using namespace vegas;
 
 TestTransition::TestTransition(const EffectParams& params, int32_t bound, const ParamRecord* presets,
                                int32_t presetCount, IEffectLibrary* library, int32_t effectIndex)
-    : DXTransformBase(2),
-      state(this, params, bound, presets, &kTestClassId),
-      host(this, params, state),
+    : DXTransformBase(2, sizeof(TestTransition)),
+      state(unknown(), params, bound, presets, &kTestClassId),
+      host(unknown(), params, state),
       library(library),
       effectIndex(effectIndex) {
   state.SetPresetCount(presetCount);
@@ -19,7 +19,8 @@ TestTransition::TestTransition(const EffectParams& params, int32_t bound, const 
 }
 
 HRESULT TestTransition::QueryInterface(REFIID iid, void** out) {
-  void* face = IsEqualIID(iid, IID_IUnknown) ? static_cast<::IUnknown*>(this) : state.Face(iid);
+  void* face = IsEqualIID(iid, IID_IUnknown) ? unknown() : state.Face(iid);
+  if (face == nullptr) face = BaseFace(iid);
   *out = face;
   if (face == nullptr) return E_NOINTERFACE;
   AddRef();
@@ -130,6 +131,28 @@ IID AsIid(const Guid& guid) {
   IID iid;
   std::memcpy(&iid, &guid, sizeof(iid));
   return iid;
+}
+
+DWORD RegSvr32(const std::wstring& path, bool unregister) {
+  std::wstring command = std::wstring(L"regsvr32.exe /s ") + (unregister ? L"/u " : L"") + L"\"" + path + L"\"";
+  STARTUPINFOW startup{};
+  startup.cb = sizeof(startup);
+  PROCESS_INFORMATION process{};
+  if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process)) {
+    return ~0u;
+  }
+  WaitForSingleObject(process.hProcess, INFINITE);
+  DWORD code = ~0u;
+  GetExitCodeProcess(process.hProcess, &code);
+  CloseHandle(process.hThread);
+  CloseHandle(process.hProcess);
+  return code;
+}
+
+CLSID ClassId(const wchar_t* text) {
+  CLSID id{};
+  CLSIDFromString(text, &id);
+  return id;
 }
 
 }  // namespace tw::testing

@@ -19,7 +19,7 @@ namespace tw::testing {
 
 inline constexpr CLSID kTestClassId = {0x1B6D2F41, 0x0C4E, 0x4B8A, {0x9E, 0x51, 0x77, 0x2D, 0x16, 0xA0, 0x3C, 0x58}};
 
-class TestTransition final : public ::IUnknown, public vegas::DXTransformBase {
+class TestTransition final : public vegas::DXTransformBase {
  public:
   // `params` and `presets` outlive the object.
   TestTransition(const vegas::EffectParams& params, int32_t bound, const vegas::ParamRecord* presets,
@@ -28,6 +28,9 @@ class TestTransition final : public ::IUnknown, public vegas::DXTransformBase {
   HRESULT TW_COMCALL QueryInterface(REFIID iid, void** out) override;
   ULONG TW_COMCALL AddRef() override { return static_cast<ULONG>(++references); }
   ULONG TW_COMCALL Release() override { return static_cast<ULONG>(--references); }
+
+  // The object's own IUnknown.
+  ::IUnknown* unknown() { return static_cast<vegas::IDXTransform*>(this); }
 
   // A face through QueryInterface, with the reference it took given back
   // (the object lives on the test's stack).
@@ -147,5 +150,23 @@ struct Outer final : public ::IUnknown {
 
 // A library identifier as the system's IID.
 IID AsIid(const Guid& guid);
+
+// The COM server as the build leaves it beside the tests.
+inline constexpr wchar_t kServerFile[] = L"TintwellVegasHost.dll";
+
+// regsvr32's exit code for the server at `path`.
+DWORD RegSvr32(const std::wstring& path, bool unregister);
+
+CLSID ClassId(const wchar_t* text);
+
+// COM on this thread for the test.
+struct ComScope {
+  ComScope() : result(CoInitializeEx(nullptr, COINIT_MULTITHREADED)) {}
+  ~ComScope() {
+    CoFreeUnusedLibrariesEx(0, 0);
+    if (SUCCEEDED(result)) CoUninitialize();
+  }
+  HRESULT result;
+};
 
 }  // namespace tw::testing
