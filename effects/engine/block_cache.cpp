@@ -262,6 +262,12 @@ void CacheOrFreeImage(void* pixels) {
   if (pixels && !GiveBackImage(pixels)) prim::ImageFree(pixels);
 }
 
+void* TakeWorkBlock(int32_t bytes) {
+  return CachedOrNewImage(bytes, 1, [bytes] { return prim::AlignedMalloc(bytes); });
+}
+
+void GiveWorkBlock(void* block) { CacheOrFreeImage(block); }
+
 void* TakeCachedBlock(size_t bytes) {
   if (bytes < kSmallestCachedBlock) return nullptr;
   Evicted evicted;

@@ -48,6 +48,14 @@ auto CachedOrNewImage(int32_t rowBytes, int32_t height, Allocate allocate) -> de
 // Gives an image back to the cache, or to the heap when it is not the cache's.
 void CacheOrFreeImage(void* pixels);
 
+// The primitives' own work memory (prim::WorkMemoryHooks, which the
+// library's start points here): aligned blocks that a primitive takes and
+// gives back within one call, kept as images of one row. Without it, the
+// median's rows and histograms and the dilation's state would be fresh
+// pages at every call.
+void* TakeWorkBlock(int32_t bytes);
+void GiveWorkBlock(void* block);
+
 // The same for raw blocks of the C heap, by byte count.
 void* TakeCachedBlock(size_t bytes);
 void CacheNewBlock(void* block, size_t bytes);

@@ -1,6 +1,8 @@
 #include "effects/engine/primitives_start.h"
 
+#include "effects/engine/block_cache.h"
 #include "primitives/core/cpu.h"
+#include "primitives/core/memory.h"
 
 namespace tw {
 namespace {
@@ -25,6 +27,7 @@ void StartImagePrimitives(BuildChooser choose) {
     prim::InitImagePrimitives();
   }
   prim::WaterfallFailureNotifier = show;
+  prim::WorkMemoryHooks = {TakeWorkBlock, GiveWorkBlock};
 }
 
 void ShowHeldPrimitivesFailure() {

@@ -9,7 +9,8 @@ namespace tw {
 using BuildChooser = void (*)();
 
 // Chooses the builds (the primitives' own choice unless a test passes one),
-// keeping any failure notice instead of showing it.
+// keeping any failure notice instead of showing it, and gives the
+// primitives their work memory from the block cache.
 void StartImagePrimitives(BuildChooser choose = nullptr);
 
 // Shows a notice held back by StartImagePrimitives, once per process.

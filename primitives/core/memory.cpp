@@ -105,6 +105,17 @@ uint16_t* AlignedMallocWords(int32_t count) {
   return static_cast<uint16_t*>(AllocAligned(count, 2));
 }
 
+WorkMemoryHookTable WorkMemoryHooks = {[](int32_t bytes) { return AlignedMalloc(bytes); },
+                                       [](void* block) { AlignedFree(block); }};
+
+void* TakeWorkMemory(int64_t bytes) {
+  return bytes >= 1 && bytes <= kMaxAllocationBytes ? WorkMemoryHooks.take(static_cast<int32_t>(bytes)) : nullptr;
+}
+
+void GiveWorkMemory(void* block) {
+  if (block) WorkMemoryHooks.give(block);
+}
+
 void ZeroBytes(void* data, int32_t length) {
   if (length < 1) return;
   std::memset(data, 0, static_cast<size_t>(length));

@@ -36,6 +36,19 @@ PRIM_FORWARDED_RET(void, AlignedFree, (void* block));
 // rows padded to a multiple of 32 bytes.
 int64_t ImageRowStep(int32_t width, int32_t bytesPerPixel);
 
+// Work memory that a primitive takes for itself and gives back before it
+// returns (a morphology state: at its free): aligned as AlignedMalloc's,
+// null for counts below 1 or beyond kMaxAllocationBytes, or when refused.
+// It comes from AlignedMalloc unless a library that keeps freed blocks for
+// later calls installs its own pair, before any primitive runs.
+struct WorkMemoryHookTable {
+  void* (*take)(int32_t bytes);
+  void (*give)(void* block);
+};
+extern WorkMemoryHookTable WorkMemoryHooks;
+void* TakeWorkMemory(int64_t bytes);
+void GiveWorkMemory(void* block);
+
 // Image buffers: rows padded to a multiple of 32 bytes; the step is written to
 // *step (0 for a bad size, nothing for a null step pointer).
 PRIM_DISPATCHED_RET(uint8_t*, ImageMalloc_8u_C1, (int32_t width, int32_t height, int32_t* step));

@@ -538,12 +538,12 @@ Status Float8u(const uint8_t* src, int32_t srcStep, uint8_t* dst, int32_t dstSte
   const float bound = ScreenBound(kernel, int64_t{kernelSize.width} * kernelSize.height);
   if (groups.Build(kernel, g)) {
     const int64_t words = groups.Digits() ? groups.WorkWords(g) : 0;
-    uint16_t* work = words > 0 && words <= INT32_MAX ? AlignedMallocWords(static_cast<int32_t>(words)) : nullptr;
+    auto* work = static_cast<uint16_t*>(words > 0 && words <= INT32_MAX / 2 ? TakeWorkMemory(2 * words) : nullptr);
     if (work)
       groups.ConvolveDigits(WindowOrigin(src, g, anchor), dst, g, work);
     else
       groups.Convolve(WindowOrigin(src, g, anchor), dst, g);
-    AlignedFree(work);
+    GiveWorkMemory(work);
   } else if (bound > 0)
     ConvolveScreened(WindowOrigin(src, g, anchor), dst, g, kernel, bound);
   else

@@ -379,7 +379,7 @@ class StripMedian {
 template <class Count, class Tally, int kChannels, class Rows>
 Status FilterStrips(Rows& rows, uint8_t* dst, ptrdiff_t dstStep, ImageSize roi, ImageSize mask,
                     int64_t bytes) {
-  Tally* memory = static_cast<Tally*>(AlignedMalloc(static_cast<int32_t>(bytes)));
+  Tally* memory = static_cast<Tally*>(TakeWorkMemory(bytes));
   if (!memory) return StatusNoMemory;
   StripMedian<Count, Tally, kChannels> median(memory, mask);
   for (int32_t x = 0; x < roi.width; x += kStripWidth) {
@@ -390,7 +390,7 @@ Status FilterStrips(Rows& rows, uint8_t* dst, ptrdiff_t dstStep, ImageSize roi, 
       median.Run(rows, c, dst + x * 4 + c, dstStep, width, roi.height);
     }
   }
-  AlignedFree(memory);
+  GiveWorkMemory(memory);
   return StatusOk;
 }
 

@@ -8,9 +8,7 @@
 namespace prim::filter_detail {
 namespace {
 
-uint8_t* Allocate(int64_t bytes) {
-  return bytes <= kMaxAllocationBytes ? static_cast<uint8_t*>(AlignedMalloc(static_cast<int32_t>(bytes))) : nullptr;
-}
+uint8_t* Allocate(int64_t bytes) { return static_cast<uint8_t*>(TakeWorkMemory(bytes)); }
 
 }  // namespace
 
@@ -32,9 +30,9 @@ ReplicatedRows::ReplicatedRows(const uint8_t* src, ptrdiff_t srcStep, ImageSize 
 }
 
 ReplicatedRows::~ReplicatedRows() {
-  AlignedFree(ring_);
-  AlignedFree(band_);
-  AlignedFree(pending_);
+  GiveWorkMemory(ring_);
+  GiveWorkMemory(band_);
+  GiveWorkMemory(pending_);
 }
 
 void ReplicatedRows::StartStrip(int32_t x, int32_t width) {

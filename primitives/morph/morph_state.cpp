@@ -193,7 +193,7 @@ Status MorphStateBuild(int32_t typeCode, int32_t channels, int32_t roiWidth, con
   const int64_t total = workAt + workBytes;
 
   if (!state) return finish(StatusNullPointer);
-  auto* s = static_cast<MorphState*>(AllocateBytes(total));
+  auto* s = static_cast<MorphState*>(TakeWorkMemory(total));
   if (!s) return finish(StatusNoMemory);
 
   *s = MorphState{};
@@ -254,7 +254,7 @@ Status MorphStateInit_32f_C4(int32_t roiWidth, const uint8_t* mask, ImageSize ma
 
 Status MorphStateFree(MorphState* state) {
   if (!state) return StatusNullPointer;
-  AlignedFree(state);
+  GiveWorkMemory(state);
   return StatusOk;
 }
 

@@ -26,6 +26,10 @@ void BM_DefaultRender(benchmark::State& state) {
   tw::IVideoEffect* effect = tw::NewEffect(static_cast<int32_t>(state.range(0)));
   tw::testing::FakeVideoHost host(tw::testing::DefaultParams(effect));
   const tw::TimeRecord time = tw::testing::TimeAt(0.5);
+  // The first frame of an effect takes its work blocks from the heap (fresh
+  // pages, tables built once): a benchmark as long as the minimum time would
+  // otherwise time that frame alone. The frames after it are measured.
+  effect->Render(&host, &from.descriptor, &to.descriptor, &out.descriptor, &time);
   for (auto _ : state) {
     benchmark::DoNotOptimize(effect->Render(&host, &from.descriptor, &to.descriptor, &out.descriptor, &time));
     host.paramCalls.clear();

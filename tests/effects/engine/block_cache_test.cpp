@@ -11,6 +11,9 @@
 
 #include "effects/engine/live_objects.h"
 #include "effects/engine/memory_allocator.h"
+#include "effects/engine/primitives_start.h"
+#include "effects/engine/routines/border_convolve_dilate.h"
+#include "effects/engine/routines/median_sharpen.h"
 #include "primitives/core/memory.h"
 #include "tests/effects/support/fake_host.h"
 
@@ -174,6 +177,40 @@ TEST_F(BlockCache, TheLastLibraryObjectTakesTheCacheWithIt) {
   EXPECT_EQ(BlockCacheBytes(), 0u);
   EXPECT_TRUE(CountingHeap::out.empty());
   prim::MemoryHooks = saved;
+}
+
+// The primitives' work memory (the median's rows and column histograms, the
+// dilation's state) once the library has started them: what the first call
+// took serves the second, no block is lost, and emptying the cache frees it.
+TEST_F(BlockCache, ThePrimitivesWorkMemoryServesTheirNextCall) {
+  const prim::MemoryHookTable savedHeap = prim::MemoryHooks;
+  const prim::WorkMemoryHookTable savedWork = prim::WorkMemoryHooks;
+  prim::MemoryHooks.allocate = CountingHeap::Allocate;
+  prim::MemoryHooks.release = CountingHeap::Release;
+  StartImagePrimitives();
+  const struct {
+    const char* name;
+    bool (*filter)(ImageBuffer*);
+  } calls[] = {
+      {"median", [](ImageBuffer* image) { return MedianFilter(image, image, 18, 18); }},
+      {"dilation", [](ImageBuffer* image) { return DilateEllipse(image, image, 41, 41); }},
+  };
+  for (const auto& call : calls) {
+    ImageBuffer image;
+    ASSERT_TRUE(image.Allocate(1920, 40, 4, nullptr, kFormatBgra8, false));
+    std::memset(image.data, 0x5A, static_cast<size_t>(image.rowBytes) * image.height);
+    ASSERT_TRUE(call.filter(&image)) << call.name;
+    EXPECT_GT(BlockCacheBytes(), 0u) << call.name;
+    const std::set<void*> heapAfterFirst = CountingHeap::out;
+    ASSERT_TRUE(call.filter(&image)) << call.name;
+    EXPECT_EQ(CountingHeap::out, heapAfterFirst) << call.name;
+    image.Release();
+    EmptyBlockCache();
+    EXPECT_EQ(BlockCacheBytes(), 0u) << call.name;
+    EXPECT_TRUE(CountingHeap::out.empty()) << call.name;
+  }
+  prim::WorkMemoryHooks = savedWork;
+  prim::MemoryHooks = savedHeap;
 }
 
 TEST_F(BlockCache, HoldsWhatTheLastFewRendersNeededAndNeverMoreThanTheLimit) {
