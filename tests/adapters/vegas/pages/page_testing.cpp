@@ -102,6 +102,12 @@ PageHost::PageHost(int32_t effectIndex, const CLibLinkBase* link, int x, int y) 
   if (SUCCEEDED(vegas::EffectTransform::Create(cls, library, nullptr, IID_IUnknown,
                                                reinterpret_cast<void**>(&transition_)))) {
     transition_->QueryInterface(vegas::kIidParamAccess, reinterpret_cast<void**>(&access_));
+    // As a host starts a new transition: its values become the first preset's.
+    IPersistStreamInit* persist = nullptr;
+    if (SUCCEEDED(transition_->QueryInterface(IID_IPersistStreamInit, reinterpret_cast<void**>(&persist)))) {
+      persist->InitNew();
+      persist->Release();
+    }
   }
   const vegas::PageServer server = {GetModuleHandleW(nullptr), link};
   if (SUCCEEDED(vegas::EffectPropertyPage::Create(cls, server, nullptr, IID_IPropertyPage,

@@ -40,10 +40,16 @@ bool SameRecord(const ParamRecord& a, const ParamRecord& b) {
   return a.count == b.count && std::memcmp(&a, &b, vegas::RecordBytes(a.count)) == 0;
 }
 
-// The object's dirty flag: S_OK dirty, S_FALSE clean.
-HRESULT ObjectDirty(::IUnknown* object) {
+// The object's dirty flag: S_OK dirty, S_FALSE clean; saving first clears it.
+HRESULT ObjectDirty(::IUnknown* object, bool save = false) {
   IPersistStreamInit* persist = nullptr;
   if (FAILED(object->QueryInterface(IID_IPersistStreamInit, reinterpret_cast<void**>(&persist)))) return E_FAIL;
+  if (save) {
+    IStream* stream = nullptr;
+    CreateStreamOnHGlobal(nullptr, TRUE, &stream);
+    persist->Save(stream, TRUE);
+    stream->Release();
+  }
   const HRESULT dirty = persist->IsDirty();
   persist->Release();
   return dirty;
@@ -75,6 +81,20 @@ std::string ShownValue(float value, const ParamDescriptor& d) {
   char text[64];
   vegas::FormatValue(ClampUnit(value), d.minimum, d.maximum, d.decimals, text);
   return text;
+}
+
+// The sliders' texts, choices and check boxes show the record's values.
+void ExpectControlsShow(HWND page, vegas::PageBuilder& builder, const ParamRecord& record) {
+  for (int32_t i = 0; i < builder.SlotCount(); ++i) {
+    const vegas::ControlSlot& slot = builder.Slot(i);
+    if (slot.kind == kParamSlider) {
+      EXPECT_EQ(TextOf(GetDlgItem(page, slot.firstId + 1)), ShownValue(record.values[i].slider, slot.descriptor)) << i;
+    } else if (slot.kind == kParamChoice) {
+      EXPECT_EQ(SendMessageA(GetDlgItem(page, slot.firstId), CB_GETCURSEL, 0, 0), record.values[i].choice) << i;
+    } else if (slot.kind == kParamCheckBox) {
+      EXPECT_EQ(slot.controls.checkBox.checkBox->IsChecked(), record.values[i].checked != 0) << i;
+    }
+  }
 }
 
 TEST(VegasPropertyPage, EveryPageReportsItsTitleStringsAndTemplateSize) {
@@ -152,14 +172,20 @@ TEST(VegasPropertyPage, EveryPageShowsAndEditsItsTransition) {
     }
     for (int32_t id : {1990, 1991, 1992}) EXPECT_EQ(ClassOf(GetDlgItem(page, id)), "Veltrane BitButton") << id;
     EXPECT_EQ(ClassOf(GetDlgItem(page, 1994)), "Veltrane Title");
-    EXPECT_TRUE(SameRecord(host.object().record(), host.ObjectRecord()));
+    // The controls show the object's values, the first preset's.
+    const ParamRecord shown = host.ObjectRecord();
+    EXPECT_TRUE(SameRecord(host.object().record(), shown));
+    ParamValue first = {};
+    ASSERT_TRUE(effect->GetPresetValue(0, 1, &first));
+    EXPECT_EQ(std::memcmp(&shown.values[1], &first, sizeof(first)), 0);
+    ExpectControlsShow(page, builder, shown);
     EXPECT_EQ(host.page()->IsPageDirty(), S_FALSE);
 
     // A knob turned by the pointer: its value goes to the object at once.
     const int32_t knobSlot = FirstSlot(builder, kParamSlider);
     ASSERT_GE(knobSlot, 0);
     HWND knob = GetDlgItem(page, builder.Slot(knobSlot).firstId);
-    EXPECT_EQ(ObjectDirty(host.transition()), S_FALSE);
+    EXPECT_EQ(ObjectDirty(host.transition(), true), S_FALSE);
     const float before = host.ObjectRecord().values[knobSlot].slider;
     TurnKnob(knob, before);
     const ParamRecord turned = host.ObjectRecord();
@@ -179,20 +205,14 @@ TEST(VegasPropertyPage, EveryPageShowsAndEditsItsTransition) {
     int32_t presetCount = 0;
     presets->GetPresetCount(&presetCount);
     ASSERT_GE(presetCount, 4);
+    const ParamRecord chosenBefore = host.ObjectRecord();
     ASSERT_EQ(presets->SelectPreset(3), S_OK);
     presets->Release();
     Pump(0);
     const ParamRecord selected = host.ObjectRecord();
     EXPECT_TRUE(SameRecord(host.object().record(), selected));
-    for (int32_t i = 0; i < n; ++i) {
-      const vegas::ControlSlot& slot = builder.Slot(i);
-      if (slot.kind == kParamSlider) {
-        EXPECT_EQ(TextOf(GetDlgItem(page, slot.firstId + 1)), ShownValue(selected.values[i].slider, slot.descriptor))
-            << i;
-      } else if (slot.kind == kParamChoice) {
-        EXPECT_EQ(SendMessageA(GetDlgItem(page, slot.firstId), CB_GETCURSEL, 0, 0), selected.values[i].choice) << i;
-      }
-    }
+    EXPECT_FALSE(SameRecord(selected, chosenBefore));
+    ExpectControlsShow(page, builder, selected);
 
     // Built-in preset 1 from the presets menu, in one Apply.
     host.object().OnHeaderCommand(vegas::kHeaderCommandPreset, 1);
