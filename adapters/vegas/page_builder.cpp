@@ -18,7 +18,7 @@ namespace {
 
 constexpr DWORD kChildStyle = WS_CHILD | WS_VISIBLE;
 constexpr DWORD kComboStyle = WS_CHILD | WS_VISIBLE | WS_TABSTOP | CBS_DROPDOWNLIST;  // 0x50010003
-constexpr DWORD kGroupBoxStyle = WS_CHILD | WS_VISIBLE | BS_GROUPBOX;                   // 0x50000007
+constexpr DWORD kGroupBoxStyle = WS_CHILD | WS_VISIBLE | BS_GROUPBOX;                 // 0x50000007
 constexpr int32_t kKnobFrames = 45;
 constexpr int32_t kHeaderButtonWidth = 28;
 
@@ -77,13 +77,10 @@ int32_t PageBuilder::Layout() {
   return 0;
 }
 
-HWND PageBuilder::CreateChild(const char* className, const char* text, DWORD style, DWORD exStyle, int32_t id,
-                              int x, int y, int width, int height, HFONT font) {
-  // The self-drawn classes belong to the module that registered them.
-  const bool own = std::strncmp(className, "Veltrane", 8) == 0;
+HWND PageBuilder::CreateChild(HINSTANCE instance, const char* className, const char* text, DWORD style, DWORD exStyle,
+                              int32_t id, int x, int y, int width, int height, HFONT font) {
   HWND window = CreateWindowExA(exStyle, className, text, style, x, y, width, height, page_,
-                                reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), own ? ControlModule() : module_,
-                                nullptr);
+                                reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance, nullptr);
   if (window != nullptr) SendMessageA(window, WM_SETFONT, reinterpret_cast<WPARAM>(font), 0);
   return window;
 }
@@ -99,8 +96,8 @@ POINT PageBuilder::CreateControls(int32_t index, int32_t x, int32_t y, int32_t& 
       c.point.padId = n;
       c.point.xEditId = n + 1;
       c.point.yEditId = n + 2;
-      c.point.padWindow =
-          CreateChild(XYControl::kClassName, name, kChildStyle, WS_EX_NOPARENTNOTIFY, n, x, y, 198, 30, font);
+      c.point.padWindow = CreateChild(ControlModule(), XYControl::kClassName, name, kChildStyle, WS_EX_NOPARENTNOTIFY,
+                                      n, x, y, 198, 30, font);
       c.point.xEdit = CreateValueEdit(page_, x + 48, y, 66, 17, module_, n + 1);
       c.point.yEdit = CreateValueEdit(page_, x + 48, y + 20, 66, 17, module_, n + 2);
       for (HWND edit : {c.point.xEdit, c.point.yEdit}) {
@@ -115,9 +112,9 @@ POINT PageBuilder::CreateControls(int32_t index, int32_t x, int32_t y, int32_t& 
       return {x + 180, y + 110};
     }
     case kParamChoice: {
-      c.choice.label = CreateChild("STATIC", name, kChildStyle, WS_EX_TRANSPARENT, 0, x, y, d.w, 16, font);
+      c.choice.label = CreateChild(module_, "STATIC", name, kChildStyle, WS_EX_TRANSPARENT, 0, x, y, d.w, 16, font);
       c.choice.comboId = n;
-      c.choice.combo = CreateChild("COMBOBOX", name, kComboStyle, 0, n, x, y + 18, d.w, 160, font);
+      c.choice.combo = CreateChild(module_, "COMBOBOX", name, kComboStyle, 0, n, x, y + 18, d.w, 160, font);
       nextId += 1;
       const int32_t count = std::clamp(d.choiceCount, 0, kMaxChoices);
       for (int32_t k = 0; k < count; ++k) {
@@ -133,8 +130,8 @@ POINT PageBuilder::CreateControls(int32_t index, int32_t x, int32_t y, int32_t& 
     case kParamSlider: {
       c.slider.knobId = n;
       c.slider.editId = n + 1;
-      c.slider.knobWindow =
-          CreateChild(KnobControl::kClassName, name, kChildStyle, WS_EX_NOPARENTNOTIFY, n, x, y, 66, 30, font);
+      c.slider.knobWindow = CreateChild(ControlModule(), KnobControl::kClassName, name, kChildStyle,
+                                        WS_EX_NOPARENTNOTIFY, n, x, y, 66, 30, font);
       c.slider.edit = CreateValueEdit(page_, x, y + 37, 48, 20, module_, n + 1);
       if (c.slider.edit != nullptr) SendMessageA(c.slider.edit, WM_SETFONT, reinterpret_cast<WPARAM>(font), 0);
       nextId += 2;
@@ -148,10 +145,10 @@ POINT PageBuilder::CreateControls(int32_t index, int32_t x, int32_t y, int32_t& 
     case kParamColour: {
       c.colour.swatchId = n;
       c.colour.dropperId = n + 1;
-      c.colour.swatchWindow =
-          CreateChild(ColorControl::kClassName, name, kChildStyle, WS_EX_NOPARENTNOTIFY, n, x, y, 66, 30, font);
-      c.colour.dropperWindow = CreateChild(DropperControl::kClassName, name, kChildStyle, WS_EX_NOPARENTNOTIFY,
-                                           n + 1, x, y + 20, 66, 15, font);
+      c.colour.swatchWindow = CreateChild(ControlModule(), ColorControl::kClassName, name, kChildStyle,
+                                          WS_EX_NOPARENTNOTIFY, n, x, y, 66, 30, font);
+      c.colour.dropperWindow = CreateChild(ControlModule(), DropperControl::kClassName, name, kChildStyle,
+                                           WS_EX_NOPARENTNOTIFY, n + 1, x, y + 20, 66, 15, font);
       nextId += 2;
       c.colour.swatch = new (std::nothrow) ColorControl;
       c.colour.dropper = new (std::nothrow) DropperControl;
@@ -184,7 +181,8 @@ POINT PageBuilder::CreateControls(int32_t index, int32_t x, int32_t y, int32_t& 
         c.group.frameId = n;
         nextId += 1;
         if (g_controlColors.standardGroupBox) {
-          c.group.frame = CreateChild("BUTTON", name, kGroupBoxStyle, 0, n, x - 2, y - 2, d.w + 4, height, font);
+          c.group.frame =
+              CreateChild(module_, "BUTTON", name, kGroupBoxStyle, 0, n, x - 2, y - 2, d.w + 4, height, font);
         } else {
           c.group.frame = GroupControl::Create(page_, n, name, kGroupBoxStyle, x - 2, y - 2, d.w + 4, height);
           if (c.group.frame != nullptr) {

@@ -86,7 +86,6 @@ struct ControlSlot {
     } colour;
     struct {
       int32_t checkBoxId;
-      void* unused;
       BitCheckBox* checkBox;
     } checkBox;
     struct {
@@ -186,8 +185,9 @@ class PageBuilder final : public IKnobEvents, public IColorEvents, public IXYEve
  private:
   // Creates the controls of slot `index` at (x, y); returns its right and bottom.
   POINT CreateControls(int32_t index, int32_t x, int32_t y, int32_t& nextId, HFONT font);
-  HWND CreateChild(const char* className, const char* text, DWORD style, DWORD exStyle, int32_t id, int x, int y,
-                   int width, int height, HFONT font);
+  // A child of the page in the page's font; `instance` is the module of its class.
+  HWND CreateChild(HINSTANCE instance, const char* className, const char* text, DWORD style, DWORD exStyle, int32_t id,
+                   int x, int y, int width, int height, HFONT font);
   // The slot's control shows its value; none reports a change by the user.
   void ShowSlotValue(ControlSlot& slot);
   void Store(int32_t index);

@@ -66,8 +66,8 @@ HWND CreateValueEdit(HWND page, int32_t x, int32_t y, int32_t width, int32_t hei
                               WS_CHILD | WS_VISIBLE | WS_TABSTOP | ES_AUTOHSCROLL | ES_CENTER, x, y, width, height,
                               page, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), module, nullptr);
   if (edit == nullptr) return nullptr;
-  const auto previous = reinterpret_cast<WNDPROC>(
-      SetWindowLongPtrA(edit, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&ValueEditProc)));
+  const auto previous =
+      reinterpret_cast<WNDPROC>(SetWindowLongPtrA(edit, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&ValueEditProc)));
   if (g_editProcedure == nullptr) g_editProcedure = previous;
   return edit;
 }
@@ -95,8 +95,8 @@ bool PageBuilder::HandleCommand(WPARAM wParam, LPARAM) {
   switch (slot.kind) {
     case kParamPoint:
       if (code != EN_KILLFOCUS && code != kEditEnterCode) return false;
-      return XYEditCommand(index, id, id == slot.controls.point.xEditId ? slot.controls.point.xEdit
-                                                                         : slot.controls.point.yEdit);
+      return XYEditCommand(index, id,
+                           id == slot.controls.point.xEditId ? slot.controls.point.xEdit : slot.controls.point.yEdit);
     case kParamChoice: {
       if (code != CBN_SELCHANGE) return false;
       const LRESULT selected = SendMessageA(slot.controls.choice.combo, CB_GETCURSEL, 0, 0);
@@ -160,9 +160,8 @@ bool PageBuilder::KnobEditCommand(int32_t index, HWND edit) {
   // presets do; the library reads such values as the maximum.
   n += 0.0001f;
   const double shown = d.minimum + (d.maximum - d.minimum) * slot.value().slider;
-  const bool changed = d.decimals > 0
-                           ? static_cast<int32_t>((typed + 0.005) * 10) != RoundHalfUp(shown * 10)
-                           : static_cast<int32_t>(typed + 0.005) != RoundHalfUp(shown);
+  const bool changed = d.decimals > 0 ? static_cast<int32_t>((typed + 0.005) * 10) != RoundHalfUp(shown * 10)
+                                      : static_cast<int32_t>(typed + 0.005) != RoundHalfUp(shown);
   slot.value().slider = n;
   KnobControl* knob = slot.controls.slider.knob;
   if (knob == nullptr || !knob->SetValue(n)) SetEditValue(edit, n, d.minimum, d.maximum, d.decimals);

@@ -44,8 +44,8 @@ EffectPropertyPage::~EffectPropertyPage() {
   UnlockModule();
 }
 
-HRESULT EffectPropertyPage::Create(const TransitionClass& cls, const PageServer& server, ::IUnknown* outer,
-                                   REFIID iid, void** out) {
+HRESULT EffectPropertyPage::Create(const TransitionClass& cls, const PageServer& server, ::IUnknown* outer, REFIID iid,
+                                   void** out) {
   if (out == nullptr) return E_POINTER;
   *out = nullptr;
   if (outer != nullptr && !IsEqualIID(iid, IID_IUnknown)) return CLASS_E_NOAGGREGATION;

@@ -25,12 +25,15 @@ const ParamSpec kAllKindsSpecs[kAllKindsParams] = {
 };
 const char* const kPresetNames[kAllKindsPresets] = {"First", "Second", "Third"};
 const ParamValue kPresetValues[kAllKindsPresets * kAllKindsParams] = {
-    SliderValue(0.1f), ChoiceValue(0), {}, ColourValue(0x000000FF), CheckBoxValue(false), {{0.0f, 0.0f}}, {}, SliderValue(0.0f),
-    SliderValue(0.5f), ChoiceValue(1), {}, ColourValue(0x0000FF00), CheckBoxValue(true), {{0.5f, 0.5f}}, {}, SliderValue(0.5f),
-    SliderValue(1.0001f), ChoiceValue(2), {}, ColourValue(0x00FF0000), CheckBoxValue(false), {{1.0f, 1.0f}}, {}, SliderValue(1.0f),
+    SliderValue(0.1f),    ChoiceValue(0), {}, ColourValue(0x000000FF),
+    CheckBoxValue(false), {{0.0f, 0.0f}}, {}, SliderValue(0.0f),
+    SliderValue(0.5f),    ChoiceValue(1), {}, ColourValue(0x0000FF00),
+    CheckBoxValue(true),  {{0.5f, 0.5f}}, {}, SliderValue(0.5f),
+    SliderValue(1.0001f), ChoiceValue(2), {}, ColourValue(0x00FF0000),
+    CheckBoxValue(false), {{1.0f, 1.0f}}, {}, SliderValue(1.0f),
 };
-constexpr EffectTables kAllKinds = {"All Kinds", kEffectFlagsCommon, kAllKindsSpecs, kAllKindsParams,
-                                    kPresetNames, kPresetValues, kAllKindsPresets};
+constexpr EffectTables kAllKinds = {"All Kinds",  kEffectFlagsCommon, kAllKindsSpecs,  kAllKindsParams,
+                                    kPresetNames, kPresetValues,      kAllKindsPresets};
 
 class AllKindsEffect final : public TableEffect<AllKindsEffect, kAllKinds> {
  public:
@@ -86,17 +89,19 @@ IEffectLibrary* RealLibrary() { return Linked().link.GetLibrary(); }
 const vegas::CLibLink& RealLink() { return Linked().link; }
 
 PageHost::PageHost(int32_t effectIndex, const CLibLinkBase* link, int x, int y) {
-  static const bool registered = [] {
-    WNDCLASSA frame = {};
-    frame.lpfnWndProc = FrameProc;
-    frame.hInstance = GetModuleHandleW(nullptr);
-    frame.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-    frame.lpszClassName = kFrameClass;
-    return RegisterClassA(&frame) != 0;
-  }();
-  if (!registered) return;
-  frame_ = CreateWindowExA(WS_EX_TOOLWINDOW | WS_EX_CONTROLPARENT, kFrameClass, "", WS_POPUP | WS_VISIBLE, x, y, 420,
+  // One frame serves every host of the program: wine takes seconds to take a
+  // top-level window away without a window manager.
+  static const HWND frame = [x, y] {
+    WNDCLASSA frameClass = {};
+    frameClass.lpfnWndProc = FrameProc;
+    frameClass.hInstance = GetModuleHandleW(nullptr);
+    frameClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+    frameClass.lpszClassName = kFrameClass;
+    RegisterClassA(&frameClass);
+    return CreateWindowExA(WS_EX_TOOLWINDOW | WS_EX_CONTROLPARENT, kFrameClass, "", WS_POPUP | WS_VISIBLE, x, y, 420,
                            480, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+  }();
+  frame_ = frame;
   const vegas::TransitionClass& cls = vegas::kTransitionClasses[effectIndex];
   IEffectLibrary* library = link != nullptr ? link->GetLibrary() : nullptr;
   if (SUCCEEDED(vegas::EffectTransform::Create(cls, library, nullptr, IID_IUnknown,
@@ -124,7 +129,6 @@ PageHost::~PageHost() {
   }
   if (access_ != nullptr) access_->Release();
   if (transition_ != nullptr) transition_->Release();
-  if (frame_ != nullptr) DestroyWindow(frame_);
 }
 
 HRESULT PageHost::Activate() {

@@ -55,7 +55,8 @@ constexpr int32_t kAllKindsPresets = 3;
 IEffectLibrary* RealLibrary();
 const vegas::CLibLink& RealLink();
 
-// A frame window on the shared display and a page of `effectIndex` on a
+// A frame window on the shared display (one for the program, placed at
+// (x, y) by the first host) and a page of `effectIndex` on a
 // transition object of the library that `link` holds (none without), created
 // in-process from the server's classes with the program's own page
 // resources. Tests check page() and transition(): null when either failed.

@@ -7,6 +7,8 @@
 
 #include <cstring>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "adapters/vegas/controls/control_window.h"
 #include "adapters/vegas/preview_bypass.h"
@@ -276,6 +278,90 @@ TEST(VegasPropertyPage, APageWithoutObjectsAppliesNothing) {
   EXPECT_TRUE(SameRecord(host.ObjectRecord(), held));
   EXPECT_EQ(host.page()->Deactivate(), S_OK);
   EXPECT_EQ(host.window(), nullptr);
+}
+
+TEST(VegasPropertyPage, AnswersItsTextsUntranslated) {
+  ComScope com;
+  PageHost host(0, nullptr);
+  vegas::EffectPropertyPage& page = host.object();
+  const struct {
+    const char *effect, *item, *label, *reserved, *answer;
+  } kTexts[] = {{"Oil", nullptr, nullptr, nullptr, "Oil"},
+                {"Oil", "Brush", nullptr, nullptr, "Brush"},
+                {"Oil", "Brush", "Wide", nullptr, "Wide"},
+                {"Oil", "Brush", "Wide", "Given", "Given"}};
+  for (const auto& text : kTexts) {
+    bool translated = true;
+    EXPECT_STREQ(page.GetDisplayText(2, text.effect, text.item, text.label, text.reserved, &translated), text.answer);
+    EXPECT_FALSE(translated);
+  }
+  bool translated = true;
+  EXPECT_STREQ(page.GetUiText(4, "Open Preset...", nullptr, &translated), "Open Preset...");
+  EXPECT_FALSE(translated);
+  EXPECT_STREQ(page.GetUiText(4, "Open Preset...", "Given", nullptr), "Given");
+  EXPECT_EQ(page.GetDisplayText(1, nullptr, nullptr, nullptr, nullptr, nullptr), nullptr);
+}
+
+// A transition object as the page sees it: its IParamAccess, which notes
+// where the object is told to post its changes, or nothing at all.
+class RecordingObject final : public vegas::IParamAccess {
+ public:
+  explicit RecordingObject(vegas::IParamAccess* target) : target_(target) {}
+  HRESULT TW_COMCALL QueryInterface(REFIID iid, void** out) override {
+    const bool answers =
+        IsEqualIID(iid, IID_IUnknown) || (target_ != nullptr && IsEqualIID(iid, vegas::kIidParamAccess));
+    *out = answers ? this : nullptr;
+    if (answers) AddRef();
+    return answers ? S_OK : E_NOINTERFACE;
+  }
+  ULONG TW_COMCALL AddRef() override { return static_cast<ULONG>(++references); }
+  ULONG TW_COMCALL Release() override { return static_cast<ULONG>(--references); }
+  HRESULT TW_COMCALL GetRecord(void* out) override { return target_->GetRecord(out); }
+  HRESULT TW_COMCALL PutRecord(const void* in) override { return target_->PutRecord(in); }
+  HRESULT TW_COMCALL SetNotifyWindow(HWND window, int32_t command) override {
+    targets.push_back({window, command});
+    return target_->SetNotifyWindow(window, command);
+  }
+
+  int32_t references = 0;
+  std::vector<std::pair<HWND, int32_t>> targets;
+
+ private:
+  vegas::IParamAccess* target_;
+};
+
+TEST(VegasPropertyPage, TellsItsObjectWhereToPostChangesWhileItIsShown) {
+  ComScope com;
+  PageHost host(4, &RealLink());
+  RecordingObject object(host.access());
+  ::IUnknown* objects[] = {&object};
+  ASSERT_EQ(host.page()->SetObjects(1, objects), S_OK);
+  RECT client = {0, 0, 300, 400};
+  ASSERT_EQ(host.page()->Activate(host.frame(), &client, FALSE), S_OK);
+  const HWND page = host.window();
+  using Targets = std::vector<std::pair<HWND, int32_t>>;
+  EXPECT_EQ(object.targets, (Targets{{page, 0x7F00}}));
+  // Gone with the window: a later change must not be posted to a handle
+  // that may be another window's by then.
+  ASSERT_EQ(host.page()->Deactivate(), S_OK);
+  EXPECT_EQ(object.targets, (Targets{{page, 0x7F00}, {nullptr, 0}}));
+  ASSERT_EQ(host.page()->SetObjects(0, nullptr), S_OK);
+  EXPECT_EQ(object.references, 0);
+}
+
+TEST(VegasPropertyPage, AnObjectWithoutParameterAccessGetsNothing) {
+  ComScope com;
+  PageHost host(4, &RealLink());
+  RecordingObject plain(nullptr);
+  ::IUnknown* objects[] = {&plain};
+  ASSERT_EQ(host.page()->SetObjects(1, objects), S_OK);
+  RECT client = {0, 0, 300, 400};
+  ASSERT_EQ(host.page()->Activate(host.frame(), &client, FALSE), S_OK);
+  EXPECT_GT(host.object().builder().SlotCount(), 0);
+  EXPECT_EQ(host.page()->Apply(), E_UNEXPECTED);
+  EXPECT_EQ(host.page()->Deactivate(), S_OK);
+  ASSERT_EQ(host.page()->SetObjects(0, nullptr), S_OK);
+  EXPECT_EQ(plain.references, 0);
 }
 
 // Dot Matrix has a colour parameter: its dropper hides the effect's preview
