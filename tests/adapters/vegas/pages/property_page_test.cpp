@@ -280,6 +280,60 @@ TEST(VegasPropertyPage, APageWithoutObjectsAppliesNothing) {
   EXPECT_EQ(host.window(), nullptr);
 }
 
+// A property frame's site, counted.
+class TestSite final : public IPropertyPageSite {
+ public:
+  HRESULT TW_COMCALL QueryInterface(REFIID iid, void** out) override {
+    *out = IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IPropertyPageSite) ? this : nullptr;
+    if (*out == nullptr) return E_NOINTERFACE;
+    AddRef();
+    return S_OK;
+  }
+  ULONG TW_COMCALL AddRef() override { return static_cast<ULONG>(++references); }
+  ULONG TW_COMCALL Release() override { return static_cast<ULONG>(--references); }
+  HRESULT TW_COMCALL OnStatusChange(DWORD) override { return S_OK; }
+  HRESULT TW_COMCALL GetLocaleID(LCID* locale) override {
+    *locale = 0x0409;
+    return S_OK;
+  }
+  HRESULT TW_COMCALL GetPageContainer(::IUnknown** out) override {
+    *out = nullptr;
+    return E_NOTIMPL;
+  }
+  HRESULT TW_COMCALL TranslateAccelerator(MSG*) override { return S_FALSE; }
+
+  int32_t references = 0;
+};
+
+TEST(VegasPropertyPage, SitsInItsFrameAsAPropertyPage) {
+  ComScope com;
+  TestSite site;
+  {
+    PageHost host(7, &RealLink());
+    ASSERT_EQ(host.page()->SetPageSite(&site), S_OK);
+    EXPECT_EQ(site.references, 1);
+    EXPECT_EQ(host.page()->SetPageSite(&site), E_UNEXPECTED);
+    EXPECT_EQ(host.page()->Show(SW_SHOW), E_UNEXPECTED);  // not active yet
+    ASSERT_EQ(host.Activate(), S_OK);
+    EXPECT_TRUE(IsWindowVisible(host.window()));
+    const RECT place = {10, 20, 310, 420};
+    EXPECT_EQ(host.page()->Move(&place), S_OK);
+    ExpectPlace(host.window(), 10, 20, 300, 400);
+    EXPECT_EQ(host.page()->Show(SW_HIDE), S_OK);
+    EXPECT_FALSE(IsWindowVisible(host.window()));
+    EXPECT_EQ(host.page()->Show(SW_SHOW), S_OK);
+    // Tab moves the focus among the page's controls: the page takes it.
+    MSG tab = {GetDlgItem(host.window(), 1001), WM_KEYDOWN, VK_TAB, 0, 0, {}};
+    EXPECT_EQ(host.page()->TranslateAccelerator(&tab), S_OK);
+    MSG other = {host.window(), WM_TIMER, 0, 0, 0, {}};
+    EXPECT_EQ(host.page()->TranslateAccelerator(&other), S_FALSE);
+    EXPECT_EQ(host.page()->IsPageDirty(), S_FALSE);
+    EXPECT_EQ(host.page()->Activate(host.frame(), &place, FALSE), E_UNEXPECTED);  // already active
+    ASSERT_EQ(host.page()->SetPageSite(nullptr), S_OK);
+  }
+  EXPECT_EQ(site.references, 0);
+}
+
 TEST(VegasPropertyPage, AnswersItsTextsUntranslated) {
   ComScope com;
   PageHost host(0, nullptr);
@@ -365,11 +419,13 @@ TEST(VegasPropertyPage, AnObjectWithoutParameterAccessGetsNothing) {
 }
 
 // Dot Matrix has a colour parameter: its dropper hides the effect's preview
-// while the user picks from the screen.
+// while the user picks from the screen, and however the pick ends the
+// preview comes back and the record's flag byte has its old value.
 TEST(VegasPropertyPage, AColourPickShowsThePreviewAgainHoweverItEnds) {
   ComScope com;
-  for (const bool destroyPage : {false, true}) {
-    SCOPED_TRACE(destroyPage ? "page destroyed while picking" : "pick cancelled");
+  enum class End { Commit, Cancel, DestroyPage };
+  for (const End end : {End::Commit, End::Cancel, End::DestroyPage}) {
+    SCOPED_TRACE(static_cast<int>(end));
     PageHost host(3, &RealLink());
     ASSERT_EQ(host.Activate(), S_OK);
     vegas::PageBuilder& builder = host.object().builder();
@@ -377,20 +433,37 @@ TEST(VegasPropertyPage, AColourPickShowsThePreviewAgainHoweverItEnds) {
     ASSERT_GE(colourSlot, 0);
     HWND dropper = GetDlgItem(host.window(), builder.Slot(colourSlot).controls.colour.dropperId);
     ASSERT_NE(dropper, nullptr);
-    const uint8_t flag = host.ObjectRecord().flag;
+    const ParamRecord before = host.ObjectRecord();
     SendPoint(dropper, WM_MOUSEMOVE, 10, 5);
     SendPoint(dropper, WM_LBUTTONDOWN, 10, 5);
     SendPoint(dropper, WM_LBUTTONUP, 10, 5);
     ASSERT_EQ(vegas::TransitionPreviewBypass.load(), 1);
     // The flipped flag byte makes the object see a change and render again.
-    EXPECT_NE(host.ObjectRecord().flag, flag);
-    if (destroyPage) {
-      EXPECT_EQ(host.page()->Deactivate(), S_OK);
-    } else {
-      SendMessageA(dropper, WM_KEYUP, VK_ESCAPE, 0);
+    EXPECT_NE(host.ObjectRecord().flag, before.flag);
+    switch (end) {
+      case End::Commit: {
+        // An empty place of the page, in the dropper's coordinates.
+        POINT empty = {280, 400};
+        MapWindowPoints(host.window(), dropper, &empty, 1);
+        SendPoint(dropper, WM_LBUTTONDOWN, empty.x, empty.y);
+        break;
+      }
+      case End::Cancel:
+        SendMessageA(dropper, WM_KEYUP, VK_ESCAPE, 0);
+        break;
+      case End::DestroyPage:
+        EXPECT_EQ(host.page()->Deactivate(), S_OK);
+        break;
     }
     EXPECT_EQ(vegas::TransitionPreviewBypass.load(), 0);
-    EXPECT_EQ(host.ObjectRecord().flag, flag);
+    const ParamRecord after = host.ObjectRecord();
+    EXPECT_EQ(after.flag, before.flag);
+    if (end == End::Commit) {
+      // The colour picked: the page's panel.
+      EXPECT_EQ(after.values[colourSlot].colour, static_cast<int32_t>(GetSysColor(COLOR_BTNFACE)));
+    } else {
+      EXPECT_EQ(after.values[colourSlot].colour, before.values[colourSlot].colour);
+    }
   }
 }
 
