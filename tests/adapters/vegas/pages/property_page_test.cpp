@@ -329,6 +329,13 @@ TEST(VegasPropertyPage, SitsInItsFrameAsAPropertyPage) {
     EXPECT_EQ(host.page()->TranslateAccelerator(&other), S_FALSE);
     EXPECT_EQ(host.page()->IsPageDirty(), S_FALSE);
     EXPECT_EQ(host.page()->Activate(host.frame(), &place, FALSE), E_UNEXPECTED);  // already active
+    // Shown again after the frame took it away: laid out anew.
+    const int32_t slots = host.object().builder().SlotCount();
+    ASSERT_EQ(host.page()->Deactivate(), S_OK);
+    ASSERT_EQ(host.page()->Activate(host.frame(), &place, FALSE), S_OK);
+    EXPECT_EQ(host.object().builder().SlotCount(), slots);
+    EXPECT_NE(GetDlgItem(host.window(), 1001), nullptr);
+    EXPECT_NE(GetDlgItem(host.window(), 1991), nullptr);
     ASSERT_EQ(host.page()->SetPageSite(nullptr), S_OK);
   }
   EXPECT_EQ(site.references, 0);
