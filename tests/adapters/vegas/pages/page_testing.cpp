@@ -53,10 +53,11 @@ struct LinkedLibrary {
   vegas::CLibLink link;
 };
 
+// Linked once for the program; at its end the link lets go and the install
+// path goes from the registry, where later programs must not find it.
 LinkedLibrary& Linked() {
-  // Kept to the program's end: the link never owns the library object.
-  static LinkedLibrary* linked = new LinkedLibrary;
-  return *linked;
+  static LinkedLibrary linked;
+  return linked;
 }
 
 }  // namespace
