@@ -23,6 +23,10 @@ HRESULT CreateTransition(const TransitionClass& cls, ::IUnknown* outer, REFIID i
   return EffectTransform::Create(cls, g_link.GetLibrary(), outer, iid, out);
 }
 
+HRESULT CreatePage(const TransitionClass& cls, ::IUnknown* outer, REFIID iid, void** out) {
+  return EffectPropertyPage::Create(cls, PageServer{g_module, &g_link}, outer, iid, out);
+}
+
 template <size_t... I>
 std::array<ClassFactory, sizeof...(I)> MakeFactories(CreateProc create, std::index_sequence<I...>) {
   return {ClassFactory(kTransitionClasses[kRegistrationOrder[I]], create)...};
@@ -31,7 +35,7 @@ std::array<ClassFactory, sizeof...(I)> MakeFactories(CreateProc create, std::ind
 std::array<ClassFactory, kEffectCount> g_transitionFactories =
     MakeFactories(CreateTransition, std::make_index_sequence<kEffectCount>());
 std::array<ClassFactory, kEffectCount> g_pageFactories =
-    MakeFactories(PropertyPage::Create, std::make_index_sequence<kEffectCount>());
+    MakeFactories(CreatePage, std::make_index_sequence<kEffectCount>());
 
 // Each transition class followed by its page, in registration order.
 template <size_t... I>

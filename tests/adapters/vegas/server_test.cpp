@@ -331,6 +331,16 @@ TEST(VegasServer, EveryClassCreatesThroughComAndAnswersAsATransition) {
       ASSERT_EQ(CoCreateInstance(ClassId(cls.page), aggregated ? &outer : nullptr, CLSCTX_INPROC_SERVER,
                                  IID_IUnknown, reinterpret_cast<void**>(&page)),
                 S_OK);
+      // A page: IPropertyPage, and IMarshal through its free-threaded marshaler.
+      for (const IID& iid : {IID_IPropertyPage, IID_IMarshal}) {
+        ::IUnknown* face = nullptr;
+        EXPECT_EQ(page->QueryInterface(iid, reinterpret_cast<void**>(&face)), S_OK);
+        if (aggregated) EXPECT_EQ(outer.count, 2);
+        if (face != nullptr) face->Release();
+      }
+      void* refused = page;
+      EXPECT_EQ(page->QueryInterface(IID_IPersistStreamInit, &refused), E_NOINTERFACE);
+      EXPECT_EQ(refused, nullptr);
       EXPECT_EQ(page->Release(), 0u);
 
       ::IUnknown* object = nullptr;
