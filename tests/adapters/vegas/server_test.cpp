@@ -335,7 +335,7 @@ TEST(VegasServer, EveryClassCreatesThroughComAndAnswersAsATransition) {
       for (const IID& iid : {IID_IPropertyPage, IID_IMarshal}) {
         ::IUnknown* face = nullptr;
         EXPECT_EQ(page->QueryInterface(iid, reinterpret_cast<void**>(&face)), S_OK);
-        if (aggregated) EXPECT_EQ(outer.count, 2);
+        if (aggregated) { EXPECT_EQ(outer.count, 2); }
         if (face != nullptr) face->Release();
       }
       void* refused = page;

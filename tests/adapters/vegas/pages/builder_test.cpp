@@ -83,8 +83,8 @@ TEST(VegasPageBuilder, LaysOutEveryKindWithItsIdsAndPlaces) {
     const RECT at = PlaceOf(child);
     EXPECT_EQ(at.left, place.x);
     EXPECT_EQ(at.top, place.y);
-    if (place.width >= 0) EXPECT_EQ(at.right - at.left, place.width);
-    if (place.height >= 0) EXPECT_EQ(at.bottom - at.top, place.height);
+    if (place.width >= 0) { EXPECT_EQ(at.right - at.left, place.width); }
+    if (place.height >= 0) { EXPECT_EQ(at.bottom - at.top, place.height); }
   }
   EXPECT_EQ(built.Child(1012), nullptr);
   EXPECT_LE(PlaceOf(built.Child(1006)).right - 15, 82);
