@@ -37,6 +37,16 @@ void DetachModule(void* reserved) {
   }
 }
 
+BOOL ModuleEntry(HINSTANCE module, DWORD reason, LPVOID reserved) {
+  if (reason == DLL_PROCESS_ATTACH) {
+    DisableThreadLibraryCalls(module);
+    AttachModule(module);
+  } else if (reason == DLL_PROCESS_DETACH) {
+    DetachModule(reserved);
+  }
+  return TRUE;
+}
+
 HINSTANCE ModuleHandle() { return g_module; }
 
 }  // namespace tw::avx

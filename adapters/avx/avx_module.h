@@ -41,6 +41,8 @@ IEffectLibrary& RequireLibrary();
 // library may already be gone and is left alone.
 void AttachModule(HINSTANCE module);
 void DetachModule(void* reserved);
+// DllMain of every module of the plug-in (the plug-in and its companion).
+BOOL ModuleEntry(HINSTANCE module, DWORD reason, LPVOID reserved);
 // The module's handle while attached.
 HINSTANCE ModuleHandle();
 

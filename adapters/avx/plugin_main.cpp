@@ -13,13 +13,7 @@ using namespace tw;
 using namespace tw::avx;
 
 BOOL WINAPI DllMain(HINSTANCE module, DWORD reason, LPVOID reserved) {
-  if (reason == DLL_PROCESS_ATTACH) {
-    DisableThreadLibraryCalls(module);
-    AttachModule(module);
-  } else if (reason == DLL_PROCESS_DETACH) {
-    DetachModule(reserved);
-  }
-  return TRUE;
+  return ModuleEntry(module, reason, reserved);
 }
 
 extern "C" HResult TW_AVX_CALL ACFRegisterPlugin(IACFUnknown* host, void** definition) {

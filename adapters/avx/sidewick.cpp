@@ -23,13 +23,7 @@ HWND WindowOf(unsigned long number) { return reinterpret_cast<HWND>(static_cast<
 }  // namespace
 
 BOOL WINAPI DllMain(HINSTANCE module, DWORD reason, LPVOID reserved) {
-  if (reason == DLL_PROCESS_ATTACH) {
-    DisableThreadLibraryCalls(module);
-    AttachModule(module);
-  } else if (reason == DLL_PROCESS_DETACH) {
-    DetachModule(reserved);
-  }
-  return TRUE;
+  return ModuleEntry(module, reason, reserved);
 }
 
 // rundll32's entry points: window, instance and show state are not read; the

@@ -6,6 +6,18 @@
 
 namespace tw::testing {
 
+void Pump(int milliseconds) {
+  const DWORD start = GetTickCount();
+  do {
+    MSG message;
+    while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+      TranslateMessage(&message);
+      DispatchMessageA(&message);
+    }
+    if (milliseconds > 0) Sleep(5);
+  } while (static_cast<int>(GetTickCount() - start) < milliseconds);
+}
+
 namespace {
 
 constexpr int kSliderBitmap = 900;  // the test program's own strip, 200 wide

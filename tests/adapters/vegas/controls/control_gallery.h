@@ -16,6 +16,9 @@
 
 namespace tw::testing {
 
+// Dispatches the thread's pending messages, for about `milliseconds`.
+void Pump(int milliseconds = 50);
+
 // The procedure of a test page: keeps the font set on it and answers
 // WM_GETFONT with it, as the property page (a dialog) does.
 LRESULT CALLBACK PageWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);

@@ -125,18 +125,6 @@ void ExpectPlace(HWND window, int x, int y, int width, int height) {
   EXPECT_EQ(place.bottom - place.top, height);
 }
 
-void Pump(int milliseconds) {
-  const DWORD start = GetTickCount();
-  do {
-    MSG message;
-    while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
-      TranslateMessage(&message);
-      DispatchMessageA(&message);
-    }
-    if (milliseconds > 0) Sleep(5);
-  } while (static_cast<int>(GetTickCount() - start) < milliseconds);
-}
-
 COLORREF ScreenPixel(int x, int y) {
   HDC screen = GetDC(nullptr);
   const COLORREF pixel = GetPixel(screen, x, y);

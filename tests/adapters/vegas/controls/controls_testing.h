@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "adapters/vegas/controls/control_events.h"
+#include "tests/adapters/vegas/controls/control_gallery.h"
 
 namespace tw::testing {
 
@@ -67,8 +68,6 @@ POINT ClientPointOf(HWND window, int screenX, int screenY);
 RECT PlaceOf(HWND child);
 // Expects the child at (x, y) of its parent, width x height.
 void ExpectPlace(HWND window, int x, int y, int width, int height);
-// Dispatches the thread's pending messages, for about `milliseconds`.
-void Pump(int milliseconds = 50);
 // The screen's pixel at (x, y).
 COLORREF ScreenPixel(int x, int y);
 // Dispatches messages until the screen under the page can be read (a slow

@@ -11,20 +11,9 @@
 
 #include "adapters/vegas/controls/skin_bitmap_cache.h"
 #include "page_testing.h"
+#include "tests/adapters/vegas/controls/control_gallery.h"
 
 namespace {
-
-void Pump(DWORD milliseconds) {
-  const DWORD start = GetTickCount();
-  do {
-    MSG message;
-    while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
-      TranslateMessage(&message);
-      DispatchMessageA(&message);
-    }
-    Sleep(10);
-  } while (GetTickCount() - start < milliseconds);
-}
 
 // The screen under `window` as a 24-bit bottom-up bitmap file.
 bool WriteShot(HWND window, const char* path) {
@@ -77,7 +66,7 @@ int WINAPI WinMain(HINSTANCE module, HINSTANCE, LPSTR, int) {
     if (FAILED(host.Activate())) {
       result = 1;
     } else if (shot != nullptr) {
-      Pump(1500);
+      tw::testing::Pump(1500);
       result = WriteShot(host.frame(), shot) ? 0 : 1;
     } else {
       MSG message;
