@@ -119,150 +119,156 @@ struct WindowRows {
   uint32_t ChunkMask(int32_t k) const { return k + 1 < chunks ? 0xFFFFu : lastMask; }
 };
 
-// A set of brightnesses.
+// A set of brightnesses, as 16 pieces of 16.
 struct BrightnessSet {
-  uint32_t bits[8];
+  uint16_t pieces[16];
 
-  void Clear() { std::fill(bits, bits + 8, 0u); }
-  void Add(int32_t b) { bits[b >> 5] |= 1u << (b & 31); }
-  bool Has(int32_t b) const { return (bits[b >> 5] >> (b & 31)) & 1; }
-  void Remove(int32_t b) { bits[b >> 5] &= ~(1u << (b & 31)); }
-  // The only member, or -1 when there are none or several.
+  void Clear() {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(pieces), _mm_setzero_si128());
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(pieces + 8), _mm_setzero_si128());
+  }
+  bool Has(int32_t b) const { return (pieces[b >> 4] >> (b & 15)) & 1; }
+  void Remove(int32_t b) { pieces[b >> 4] = static_cast<uint16_t>(pieces[b >> 4] & ~(1u << (b & 15))); }
+  // The pieces that are not zero, as bits.
+  uint32_t Held() const {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i low = _mm_cmpeq_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(pieces)), zero);
+    const __m128i high = _mm_cmpeq_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(pieces + 8)), zero);
+    return ~static_cast<uint32_t>(_mm_movemask_epi8(_mm_packs_epi16(low, high))) & 0xFFFFu;
+  }
+  // The only member, or -1 when there are none or several: the one piece
+  // held, if one, when it holds one bit.
   int32_t Single() const {
-    int32_t single = -1;
-    for (int32_t w = 0; w < 8; ++w) {
-      const uint32_t m = bits[w];
-      if (!m) continue;
-      if (single >= 0 || (m & (m - 1))) return -1;
-      single = w * 32 + LowestBit(m);
-    }
-    return single;
+    const uint32_t held = Held();
+    if (!held || (held & (held - 1))) return -1;
+    const int32_t k = LowestBit(held);
+    const uint32_t m = pieces[k];
+    return m & (m - 1) ? -1 : k * 16 + LowestBit(m);
   }
   // The members in increasing order into out (room for 256); their number.
   int32_t List(int32_t* out) const {
     int32_t n = 0;
-    for (int32_t w = 0; w < 8; ++w)
-      for (uint32_t m = bits[w]; m; m &= m - 1) out[n++] = w * 32 + LowestBit(m);
+    for (uint32_t held = Held(); held; held &= held - 1) {
+      const int32_t k = LowestBit(held);
+      for (uint32_t m = pieces[k]; m; m &= m - 1) out[n++] = k * 16 + LowestBit(m);
+    }
     return n;
   }
 };
 
-// The brightnesses a step of the window can meet, as words of 32 bins
+// The brightnesses a step of the window can meet, as pieces of 16 bins
 // first..last. A bin outside them is empty in the column entering, the
 // column leaving and the window, so its count stays as it was (zero) and
 // cannot be the highest: the histogram moves, and its highest count and
-// leaders are found, within the words alone.
+// leaders are found, within the pieces alone.
 struct BinRange {
   int32_t first, last;
 };
 
-BinRange RangeOf(int32_t lowest, int32_t highest) { return {lowest >> 5, highest >> 5}; }
+BinRange RangeOf(int32_t lowest, int32_t highest) { return {lowest >> 4, highest >> 4}; }
 
-// window += in - out over the range; the highest count afterwards.
-int32_t MoveWindow(int16_t* window, const int16_t* in, const int16_t* out, BinRange range) {
+// The highest of the 16-bit lanes of top, in every lane.
+inline __m128i HighestOf16(__m128i top) {
+  top = _mm_max_epi16(top, _mm_shuffle_epi32(top, _MM_SHUFFLE(1, 0, 3, 2)));
+  top = _mm_max_epi16(top, _mm_shuffle_epi32(top, _MM_SHUFFLE(2, 3, 0, 1)));
+  return _mm_max_epi16(top, _mm_shufflehi_epi16(_mm_shufflelo_epi16(top, _MM_SHUFFLE(2, 3, 0, 1)),
+                                                _MM_SHUFFLE(2, 3, 0, 1)));
+}
+
+// The highest of the byte lanes of top, in every lane.
+inline __m128i HighestOf8(__m128i top) {
+  top = _mm_max_epu8(top, _mm_shuffle_epi32(top, _MM_SHUFFLE(1, 0, 3, 2)));
+  top = _mm_max_epu8(top, _mm_shuffle_epi32(top, _MM_SHUFFLE(2, 3, 0, 1)));
+  top = _mm_max_epu8(top, _mm_shufflehi_epi16(_mm_shufflelo_epi16(top, _MM_SHUFFLE(2, 3, 0, 1)),
+                                              _MM_SHUFFLE(2, 3, 0, 1)));
+  return _mm_max_epu8(top, _mm_or_si128(_mm_slli_epi16(top, 8), _mm_srli_epi16(top, 8)));
+}
+
+// The bins of 16 16-bit counts equal to h, as bits.
+inline uint32_t Equal16(const __m128i* counts, __m128i h) {
+  return static_cast<uint32_t>(_mm_movemask_epi8(
+      _mm_packs_epi16(_mm_cmpeq_epi16(_mm_load_si128(counts), h), _mm_cmpeq_epi16(_mm_load_si128(counts + 1), h))));
+}
+
+// Each MoveWindow below moves the window's histogram: window += in - out over
+// the range; then finds the highest count and, unless leaders is null, the
+// bins that hold it; it gives the highest count.
+int32_t MoveWindow(int16_t* window, const int16_t* in, const int16_t* out, BinRange range, BrightnessSet* leaders) {
   __m128i* w = reinterpret_cast<__m128i*>(window);
   const __m128i* a = reinterpret_cast<const __m128i*>(in);
   const __m128i* s = reinterpret_cast<const __m128i*>(out);
-  __m128i top[4] = {_mm_setzero_si128(), _mm_setzero_si128(), _mm_setzero_si128(), _mm_setzero_si128()};
-  for (int32_t k = 4 * range.first; k < 4 * range.last + 4; k += 4)
-    for (int32_t l = 0; l < 4; ++l) {
-      const __m128i v = _mm_add_epi16(_mm_sub_epi16(_mm_load_si128(w + k + l), _mm_load_si128(s + k + l)),
-                                      _mm_load_si128(a + k + l));
-      _mm_store_si128(w + k + l, v);
-      top[l] = _mm_max_epi16(top[l], v);
-    }
-  __m128i m = _mm_max_epi16(_mm_max_epi16(top[0], top[1]), _mm_max_epi16(top[2], top[3]));
-  m = _mm_max_epi16(m, _mm_shuffle_epi32(m, _MM_SHUFFLE(1, 0, 3, 2)));
-  m = _mm_max_epi16(m, _mm_shuffle_epi32(m, _MM_SHUFFLE(2, 3, 0, 1)));
-  m = _mm_max_epi16(m, _mm_shufflelo_epi16(m, _MM_SHUFFLE(2, 3, 0, 1)));
-  return static_cast<int16_t>(_mm_cvtsi128_si32(m));
+  __m128i top = _mm_setzero_si128();
+  for (int32_t k = 2 * range.first; k < 2 * range.last + 2; ++k) {
+    const __m128i v = _mm_add_epi16(_mm_sub_epi16(_mm_load_si128(w + k), _mm_load_si128(s + k)), _mm_load_si128(a + k));
+    _mm_store_si128(w + k, v);
+    top = _mm_max_epi16(top, v);
+  }
+  const __m128i h = HighestOf16(top);
+  if (leaders) {
+    leaders->Clear();
+    for (int32_t k = range.first; k <= range.last; ++k)
+      leaders->pieces[k] = static_cast<uint16_t>(Equal16(w + 2 * k, h));
+  }
+  return static_cast<int16_t>(_mm_cvtsi128_si32(h));
 }
 
-int32_t MoveWindow(int32_t* window, const int32_t* in, const int32_t* out, BinRange range) {
+int32_t MoveWindow(int32_t* window, const int32_t* in, const int32_t* out, BinRange range, BrightnessSet* leaders) {
   int32_t highest = 0;
-  for (int32_t b = 32 * range.first; b < 32 * range.last + 32; ++b)
+  for (int32_t b = 16 * range.first; b < 16 * range.last + 16; ++b)
     highest = std::max(highest, window[b] += in[b] - out[b]);
+  if (leaders) {
+    leaders->Clear();
+    for (int32_t b = 16 * range.first; b < 16 * range.last + 16; ++b)
+      if (window[b] == highest)
+        leaders->pieces[b >> 4] = static_cast<uint16_t>(leaders->pieces[b >> 4] | 1u << (b & 15));
+  }
   return highest;
 }
 
-// The brightnesses of count `highest` in a histogram of 256, all within the
-// range, 32 at a time.
-void CollectLeaders(const int16_t* counts, int32_t highest, BinRange range, BrightnessSet* leaders) {
-  const __m128i h = _mm_set1_epi16(static_cast<int16_t>(highest));
-  leaders->Clear();
-  for (int32_t w = range.first; w <= range.last; ++w) {
-    const __m128i* c = reinterpret_cast<const __m128i*>(counts) + 4 * w;
-    const uint32_t low = static_cast<uint32_t>(_mm_movemask_epi8(
-        _mm_packs_epi16(_mm_cmpeq_epi16(_mm_load_si128(c), h), _mm_cmpeq_epi16(_mm_load_si128(c + 1), h))));
-    const uint32_t high = static_cast<uint32_t>(_mm_movemask_epi8(
-        _mm_packs_epi16(_mm_cmpeq_epi16(_mm_load_si128(c + 2), h), _mm_cmpeq_epi16(_mm_load_si128(c + 3), h))));
-    leaders->bits[w] = low | high << 16;
-  }
-}
-
-void CollectLeaders(const int32_t* counts, int32_t highest, BinRange range, BrightnessSet* leaders) {
-  leaders->Clear();
-  for (int32_t b = 32 * range.first; b < 32 * range.last + 32; ++b)
-    if (counts[b] == highest) leaders->Add(b);
-}
-
-// window += in - out over the range, from byte columns of at most 127
-// pixels (their difference fits a signed byte); the highest count
-// afterwards.
-int32_t MoveWindow(int16_t* window, const uint8_t* in, const uint8_t* out, BinRange range) {
+// From byte columns of at most 127 pixels (their difference fits a signed
+// byte) into 16-bit counts.
+int32_t MoveWindow(int16_t* window, const uint8_t* in, const uint8_t* out, BinRange range, BrightnessSet* leaders) {
   __m128i* w = reinterpret_cast<__m128i*>(window);
   const __m128i* a = reinterpret_cast<const __m128i*>(in);
   const __m128i* s = reinterpret_cast<const __m128i*>(out);
   const __m128i zero = _mm_setzero_si128();
-  __m128i top[2] = {zero, zero};
-  for (int32_t k = 2 * range.first; k < 2 * range.last + 2; ++k) {
+  __m128i top = zero;
+  for (int32_t k = range.first; k <= range.last; ++k) {
     const __m128i d = _mm_sub_epi8(_mm_load_si128(a + k), _mm_load_si128(s + k));
     const __m128i sign = _mm_cmpgt_epi8(zero, d);
     const __m128i low = _mm_add_epi16(_mm_load_si128(w + 2 * k), _mm_unpacklo_epi8(d, sign));
     const __m128i high = _mm_add_epi16(_mm_load_si128(w + 2 * k + 1), _mm_unpackhi_epi8(d, sign));
     _mm_store_si128(w + 2 * k, low);
     _mm_store_si128(w + 2 * k + 1, high);
-    top[0] = _mm_max_epi16(top[0], low);
-    top[1] = _mm_max_epi16(top[1], high);
+    top = _mm_max_epi16(top, _mm_max_epi16(low, high));
   }
-  __m128i m = _mm_max_epi16(top[0], top[1]);
-  m = _mm_max_epi16(m, _mm_shuffle_epi32(m, _MM_SHUFFLE(1, 0, 3, 2)));
-  m = _mm_max_epi16(m, _mm_shuffle_epi32(m, _MM_SHUFFLE(2, 3, 0, 1)));
-  m = _mm_max_epi16(m, _mm_shufflelo_epi16(m, _MM_SHUFFLE(2, 3, 0, 1)));
-  return static_cast<int16_t>(_mm_cvtsi128_si32(m));
+  const __m128i h = HighestOf16(top);
+  if (leaders) {
+    leaders->Clear();
+    for (int32_t k = range.first; k <= range.last; ++k)
+      leaders->pieces[k] = static_cast<uint16_t>(Equal16(w + 2 * k, h));
+  }
+  return static_cast<int16_t>(_mm_cvtsi128_si32(h));
 }
 
-// The same in byte counts, which wrap: the caller keeps every count below
-// 256.
-int32_t MoveWindow(uint8_t* window, const uint8_t* in, const uint8_t* out, BinRange range) {
+// In byte counts, which wrap: the caller keeps every count below 256.
+int32_t MoveWindow(uint8_t* window, const uint8_t* in, const uint8_t* out, BinRange range, BrightnessSet* leaders) {
   __m128i* w = reinterpret_cast<__m128i*>(window);
   const __m128i* a = reinterpret_cast<const __m128i*>(in);
   const __m128i* s = reinterpret_cast<const __m128i*>(out);
-  __m128i top[2] = {_mm_setzero_si128(), _mm_setzero_si128()};
-  for (int32_t k = 2 * range.first; k < 2 * range.last + 2; k += 2)
-    for (int32_t l = 0; l < 2; ++l) {
-      const __m128i v = _mm_add_epi8(_mm_load_si128(w + k + l),
-                                     _mm_sub_epi8(_mm_load_si128(a + k + l), _mm_load_si128(s + k + l)));
-      _mm_store_si128(w + k + l, v);
-      top[l] = _mm_max_epu8(top[l], v);
-    }
-  __m128i m = _mm_max_epu8(top[0], top[1]);
-  m = _mm_max_epu8(m, _mm_srli_si128(m, 8));
-  m = _mm_max_epu8(m, _mm_srli_si128(m, 4));
-  m = _mm_max_epu8(m, _mm_srli_si128(m, 2));
-  m = _mm_max_epu8(m, _mm_srli_si128(m, 1));
-  return _mm_cvtsi128_si32(m) & 0xFF;
-}
-
-void CollectLeaders(const uint8_t* counts, int32_t highest, BinRange range, BrightnessSet* leaders) {
-  const __m128i h = _mm_set1_epi8(static_cast<char>(highest));
-  leaders->Clear();
-  for (int32_t w = range.first; w <= range.last; ++w) {
-    const __m128i* c = reinterpret_cast<const __m128i*>(counts) + 2 * w;
-    const uint32_t low = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_load_si128(c), h)));
-    const uint32_t high = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_load_si128(c + 1), h)));
-    leaders->bits[w] = low | high << 16;
+  __m128i top = _mm_setzero_si128();
+  for (int32_t k = range.first; k <= range.last; ++k) {
+    const __m128i v = _mm_add_epi8(_mm_load_si128(w + k), _mm_sub_epi8(_mm_load_si128(a + k), _mm_load_si128(s + k)));
+    _mm_store_si128(w + k, v);
+    top = _mm_max_epu8(top, v);
   }
+  const __m128i h = HighestOf8(top);
+  if (leaders) {
+    leaders->Clear();
+    for (int32_t k = range.first; k <= range.last; ++k)
+      leaders->pieces[k] = static_cast<uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_load_si128(w + k), h)));
+  }
+  return _mm_cvtsi128_si32(h) & 0xFF;
 }
 
 // The window's histogram over columns of `Count`: it moves one column right
@@ -273,12 +279,10 @@ class WindowCounts {
   // The window of columns 1..count (column 0 is the empty one).
   void Start(const Count* columns, int32_t count, BinRange range, int32_t /*height*/) {
     std::fill(counts_, counts_ + 256, Count{0});
-    for (int32_t c = 1; c <= count; ++c) MoveWindow(counts_, columns + c * 256, columns, range);
+    for (int32_t c = 1; c <= count; ++c) MoveWindow(counts_, columns + c * 256, columns, range, nullptr);
   }
   int32_t Step(const Count* in, const Count* out, BinRange range, BrightnessSet* leaders) {
-    const int32_t highest = MoveWindow(counts_, in, out, range);
-    CollectLeaders(counts_, highest, range, leaders);
-    return highest;
+    return MoveWindow(counts_, in, out, range, leaders);
   }
 
  private:
@@ -297,19 +301,13 @@ class WindowCounts<uint8_t> {
     height_ = height;
     std::fill(wide_, wide_ + 256, int16_t{0});
     highest_ = 0;
-    for (int32_t c = 1; c <= count; ++c) highest_ = MoveWindow(wide_, columns + c * 256, columns, range);
+    for (int32_t c = 1; c <= count; ++c) highest_ = MoveWindow(wide_, columns + c * 256, columns, range, nullptr);
     narrow_ = false;
     if (highest_ + 2 * height_ <= 255) Narrow();
   }
   int32_t Step(const uint8_t* in, const uint8_t* out, BinRange range, BrightnessSet* leaders) {
     if (narrow_ ? highest_ + height_ > 255 : highest_ + 2 * height_ <= 255) narrow_ ? Widen() : Narrow();
-    if (narrow_) {
-      highest_ = MoveWindow(bytes_, in, out, range);
-      CollectLeaders(bytes_, highest_, range, leaders);
-    } else {
-      highest_ = MoveWindow(wide_, in, out, range);
-      CollectLeaders(wide_, highest_, range, leaders);
-    }
+    highest_ = narrow_ ? MoveWindow(bytes_, in, out, range, leaders) : MoveWindow(wide_, in, out, range, leaders);
     return highest_;
   }
 
@@ -375,9 +373,24 @@ struct WindowPixel {
   int32_t row, column;
 };
 
-// The first pixel of brightness b in the window.
+// The columns of brightness `wanted` in one row of a window at most 32 wide,
+// as bits.
+inline uint32_t RowBits(const uint8_t* row, const WindowRows& rows, __m128i wanted) {
+  const uint32_t low = Matches(row, wanted) & rows.ChunkMask(0);
+  return rows.chunks == 1 ? low : low | (Matches(row + 16, wanted) & rows.lastMask) << 16;
+}
+
+// The first pixel of brightness b in the window; a row at most 32 wide is
+// read whole, without a branch between its pieces.
 WindowPixel FirstPixelOf(const uint8_t* window, const WindowRows& rows, int32_t b) {
   const __m128i wanted = _mm_set1_epi8(static_cast<char>(b));
+  if (rows.chunks <= 2) {
+    for (int32_t j = 0; j < rows.height; ++j) {
+      const uint32_t found = RowBits(window + j * rows.stride, rows, wanted);
+      if (found) return {j, LowestBit(found)};
+    }
+    return {0, 0};  // not reached: b lies in the window
+  }
   for (int32_t j = 0; j < rows.height; ++j) {
     const uint8_t* row = window + j * rows.stride;
     for (int32_t k = 0; k < rows.chunks; ++k) {
@@ -386,13 +399,6 @@ WindowPixel FirstPixelOf(const uint8_t* window, const WindowRows& rows, int32_t 
     }
   }
   return {0, 0};  // not reached: b lies in the window
-}
-
-// The columns of brightness `wanted` in one row of a window at most 32 wide,
-// as bits.
-inline uint32_t RowBits(const uint8_t* row, const WindowRows& rows, __m128i wanted) {
-  const uint32_t low = Matches(row, wanted) & rows.ChunkMask(0);
-  return rows.chunks == 1 ? low : low | (Matches(row + 16, wanted) & rows.lastMask) << 16;
 }
 
 // The first pixel of brightness b in a window at most 32 wide, four rows a
@@ -419,6 +425,7 @@ WindowPixel FirstPixelByFours(const uint8_t* window, const WindowRows& rows, int
 
 // Whether one row of the window holds brightness `wanted` (nonzero).
 inline uint32_t RowHolds(const uint8_t* row, const WindowRows& rows, __m128i wanted) {
+  if (rows.chunks <= 2) return RowBits(row, rows, wanted);
   uint32_t found = 0;
   for (int32_t k = 0; k < rows.chunks; ++k) found |= Matches(row + 16 * k, wanted) & rows.ChunkMask(k);
   return found;
@@ -427,6 +434,10 @@ inline uint32_t RowHolds(const uint8_t* row, const WindowRows& rows, __m128i wan
 // The column of the last pixel of brightness `wanted` in one row of the
 // window, -1 if none.
 int32_t LastColumnOf(const uint8_t* row, const WindowRows& rows, __m128i wanted) {
+  if (rows.chunks <= 2) {
+    const uint32_t found = RowBits(row, rows, wanted);
+    return found ? HighestBit(found) : -1;
+  }
   int32_t last = -1;
   for (int32_t k = 0; k < rows.chunks; ++k) {
     const uint32_t found = Matches(row + 16 * k, wanted) & rows.ChunkMask(k);
@@ -499,14 +510,21 @@ int64_t GatherLeaders(WindowCounts<Count>* window, const Count* columns, const S
 // whose middle is source pixel (x0, y)).
 void PaintRow(const ImageBuffer& src, const uint8_t* top, const WindowRows& rows, const BrightnessSet* leaders,
               bool scattered, int32_t x0, int32_t y, int32_t width, uint8_t* out) {
+  // Local copies: the byte stores below could alias the originals, which the
+  // compiler would otherwise read again for every pixel.
+  const WindowRows window = rows;
+  const uint8_t* pixels = src.data;
+  const ptrdiff_t rowBytes = src.rowBytes;
+  const int32_t lastColumn = src.width - 1, lastRow = src.height - 1;
+  const int32_t left = x0 - window.width / 2, up = y - window.height / 2;
   for (int32_t x = 0; x < width; ++x) {
     const uint8_t* at = top + x;
     const int32_t alone = leaders[x].Single();
-    const int32_t mode = alone >= 0 ? alone : FirstToReach(at, rows, leaders[x]);
-    const WindowPixel first = scattered ? FirstPixelByFours(at, rows, mode) : FirstPixelOf(at, rows, mode);
-    const uint8_t* colour = ReplicatedPixel(src, int64_t{x0} + x + first.column - rows.width / 2,
-                                            int64_t{y} + first.row - rows.height / 2);
-    std::memcpy(out + static_cast<ptrdiff_t>(x) * 4, colour, 4);
+    const int32_t mode = alone >= 0 ? alone : FirstToReach(at, window, leaders[x]);
+    const WindowPixel first = scattered ? FirstPixelByFours(at, window, mode) : FirstPixelOf(at, window, mode);
+    const int32_t column = std::clamp(left + x + first.column, 0, lastColumn);
+    const int32_t row = std::clamp(up + first.row, 0, lastRow);
+    std::memcpy(out + static_cast<ptrdiff_t>(x) * 4, pixels + row * rowBytes + static_cast<ptrdiff_t>(column) * 4, 4);
   }
 }
 

@@ -149,7 +149,7 @@ TEST(Oil, ModeFilterRefusesWhatItCannotFill) {
 // changes often), stripes, one brightness with a few others, one colour,
 // blocks of narrow ranges far apart (the brightnesses a window meets jump
 // between its steps) and the extremes with levels either side of the fast
-// form's words of 32 bins, and flat bands between bands of noise (along a
+// form's pieces of 16 bins, and flat bands between bands of noise (along a
 // row the highest count climbs and falls through every value, past where the
 // fast form's byte counts would wrap). Colours of one brightness differ in the
 // low bits of blue and in alpha, so the first pixel of the winner shows in
@@ -177,8 +177,8 @@ std::vector<uint32_t> ModePixels(ModePicture kind, int32_t width, int32_t height
         case ModePicture::Uniform: grey = 77; break;
         case ModePicture::Blocks: grey = ((x / 7 * 5 + y / 6 * 3) % 4) * 70 + rng() % 12; break;
         case ModePicture::Extremes: {
-          const uint32_t levels[] = {0, 1, 31, 32, 33, 127, 128, 224, 255};
-          grey = levels[rng() % 9];
+          const uint32_t levels[] = {0, 1, 15, 16, 17, 31, 32, 33, 127, 128, 224, 239, 240, 255};
+          grey = levels[rng() % 14];
           break;
         }
         case ModePicture::FlatAndNoise: grey = (x / 29) % 2 ? rng() & 0xFF : 60 + (x / 58 + y / 9) % 2 * 100; break;
