@@ -199,31 +199,70 @@ void HsvToRgbPair(const __m128d hue, const __m128d sat, const __m128d v, __m128d
   HsvToRgbFrom(SectorPosition<M>(hue), _mm_div_pd(sat, _mm_set1_pd(M)), v, out);
 }
 
-// Sector positions and saturations of the 256 hue and saturation bytes, made
-// by the same operations as in HsvToRgbPair<255>: the divisions of a
-// pixel's hue and saturation become two reads.
+// What HsvToRgbPair<255> makes of each hue and saturation byte, by the same
+// operations. Each sector gives its channels the value v, p = v (1 - s)
+// (single-rounded) and one more: q = v (1 - s f) (single-rounded) in the odd
+// sectors, t = v (1 - s (1 - f)) in the even ones, so a hue byte holds
+// g = f or 1 - f, whether the single rounding applies, and where the three
+// go. Greys need no case of their own: s = 0 makes p and the third v.
 struct HsvBytes {
-  double position[256], saturation[256];
+  struct Hue {
+    double g;
+    double single;                  // all bits set where the third is q
+    uint32_t atV, atThird, atP;    // 1, 2^8 or 2^16: the channel's place
+  };
+  Hue hue[256];
+  double saturation[256];
   HsvBytes() {
+    const __m128d one = _mm_set1_pd(1.0);
     for (int k = 0; k < 256; ++k) {
-      double lanes[2];
-      _mm_storeu_pd(lanes, SectorPosition<255>(_mm_set1_pd(k)));
-      position[k] = lanes[0];
-      _mm_storeu_pd(lanes, _mm_div_pd(_mm_set1_pd(k), _mm_set1_pd(255)));
-      saturation[k] = lanes[0];
+      const __m128d h = SectorPosition<255>(_mm_set1_pd(k));
+      const int32_t i = _mm_cvtsi128_si32(_mm_cvttpd_epi32(h));
+      const __m128d f = _mm_sub_pd(h, _mm_cvtepi32_pd(_mm_cvttpd_epi32(h)));
+      const bool odd = i & 1;
+      _mm_store_sd(&hue[k].g, odd ? f : _mm_sub_pd(one, f));
+      _mm_store_sd(&hue[k].single, odd ? _mm_cmpeq_pd(one, one) : _mm_setzero_pd());
+      // Sectors 0..5 give (v,t,p) (q,v,p) (p,v,t) (p,q,v) (t,p,v) (v,p,q).
+      static constexpr uint8_t kChannel[6][3] = {{0, 1, 2}, {1, 0, 2}, {1, 2, 0}, {2, 1, 0}, {2, 0, 1}, {0, 2, 1}};
+      hue[k].atV = 1u << (8 * kChannel[i][0]);
+      hue[k].atThird = 1u << (8 * kChannel[i][1]);
+      hue[k].atP = 1u << (8 * kChannel[i][2]);
+      _mm_store_sd(&saturation[k], _mm_div_pd(_mm_set1_pd(k), _mm_set1_pd(255)));
     }
   }
 };
 
 void HsvToRgbRow8(const uint8_t* src, uint8_t* dst, int32_t width) {
   static const HsvBytes bytes;
-  Fours<Pixels8, color_detail::HsvToRgbRow_8u>(src, dst, width, [](const uint8_t* p, const __m128i c[3],
-                                                                     __m128d low[3], __m128d high[3]) {
-    HsvToRgbFrom(_mm_set_pd(bytes.position[p[4]], bytes.position[p[0]]),
-                 _mm_set_pd(bytes.saturation[p[5]], bytes.saturation[p[1]]), LowPair(c[2]), low);
-    HsvToRgbFrom(_mm_set_pd(bytes.position[p[12]], bytes.position[p[8]]),
-                 _mm_set_pd(bytes.saturation[p[13]], bytes.saturation[p[9]]), HighPair(c[2]), high);
-  });
+  const __m128d one = _mm_set1_pd(1.0), half = _mm_set1_pd(static_cast<double>(color_detail::kHsvHalf));
+  int32_t x = 0;
+  for (; x + 4 <= width; x += 4, src += 16, dst += 16) {
+    const HsvBytes::Hue* h[4];
+    for (int k = 0; k < 4; ++k) h[k] = &bytes.hue[src[4 * k]];
+    __m128i c[3];
+    Pixels8::Load(src, c);
+    // The third and p of pixels 2k and 2k + 1, truncated.
+    __m128i third[2], p[2];
+    for (int k = 0; k < 2; ++k) {
+      const __m128d s = _mm_set_pd(bytes.saturation[src[8 * k + 5]], bytes.saturation[src[8 * k + 1]]);
+      const __m128d g = _mm_loadh_pd(_mm_load_sd(&h[2 * k]->g), &h[2 * k + 1]->g);
+      const __m128d single = _mm_loadh_pd(_mm_load_sd(&h[2 * k]->single), &h[2 * k + 1]->single);
+      const __m128d v = k ? HighPair(c[2]) : LowPair(c[2]);
+      const __m128d y = _mm_mul_pd(v, _mm_sub_pd(one, _mm_mul_pd(s, g)));
+      third[k] = _mm_cvttpd_epi32(_mm_add_pd(Select(single, ToSingle(y), y), half));
+      p[k] = _mm_cvttpd_epi32(_mm_add_pd(ToSingle(_mm_mul_pd(v, _mm_sub_pd(one, s))), half));
+    }
+    int32_t thirds[4], ps[4];
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(thirds), _mm_unpacklo_epi64(third[0], third[1]));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(ps), _mm_unpacklo_epi64(p[0], p[1]));
+    uint32_t out[4];
+    std::memcpy(out, dst, sizeof out);
+    for (int k = 0; k < 4; ++k)
+      out[k] = (out[k] & 0xFF000000u) | src[4 * k + 2] * h[k]->atV |
+               static_cast<uint32_t>(thirds[k]) * h[k]->atThird | static_cast<uint32_t>(ps[k]) * h[k]->atP;
+    std::memcpy(dst, out, sizeof out);
+  }
+  color_detail::HsvToRgbRow_8u(src, dst, width - x);
 }
 
 template <class Pixels, class T, void (*Pair)(__m128d, __m128d, __m128d, __m128d*),
