@@ -170,31 +170,64 @@ Quad Widen4(const uint8_t* p) {
   return {_mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(v), _mm_setzero_si128()), _mm_setzero_si128())};
 }
 
-// Tent sums along one row of P-byte pixels: sums[x * P + c] for the window
-// of pixels x .. x + K - 1 from `row`, for `width` windows.
+// Lane differences steps[i] = row[i + m P] - row[i] for n lanes, m the
+// tent's box length: what each box gains as it moves one pixel on.
 template <int P>
-void RowTentSums(const uint8_t* row, int32_t width, const Tent tent, int32_t* sums) {
+void BoxSteps(const uint8_t* row, int32_t n, const Tent tent, int32_t* steps) {
+  const uint8_t* ahead = row + static_cast<ptrdiff_t>(tent.m) * P;
+  const __m128i zero = _mm_setzero_si128();
+  int32_t i = 0;
+  for (; i + 16 <= n; i += 16) {
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + i));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(ahead + i));
+    const __m128i low = _mm_sub_epi16(_mm_unpacklo_epi8(b, zero), _mm_unpacklo_epi8(a, zero));
+    const __m128i high = _mm_sub_epi16(_mm_unpackhi_epi8(b, zero), _mm_unpackhi_epi8(a, zero));
+    // Widened with their sign.
+    const __m128i words[4] = {_mm_srai_epi32(_mm_unpacklo_epi16(low, low), 16),
+                              _mm_srai_epi32(_mm_unpackhi_epi16(low, low), 16),
+                              _mm_srai_epi32(_mm_unpacklo_epi16(high, high), 16),
+                              _mm_srai_epi32(_mm_unpackhi_epi16(high, high), 16)};
+    for (int k = 0; k < 4; ++k) _mm_storeu_si128(reinterpret_cast<__m128i*>(steps + i + 4 * k), words[k]);
+  }
+  for (; i < n; ++i) steps[i] = ahead[i] - row[i];
+}
+
+// Tent sums along one row of P-byte pixels: sums[x * P + c] for the window
+// of pixels x .. x + K - 1 from `row`, for `width` windows. `steps` holds
+// (width + lead) P words of work.
+template <int P>
+void RowTentSums(const uint8_t* row, int32_t width, const Tent tent, int32_t* sums, int32_t* steps) {
   using Lanes = std::conditional_t<P == 4, Quad, int32_t>;
   const auto at = [&](int64_t x) -> Lanes {
     if constexpr (P == 4) return Widen4(row + 4 * x);
     else return row[x];
   };
+  // A weight times a pixel stays below 2^16 (at most 255 x 50): the low
+  // 16-bit products of the lanes are exact.
+  const auto scaled = [](Lanes v, int32_t w) -> Lanes {
+    if constexpr (P == 4) return {_mm_mullo_epi16(v.v, _mm_set1_epi32(w))};
+    else return v * w;
+  };
+  const auto step = [&](int64_t x) -> Lanes {
+    if constexpr (P == 4) return {_mm_loadu_si128(reinterpret_cast<const __m128i*>(steps + 4 * x))};
+    else return steps[x];
+  };
   Lanes total{}, trail{}, lead{};
-  for (int32_t t = 0; t < tent.K; ++t)
-    for (int32_t w = tent.Weight(t); w > 0; --w) total = total + at(t);
+  for (int32_t t = 0; t < tent.K; ++t) total = total + scaled(at(t), tent.Weight(t));
   for (int32_t t = 0; t < tent.m; ++t) trail = trail + at(t);
-  // The leading box reaches one pixel past the first window: only read
-  // when a second window follows.
+  // The leading box reaches one pixel past the first window, and the boxes
+  // move on only while two more windows follow.
   if (width > 1)
     for (int32_t t = tent.lead; t < tent.lead + tent.m; ++t) lead = lead + at(t);
+  if (width > 2) BoxSteps<P>(row, (width - 2 + tent.lead) * P, tent, steps);
   for (int32_t x = 0;; ++x) {
     if constexpr (P == 4) _mm_storeu_si128(reinterpret_cast<__m128i*>(sums + 4 * x), total.v);
     else sums[x] = total;
     if (x + 1 == width) break;
     total = total + (lead - trail);
     if (x + 2 == width) continue;
-    trail = trail + (at(x + tent.m) - at(x));
-    lead = lead + (at(x + tent.lead + tent.m) - at(x + tent.lead));
+    trail = trail + step(x);
+    lead = lead + step(x + tent.lead);
   }
 }
 
@@ -279,8 +312,9 @@ bool BlurBytes(const ImageBuffer& src, const ImageBuffer& target, int32_t format
   }
   const int32_t delay = inPlace ? beforeY + loY + 2 : 0;
 
-  ImageBuffer state, line, ring;
+  ImageBuffer state, steps, line, ring;
   if (!state.Allocate(lanes, 4, 4, allocator, kFormatBgra8, false) ||
+      !steps.Allocate(lineLanes, 1, 4, allocator, kFormatBgra8, false) ||
       !line.Allocate(lineLanes, 1, 1, allocator, kFormatGray8, false) ||
       !ring.Allocate(lanes, delay + 1, 1, allocator, kFormatGray8, false))
     return false;
@@ -337,7 +371,7 @@ bool BlurBytes(const ImageBuffer& src, const ImageBuffer& target, int32_t format
     for (int32_t j = -gx; j < W + gx; ++j)
       if (j < loX || j > W - 1 - loX)
         std::memcpy(inner + j * P, inner + std::clamp(j, loX, W - 1 - loX) * P, P);
-    RowTentSums<P>(inner - beforeX * P, W, row, rowSums);
+    RowTentSums<P>(inner - beforeX * P, W, row, rowSums, RowOf<int32_t>(steps, 0));
     if (alphaFirst) {
       for (int32_t i = 0; i < lanes; ++i)
         out[i] = (i & 3) == 0 ? inner[i] : static_cast<uint8_t>(std::min(Quotient(rowSums[i], sumX), 255));
