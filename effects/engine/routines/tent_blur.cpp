@@ -233,43 +233,38 @@ void RowTentSums(const uint8_t* row, int32_t width, const Tent tent, int32_t* su
 
 // One step of the column sums over n lanes: the tent moves down a row (the
 // boxes as they stood), then each box drops row a (c) and takes row b (d).
-void AdvanceColumns(int32_t* sums, int32_t* trail, int32_t* lead, const uint8_t* a, const uint8_t* b,
+// A box holds at most 50 bytes (255 x 50 < 2^15): 16-bit lanes serve.
+void AdvanceColumns(int32_t* sums, int16_t* trail, int16_t* lead, const uint8_t* a, const uint8_t* b,
                     const uint8_t* c, const uint8_t* d, int32_t n) {
   int32_t i = 0;
   const __m128i zero = _mm_setzero_si128();
-  const auto load = [](const uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); };
-  const auto step = [&](int32_t* at, __m128i delta) {
-    __m128i* p = reinterpret_cast<__m128i*>(at);
-    _mm_storeu_si128(p, _mm_add_epi32(_mm_loadu_si128(p), delta));
-  };
+  const auto load = [](const void* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); };
+  const auto store = [](void* p, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); };
   for (; i + 16 <= n; i += 16) {
-    // Differences of bytes, as 16-bit lanes, then widened with their sign.
     const __m128i va = load(a + i), vb = load(b + i), vc = load(c + i), vd = load(d + i);
-    const __m128i trailLo = _mm_sub_epi16(_mm_unpacklo_epi8(vb, zero), _mm_unpacklo_epi8(va, zero));
-    const __m128i trailHi = _mm_sub_epi16(_mm_unpackhi_epi8(vb, zero), _mm_unpackhi_epi8(va, zero));
-    const __m128i leadLo = _mm_sub_epi16(_mm_unpacklo_epi8(vd, zero), _mm_unpacklo_epi8(vc, zero));
-    const __m128i leadHi = _mm_sub_epi16(_mm_unpackhi_epi8(vd, zero), _mm_unpackhi_epi8(vc, zero));
-    const __m128i trails[4] = {_mm_srai_epi32(_mm_unpacklo_epi16(zero, trailLo), 16),
-                               _mm_srai_epi32(_mm_unpackhi_epi16(zero, trailLo), 16),
-                               _mm_srai_epi32(_mm_unpacklo_epi16(zero, trailHi), 16),
-                               _mm_srai_epi32(_mm_unpackhi_epi16(zero, trailHi), 16)};
-    const __m128i leads[4] = {_mm_srai_epi32(_mm_unpacklo_epi16(zero, leadLo), 16),
-                              _mm_srai_epi32(_mm_unpackhi_epi16(zero, leadLo), 16),
-                              _mm_srai_epi32(_mm_unpacklo_epi16(zero, leadHi), 16),
-                              _mm_srai_epi32(_mm_unpackhi_epi16(zero, leadHi), 16)};
-    for (int k = 0; k < 4; ++k) {
-      const int32_t j = i + 4 * k;
-      const __m128i l = _mm_loadu_si128(reinterpret_cast<const __m128i*>(lead + j));
-      const __m128i t = _mm_loadu_si128(reinterpret_cast<const __m128i*>(trail + j));
-      step(sums + j, _mm_sub_epi32(l, t));
-      step(trail + j, trails[k]);
-      step(lead + j, leads[k]);
+    const __m128i t[2] = {load(trail + i), load(trail + i + 8)};
+    const __m128i l[2] = {load(lead + i), load(lead + i + 8)};
+    for (int k = 0; k < 2; ++k) {
+      // The tent's step, widened with its sign.
+      const __m128i delta = _mm_sub_epi16(l[k], t[k]);
+      const __m128i words[2] = {_mm_srai_epi32(_mm_unpacklo_epi16(delta, delta), 16),
+                                _mm_srai_epi32(_mm_unpackhi_epi16(delta, delta), 16)};
+      for (int h = 0; h < 2; ++h) {
+        int32_t* at = sums + i + 8 * k + 4 * h;
+        store(at, _mm_add_epi32(load(at), words[h]));
+      }
     }
+    store(trail + i, _mm_add_epi16(t[0], _mm_sub_epi16(_mm_unpacklo_epi8(vb, zero), _mm_unpacklo_epi8(va, zero))));
+    store(trail + i + 8,
+          _mm_add_epi16(t[1], _mm_sub_epi16(_mm_unpackhi_epi8(vb, zero), _mm_unpackhi_epi8(va, zero))));
+    store(lead + i, _mm_add_epi16(l[0], _mm_sub_epi16(_mm_unpacklo_epi8(vd, zero), _mm_unpacklo_epi8(vc, zero))));
+    store(lead + i + 8,
+          _mm_add_epi16(l[1], _mm_sub_epi16(_mm_unpackhi_epi8(vd, zero), _mm_unpackhi_epi8(vc, zero))));
   }
   for (; i < n; ++i) {
     sums[i] += lead[i] - trail[i];
-    trail[i] += b[i] - a[i];
-    lead[i] += d[i] - c[i];
+    trail[i] = static_cast<int16_t>(trail[i] + b[i] - a[i]);
+    lead[i] = static_cast<int16_t>(lead[i] + d[i] - c[i]);
   }
 }
 
@@ -313,15 +308,15 @@ bool BlurBytes(const ImageBuffer& src, const ImageBuffer& target, int32_t format
   const int32_t delay = inPlace ? beforeY + loY + 2 : 0;
 
   ImageBuffer state, steps, line, ring;
-  if (!state.Allocate(lanes, 4, 4, allocator, kFormatBgra8, false) ||
+  if (!state.Allocate(lanes, 3, 4, allocator, kFormatBgra8, false) ||
       !steps.Allocate(lineLanes, 1, 4, allocator, kFormatBgra8, false) ||
       !line.Allocate(lineLanes, 1, 1, allocator, kFormatGray8, false) ||
       !ring.Allocate(lanes, delay + 1, 1, allocator, kFormatGray8, false))
     return false;
   int32_t* sums = RowOf<int32_t>(state, 0);
-  int32_t* trail = RowOf<int32_t>(state, 1);
-  int32_t* lead = RowOf<int32_t>(state, 2);
-  int32_t* rowSums = RowOf<int32_t>(state, 3);
+  int16_t* trail = RowOf<int16_t>(state, 1);
+  int16_t* lead = trail + lanes;  // the two boxes share a row
+  int32_t* rowSums = RowOf<int32_t>(state, 2);
   uint8_t* padded = line.data;
   uint8_t* inner = padded + gx * P;
 
@@ -368,9 +363,8 @@ bool BlurBytes(const ImageBuffer& src, const ImageBuffer& target, int32_t format
           std::swap(inner[4 * x + 1], inner[4 * x + 2]);
         }
     }
-    for (int32_t j = -gx; j < W + gx; ++j)
-      if (j < loX || j > W - 1 - loX)
-        std::memcpy(inner + j * P, inner + std::clamp(j, loX, W - 1 - loX) * P, P);
+    for (int32_t j = -gx; j < loX; ++j) std::memcpy(inner + j * P, inner + loX * P, P);
+    for (int32_t j = W - loX; j < W + gx; ++j) std::memcpy(inner + j * P, inner + (W - 1 - loX) * P, P);
     RowTentSums<P>(inner - beforeX * P, W, row, rowSums, RowOf<int32_t>(steps, 0));
     if (alphaFirst) {
       for (int32_t i = 0; i < lanes; ++i)
