@@ -153,6 +153,8 @@ bool FloatPass(Direction direction, ImageBuffer* dst, const ImageBuffer* src, co
 // equal the tap-by-tap sums exactly.
 struct Tent {
   explicit Tent(int32_t K) : K(K), m((K + 1) / 2), lead(K & 1 ? m : m + 1) {}
+  // A box (and a weight times a byte) stays below 2^15 for 16-bit lanes.
+  static_assert(255 * ((kMaxTentSize + 1) / 2) < 32768, "tent boxes outgrow 16 bits");
   int32_t Weight(int32_t t) const { return std::min(t, K - 1 - t) + 1; }
   int32_t K, m, lead;
 };
