@@ -1,5 +1,7 @@
 // SSE2 builds of the RGB/HSV conversions: four pixels per step, each lane
 // computed as the generic build computes it; row tails go to the generic kernels.
+#include <cstring>
+
 #include "primitives/color/color_builds.h"
 #include "primitives/color/color_rows.h"
 #include "primitives/color/hsv_rows.h"
@@ -77,20 +79,40 @@ void RgbToHsvPair(const __m128d c0, const __m128d c1, const __m128d c2, __m128d 
   RgbToHsvFrom<M>(c0, c1, c2, v, d, SaturationOf<M>(v, d), ReciprocalOf(d), out);
 }
 
-// The saturation bytes of every maximum v and range d <= v, and the
-// reciprocals of every range, made by the same operations as in
-// RgbToHsvPair<255>: two of a pixel's three divisions become reads.
+// A pixel's 8-bit hue and saturation as bytes read from tables. The hue
+// depends only on which channel is the maximum (the last of equal ones), the
+// difference n of the two others taken in a fixed order and the range d
+// (|n| <= d): every operation of its formula works on these. The saturation
+// depends on the maximum v and d alone. Both tables are made by the generic
+// kernel itself, so every entry is its result.
 struct RgbBytes {
-  uint8_t saturation[256 * 256] = {};  // [v * 256 + d]
-  double reciprocal[256];
+  // Hues of one maximum channel at [d * d + d + n]: the ranges' stretches of
+  // 2 d + 1 differences one after another.
+  static constexpr int kSectorEntries = 256 * 256;
+  uint8_t hue[3 * kSectorEntries];
+  uint8_t saturation[256 * 256];  // [v * 256 + d]
   RgbBytes() {
-    for (int d = 0; d < 256; ++d) {
-      double lanes[2];
-      _mm_storeu_pd(lanes, ReciprocalOf(_mm_set1_pd(d)));
-      reciprocal[d] = lanes[0];
-      for (int v = d; v < 256; ++v) {
-        const __m128d s = SaturationOf<255>(_mm_set1_pd(v), _mm_set1_pd(d));
-        saturation[v * 256 + d] = static_cast<uint8_t>(_mm_cvtsi128_si32(_mm_cvttpd_epi32(s)));
+    uint8_t pixels[4 * 511], hsv[4 * 511];
+    for (int sector = 0; sector < 3; ++sector)
+      for (int d = 0; d < 256; ++d) {
+        // Maximum 255 in channel `sector`; the two channels after it (in
+        // circular order) differ by n, the lower one at 255 - d.
+        for (int n = -d; n <= d; ++n) {
+          uint8_t* p = pixels + 4 * (n + d);
+          const int low = 255 - d;
+          p[sector] = 255;
+          p[(sector + 1) % 3] = static_cast<uint8_t>(n >= 0 ? low + n : low);
+          p[(sector + 2) % 3] = static_cast<uint8_t>(n >= 0 ? low : low - n);
+          p[3] = 0;
+        }
+        color_detail::RgbToHsvRow_8u(pixels, hsv, 2 * d + 1);
+        for (int n = -d; n <= d; ++n) hue[sector * kSectorEntries + d * d + d + n] = hsv[4 * (n + d)];
+      }
+    for (int v = 0; v < 256; ++v) {
+      for (int d = 0; d <= v; ++d) {
+        const uint8_t p[4] = {static_cast<uint8_t>(v), static_cast<uint8_t>(v - d), static_cast<uint8_t>(v - d), 0};
+        color_detail::RgbToHsvRow_8u(p, hsv, 1);
+        saturation[v * 256 + d] = hsv[1];
       }
     }
   }
@@ -98,22 +120,38 @@ struct RgbBytes {
 
 void RgbToHsvRow8(const uint8_t* src, uint8_t* dst, int32_t width) {
   static const RgbBytes bytes;
-  Fours<Pixels8, color_detail::RgbToHsvRow_8u>(src, dst, width, [](const uint8_t*, const __m128i c[3],
-                                                                     __m128d low[3], __m128d high[3]) {
-    // Lanes below 2^15: signed 16-bit maxima and minima serve.
-    const __m128i vi = _mm_max_epi16(_mm_max_epi16(c[0], c[1]), c[2]);
-    const __m128i di = _mm_sub_epi32(vi, _mm_min_epi16(_mm_min_epi16(c[0], c[1]), c[2]));
-    int32_t v[4], d[4];
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(v), vi);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(d), di);
-    const auto saturation = [&](int k) { return static_cast<double>(bytes.saturation[v[k] * 256 + d[k]]); };
-    RgbToHsvFrom<255>(LowPair(c[0]), LowPair(c[1]), LowPair(c[2]), LowPair(vi), LowPair(di),
-                      _mm_set_pd(saturation(1), saturation(0)),
-                      _mm_set_pd(bytes.reciprocal[d[1]], bytes.reciprocal[d[0]]), low);
-    RgbToHsvFrom<255>(HighPair(c[0]), HighPair(c[1]), HighPair(c[2]), HighPair(vi), HighPair(di),
-                      _mm_set_pd(saturation(3), saturation(2)),
-                      _mm_set_pd(bytes.reciprocal[d[3]], bytes.reciprocal[d[2]]), high);
-  });
+  const __m128i alpha = _mm_set1_epi32(static_cast<int32_t>(0xFF000000u));
+  const __m128i secondSector = _mm_set1_epi32(RgbBytes::kSectorEntries);
+  const __m128i thirdSector = _mm_set1_epi32(2 * RgbBytes::kSectorEntries);
+  int32_t x = 0;
+  for (; x + 4 <= width; x += 4, src += 16, dst += 16) {
+    __m128i c[3];
+    Pixels8::Load(src, c);
+    // Lanes below 2^15: signed 16-bit maxima and minima serve, and d * d
+    // (below 2^16, upper halves 0) is a 16-bit low product.
+    const __m128i v = _mm_max_epi16(_mm_max_epi16(c[0], c[1]), c[2]);
+    const __m128i d = _mm_sub_epi32(v, _mm_min_epi16(_mm_min_epi16(c[0], c[1]), c[2]));
+    const __m128i top2 = _mm_cmpeq_epi32(c[2], v);
+    const __m128i top1 = _mm_andnot_si128(top2, _mm_cmpeq_epi32(c[1], v));
+    __m128i n = _mm_sub_epi32(c[1], c[2]);
+    n = _mm_or_si128(_mm_andnot_si128(top1, n), _mm_and_si128(top1, _mm_sub_epi32(c[2], c[0])));
+    n = _mm_or_si128(_mm_andnot_si128(top2, n), _mm_and_si128(top2, _mm_sub_epi32(c[0], c[1])));
+    const __m128i sector = _mm_or_si128(_mm_and_si128(top1, secondSector), _mm_and_si128(top2, thirdSector));
+    const __m128i hueAt =
+        _mm_add_epi32(_mm_add_epi32(sector, _mm_mullo_epi16(d, d)), _mm_add_epi32(d, n));
+    const __m128i saturationAt = _mm_add_epi32(_mm_slli_epi32(v, 8), d);
+    __m128i* at = reinterpret_cast<__m128i*>(dst);
+    const __m128i kept = _mm_or_si128(_mm_and_si128(_mm_loadu_si128(at), alpha), _mm_slli_epi32(v, 16));
+    int32_t hues[4], saturations[4];
+    uint32_t out[4];
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(hues), hueAt);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(saturations), saturationAt);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), kept);
+    for (int k = 0; k < 4; ++k)
+      out[k] |= bytes.hue[hues[k]] | static_cast<uint32_t>(bytes.saturation[saturations[k]]) << 8;
+    std::memcpy(dst, out, sizeof out);
+  }
+  color_detail::RgbToHsvRow_8u(src, dst, width - x);
 }
 
 // Rounds to single precision and back.
@@ -161,31 +199,70 @@ void HsvToRgbPair(const __m128d hue, const __m128d sat, const __m128d v, __m128d
   HsvToRgbFrom(SectorPosition<M>(hue), _mm_div_pd(sat, _mm_set1_pd(M)), v, out);
 }
 
-// Sector positions and saturations of the 256 hue and saturation bytes, made
-// by the same operations as in HsvToRgbPair<255>: the divisions of a
-// pixel's hue and saturation become two reads.
+// What HsvToRgbPair<255> makes of each hue and saturation byte, by the same
+// operations. Each sector gives its channels the value v, p = v (1 - s)
+// (single-rounded) and one more: q = v (1 - s f) (single-rounded) in the odd
+// sectors, t = v (1 - s (1 - f)) in the even ones, so a hue byte holds
+// g = f or 1 - f, whether the single rounding applies, and where the three
+// go. Greys need no case of their own: s = 0 makes p and the third v.
 struct HsvBytes {
-  double position[256], saturation[256];
+  struct Hue {
+    double g;
+    double single;                  // all bits set where the third is q
+    uint32_t atV, atThird, atP;    // 1, 2^8 or 2^16: the channel's place
+  };
+  Hue hue[256];
+  double saturation[256];
   HsvBytes() {
+    const __m128d one = _mm_set1_pd(1.0);
     for (int k = 0; k < 256; ++k) {
-      double lanes[2];
-      _mm_storeu_pd(lanes, SectorPosition<255>(_mm_set1_pd(k)));
-      position[k] = lanes[0];
-      _mm_storeu_pd(lanes, _mm_div_pd(_mm_set1_pd(k), _mm_set1_pd(255)));
-      saturation[k] = lanes[0];
+      const __m128d h = SectorPosition<255>(_mm_set1_pd(k));
+      const int32_t i = _mm_cvtsi128_si32(_mm_cvttpd_epi32(h));
+      const __m128d f = _mm_sub_pd(h, _mm_cvtepi32_pd(_mm_cvttpd_epi32(h)));
+      const bool odd = i & 1;
+      _mm_store_sd(&hue[k].g, odd ? f : _mm_sub_pd(one, f));
+      _mm_store_sd(&hue[k].single, odd ? _mm_cmpeq_pd(one, one) : _mm_setzero_pd());
+      // Sectors 0..5 give (v,t,p) (q,v,p) (p,v,t) (p,q,v) (t,p,v) (v,p,q).
+      static constexpr uint8_t kChannel[6][3] = {{0, 1, 2}, {1, 0, 2}, {1, 2, 0}, {2, 1, 0}, {2, 0, 1}, {0, 2, 1}};
+      hue[k].atV = 1u << (8 * kChannel[i][0]);
+      hue[k].atThird = 1u << (8 * kChannel[i][1]);
+      hue[k].atP = 1u << (8 * kChannel[i][2]);
+      _mm_store_sd(&saturation[k], _mm_div_pd(_mm_set1_pd(k), _mm_set1_pd(255)));
     }
   }
 };
 
 void HsvToRgbRow8(const uint8_t* src, uint8_t* dst, int32_t width) {
   static const HsvBytes bytes;
-  Fours<Pixels8, color_detail::HsvToRgbRow_8u>(src, dst, width, [](const uint8_t* p, const __m128i c[3],
-                                                                     __m128d low[3], __m128d high[3]) {
-    HsvToRgbFrom(_mm_set_pd(bytes.position[p[4]], bytes.position[p[0]]),
-                 _mm_set_pd(bytes.saturation[p[5]], bytes.saturation[p[1]]), LowPair(c[2]), low);
-    HsvToRgbFrom(_mm_set_pd(bytes.position[p[12]], bytes.position[p[8]]),
-                 _mm_set_pd(bytes.saturation[p[13]], bytes.saturation[p[9]]), HighPair(c[2]), high);
-  });
+  const __m128d one = _mm_set1_pd(1.0), half = _mm_set1_pd(static_cast<double>(color_detail::kHsvHalf));
+  int32_t x = 0;
+  for (; x + 4 <= width; x += 4, src += 16, dst += 16) {
+    const HsvBytes::Hue* h[4];
+    for (int k = 0; k < 4; ++k) h[k] = &bytes.hue[src[4 * k]];
+    __m128i c[3];
+    Pixels8::Load(src, c);
+    // The third and p of pixels 2k and 2k + 1, truncated.
+    __m128i third[2], p[2];
+    for (int k = 0; k < 2; ++k) {
+      const __m128d s = _mm_set_pd(bytes.saturation[src[8 * k + 5]], bytes.saturation[src[8 * k + 1]]);
+      const __m128d g = _mm_loadh_pd(_mm_load_sd(&h[2 * k]->g), &h[2 * k + 1]->g);
+      const __m128d single = _mm_loadh_pd(_mm_load_sd(&h[2 * k]->single), &h[2 * k + 1]->single);
+      const __m128d v = k ? HighPair(c[2]) : LowPair(c[2]);
+      const __m128d y = _mm_mul_pd(v, _mm_sub_pd(one, _mm_mul_pd(s, g)));
+      third[k] = _mm_cvttpd_epi32(_mm_add_pd(Select(single, ToSingle(y), y), half));
+      p[k] = _mm_cvttpd_epi32(_mm_add_pd(ToSingle(_mm_mul_pd(v, _mm_sub_pd(one, s))), half));
+    }
+    int32_t thirds[4], ps[4];
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(thirds), _mm_unpacklo_epi64(third[0], third[1]));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(ps), _mm_unpacklo_epi64(p[0], p[1]));
+    uint32_t out[4];
+    std::memcpy(out, dst, sizeof out);
+    for (int k = 0; k < 4; ++k)
+      out[k] = (out[k] & 0xFF000000u) | src[4 * k + 2] * h[k]->atV |
+               static_cast<uint32_t>(thirds[k]) * h[k]->atThird | static_cast<uint32_t>(ps[k]) * h[k]->atP;
+    std::memcpy(dst, out, sizeof out);
+  }
+  color_detail::HsvToRgbRow_8u(src, dst, width - x);
 }
 
 template <class Pixels, class T, void (*Pair)(__m128d, __m128d, __m128d, __m128d*),

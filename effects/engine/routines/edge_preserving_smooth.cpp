@@ -120,27 +120,40 @@ int32_t NarrowRange(const int32_t* table, int32_t weights[kNarrowest + 1]) {
   return K;
 }
 
-// W and D of sixteen neighbouring pixels of a line under a narrow range:
-// their taps start at `tap`, their centres at `centre`. The taps of each
-// difference 0, +-1 .. +-K are counted in bytes (at most 255 taps), then
-// weighed in 16-bit lanes; W < 256 and |D| <= K W, so the lanes' wrapping
-// products and sums end exact.
+// The means (before the tone curve) of sixteen neighbouring pixels of a line
+// under a narrow range: their taps start at `tap`, their centres at
+// `centre`. Each tap's difference from its centre is taken in signed bytes
+// (both shifted by 128), saturating, so only true differences of up to 127
+// match 0, +-1 .. +-K; the taps of each are counted in bytes (at most 255
+// taps), then weighed in 16-bit lanes: W < 256 and |D| <= K W, so the lanes'
+// wrapping products and sums end exact, and so does the value sum V = D +
+// centre x W < 2^16. V / (W + 1) is then truncated in float as in
+// MeansOfPixel, which the reciprocals' quotient equals.
 template <int K>
-void NarrowSums(const uint8_t* tap, const uint8_t* centre, int32_t size, const int32_t weights[kNarrowest + 1],
-                uint16_t W[16], int16_t D[16]) {
-  const __m128i zero = _mm_setzero_si128();
+void NarrowMeans(const uint8_t* tap, const uint8_t* centre, int32_t size, const int32_t weights[kNarrowest + 1],
+                 uint8_t means[16]) {
+  const __m128i zero = _mm_setzero_si128(), sign = _mm_set1_epi8(static_cast<char>(0x80));
   const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(centre));
+  const __m128i shifted = _mm_xor_si128(c, sign);
   __m128i equal = zero, above[K + 1], below[K + 1];
   for (int j = 0; j <= K; ++j) above[j] = below[j] = zero;
   for (int32_t k = 0; k < size; ++k) {
-    const __m128i t = _mm_loadu_si128(reinterpret_cast<const __m128i*>(tap + k));
-    const __m128i up = _mm_subs_epu8(t, c), down = _mm_subs_epu8(c, t);
-    equal = _mm_sub_epi8(equal, _mm_cmpeq_epi8(t, c));
+    const __m128i t = _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(tap + k)), sign);
+    const __m128i difference = _mm_subs_epi8(t, shifted);
+    // Counted down (adding the all-ones matches), which lets the additions
+    // work in place; negated below.
+    equal = _mm_add_epi8(_mm_cmpeq_epi8(zero, difference), equal);
     for (int j = 1; j <= K; ++j) {
-      above[j] = _mm_sub_epi8(above[j], _mm_cmpeq_epi8(up, _mm_set1_epi8(static_cast<char>(j))));
-      below[j] = _mm_sub_epi8(below[j], _mm_cmpeq_epi8(down, _mm_set1_epi8(static_cast<char>(j))));
+      above[j] = _mm_add_epi8(_mm_cmpeq_epi8(_mm_set1_epi8(static_cast<char>(j)), difference), above[j]);
+      below[j] = _mm_add_epi8(_mm_cmpeq_epi8(_mm_set1_epi8(static_cast<char>(-j)), difference), below[j]);
     }
   }
+  equal = _mm_sub_epi8(zero, equal);
+  for (int j = 1; j <= K; ++j) {
+    above[j] = _mm_sub_epi8(zero, above[j]);
+    below[j] = _mm_sub_epi8(zero, below[j]);
+  }
+  __m128i words[2];
   for (int half = 0; half < 2; ++half) {
     const auto widen = [&](__m128i v) { return half ? _mm_unpackhi_epi8(v, zero) : _mm_unpacklo_epi8(v, zero); };
     __m128i w = _mm_mullo_epi16(widen(equal), _mm_set1_epi16(static_cast<int16_t>(weights[0]))), d = zero;
@@ -149,9 +162,17 @@ void NarrowSums(const uint8_t* tap, const uint8_t* centre, int32_t size, const i
       w = _mm_add_epi16(w, _mm_mullo_epi16(_mm_add_epi16(a, b), _mm_set1_epi16(static_cast<int16_t>(weights[j]))));
       d = _mm_add_epi16(d, _mm_mullo_epi16(_mm_sub_epi16(a, b), _mm_set1_epi16(static_cast<int16_t>(j * weights[j]))));
     }
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(W + 8 * half), w);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(D + 8 * half), d);
+    const __m128i v = _mm_add_epi16(d, _mm_mullo_epi16(widen(c), w));
+    const __m128i divisor = _mm_add_epi16(w, _mm_set1_epi16(1));
+    __m128i quotients[2];
+    for (int q = 0; q < 2; ++q) {
+      const __m128i vq = q ? _mm_unpackhi_epi16(v, zero) : _mm_unpacklo_epi16(v, zero);
+      const __m128i dq = q ? _mm_unpackhi_epi16(divisor, zero) : _mm_unpacklo_epi16(divisor, zero);
+      quotients[q] = _mm_cvttps_epi32(_mm_div_ps(_mm_cvtepi32_ps(vq), _mm_cvtepi32_ps(dq)));
+    }
+    words[half] = _mm_packs_epi32(quotients[0], quotients[1]);
   }
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(means), _mm_packus_epi16(words[0], words[1]));
 }
 
 // The weight tables packed per tap: tap k reads taps[k][d] for d = -255..255.
@@ -254,18 +275,17 @@ void SmoothLines(const int32_t* const* taps, int32_t size, const uint8_t* tone, 
     }
     if constexpr (Pixel == 1) {
       if (narrow >= 0) {
-        const auto sums = narrow == 0   ? NarrowSums<0>
-                          : narrow == 1 ? NarrowSums<1>
-                          : narrow == 2 ? NarrowSums<2>
-                                        : NarrowSums<3>;
+        const auto meansOf = narrow == 0   ? NarrowMeans<0>
+                             : narrow == 1 ? NarrowMeans<1>
+                             : narrow == 2 ? NarrowMeans<2>
+                                           : NarrowMeans<3>;
         for (int32_t i = 0; i < n; ++i) {
           const uint8_t* row = RowOf(*padded, i);
           int32_t x = 0;
           for (; x + 16 <= length; x += 16) {
-            uint16_t W[16];
-            int16_t D[16];
-            sums(row + x, row + x + B, size, weights, W, D);
-            for (int32_t k = 0; k < 16; ++k) RowOf(*dst, x + k)[first + i] = MeanOf(tone, W[k], D[k], row[x + B + k]);
+            uint8_t means[16];
+            meansOf(row + x, row + x + B, size, weights, means);
+            for (int32_t k = 0; k < 16; ++k) RowOf(*dst, x + k)[first + i] = tone[means[k]];
           }
           for (; x < length; ++x) filter(row + x, RowOf(*dst, x) + first + i);
         }

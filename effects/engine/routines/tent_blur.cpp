@@ -153,6 +153,8 @@ bool FloatPass(Direction direction, ImageBuffer* dst, const ImageBuffer* src, co
 // equal the tap-by-tap sums exactly.
 struct Tent {
   explicit Tent(int32_t K) : K(K), m((K + 1) / 2), lead(K & 1 ? m : m + 1) {}
+  // A box (and a weight times a byte) stays below 2^15 for 16-bit lanes.
+  static_assert(255 * ((kMaxTentSize + 1) / 2) < 32768, "tent boxes outgrow 16 bits");
   int32_t Weight(int32_t t) const { return std::min(t, K - 1 - t) + 1; }
   int32_t K, m, lead;
 };
@@ -170,73 +172,101 @@ Quad Widen4(const uint8_t* p) {
   return {_mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(v), _mm_setzero_si128()), _mm_setzero_si128())};
 }
 
-// Tent sums along one row of P-byte pixels: sums[x * P + c] for the window
-// of pixels x .. x + K - 1 from `row`, for `width` windows.
+// Lane differences steps[i] = row[i + m P] - row[i] for n lanes, m the
+// tent's box length: what each box gains as it moves one pixel on.
 template <int P>
-void RowTentSums(const uint8_t* row, int32_t width, const Tent tent, int32_t* sums) {
+void BoxSteps(const uint8_t* row, int32_t n, const Tent tent, int32_t* steps) {
+  const uint8_t* ahead = row + static_cast<ptrdiff_t>(tent.m) * P;
+  const __m128i zero = _mm_setzero_si128();
+  int32_t i = 0;
+  for (; i + 16 <= n; i += 16) {
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + i));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(ahead + i));
+    const __m128i low = _mm_sub_epi16(_mm_unpacklo_epi8(b, zero), _mm_unpacklo_epi8(a, zero));
+    const __m128i high = _mm_sub_epi16(_mm_unpackhi_epi8(b, zero), _mm_unpackhi_epi8(a, zero));
+    // Widened with their sign.
+    const __m128i words[4] = {_mm_srai_epi32(_mm_unpacklo_epi16(low, low), 16),
+                              _mm_srai_epi32(_mm_unpackhi_epi16(low, low), 16),
+                              _mm_srai_epi32(_mm_unpacklo_epi16(high, high), 16),
+                              _mm_srai_epi32(_mm_unpackhi_epi16(high, high), 16)};
+    for (int k = 0; k < 4; ++k) _mm_storeu_si128(reinterpret_cast<__m128i*>(steps + i + 4 * k), words[k]);
+  }
+  for (; i < n; ++i) steps[i] = ahead[i] - row[i];
+}
+
+// Tent sums along one row of P-byte pixels: sums[x * P + c] for the window
+// of pixels x .. x + K - 1 from `row`, for `width` windows. `steps` holds
+// (width + lead) P words of work.
+template <int P>
+void RowTentSums(const uint8_t* row, int32_t width, const Tent tent, int32_t* sums, int32_t* steps) {
   using Lanes = std::conditional_t<P == 4, Quad, int32_t>;
   const auto at = [&](int64_t x) -> Lanes {
     if constexpr (P == 4) return Widen4(row + 4 * x);
     else return row[x];
   };
+  // A weight times a pixel stays below 2^16 (at most 255 x 50): the low
+  // 16-bit products of the lanes are exact.
+  const auto scaled = [](Lanes v, int32_t w) -> Lanes {
+    if constexpr (P == 4) return {_mm_mullo_epi16(v.v, _mm_set1_epi32(w))};
+    else return v * w;
+  };
+  const auto step = [&](int64_t x) -> Lanes {
+    if constexpr (P == 4) return {_mm_loadu_si128(reinterpret_cast<const __m128i*>(steps + 4 * x))};
+    else return steps[x];
+  };
   Lanes total{}, trail{}, lead{};
-  for (int32_t t = 0; t < tent.K; ++t)
-    for (int32_t w = tent.Weight(t); w > 0; --w) total = total + at(t);
+  for (int32_t t = 0; t < tent.K; ++t) total = total + scaled(at(t), tent.Weight(t));
   for (int32_t t = 0; t < tent.m; ++t) trail = trail + at(t);
-  // The leading box reaches one pixel past the first window: only read
-  // when a second window follows.
+  // The leading box reaches one pixel past the first window, and the boxes
+  // move on only while two more windows follow.
   if (width > 1)
     for (int32_t t = tent.lead; t < tent.lead + tent.m; ++t) lead = lead + at(t);
+  if (width > 2) BoxSteps<P>(row, (width - 2 + tent.lead) * P, tent, steps);
   for (int32_t x = 0;; ++x) {
     if constexpr (P == 4) _mm_storeu_si128(reinterpret_cast<__m128i*>(sums + 4 * x), total.v);
     else sums[x] = total;
     if (x + 1 == width) break;
     total = total + (lead - trail);
     if (x + 2 == width) continue;
-    trail = trail + (at(x + tent.m) - at(x));
-    lead = lead + (at(x + tent.lead + tent.m) - at(x + tent.lead));
+    trail = trail + step(x);
+    lead = lead + step(x + tent.lead);
   }
 }
 
 // One step of the column sums over n lanes: the tent moves down a row (the
 // boxes as they stood), then each box drops row a (c) and takes row b (d).
-void AdvanceColumns(int32_t* sums, int32_t* trail, int32_t* lead, const uint8_t* a, const uint8_t* b,
+// A box holds at most 50 bytes (255 x 50 < 2^15): 16-bit lanes serve.
+void AdvanceColumns(int32_t* sums, int16_t* trail, int16_t* lead, const uint8_t* a, const uint8_t* b,
                     const uint8_t* c, const uint8_t* d, int32_t n) {
   int32_t i = 0;
   const __m128i zero = _mm_setzero_si128();
-  const auto load = [](const uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); };
-  const auto step = [&](int32_t* at, __m128i delta) {
-    __m128i* p = reinterpret_cast<__m128i*>(at);
-    _mm_storeu_si128(p, _mm_add_epi32(_mm_loadu_si128(p), delta));
-  };
+  const auto load = [](const void* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); };
+  const auto store = [](void* p, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); };
   for (; i + 16 <= n; i += 16) {
-    // Differences of bytes, as 16-bit lanes, then widened with their sign.
     const __m128i va = load(a + i), vb = load(b + i), vc = load(c + i), vd = load(d + i);
-    const __m128i trailLo = _mm_sub_epi16(_mm_unpacklo_epi8(vb, zero), _mm_unpacklo_epi8(va, zero));
-    const __m128i trailHi = _mm_sub_epi16(_mm_unpackhi_epi8(vb, zero), _mm_unpackhi_epi8(va, zero));
-    const __m128i leadLo = _mm_sub_epi16(_mm_unpacklo_epi8(vd, zero), _mm_unpacklo_epi8(vc, zero));
-    const __m128i leadHi = _mm_sub_epi16(_mm_unpackhi_epi8(vd, zero), _mm_unpackhi_epi8(vc, zero));
-    const __m128i trails[4] = {_mm_srai_epi32(_mm_unpacklo_epi16(zero, trailLo), 16),
-                               _mm_srai_epi32(_mm_unpackhi_epi16(zero, trailLo), 16),
-                               _mm_srai_epi32(_mm_unpacklo_epi16(zero, trailHi), 16),
-                               _mm_srai_epi32(_mm_unpackhi_epi16(zero, trailHi), 16)};
-    const __m128i leads[4] = {_mm_srai_epi32(_mm_unpacklo_epi16(zero, leadLo), 16),
-                              _mm_srai_epi32(_mm_unpackhi_epi16(zero, leadLo), 16),
-                              _mm_srai_epi32(_mm_unpacklo_epi16(zero, leadHi), 16),
-                              _mm_srai_epi32(_mm_unpackhi_epi16(zero, leadHi), 16)};
-    for (int k = 0; k < 4; ++k) {
-      const int32_t j = i + 4 * k;
-      const __m128i l = _mm_loadu_si128(reinterpret_cast<const __m128i*>(lead + j));
-      const __m128i t = _mm_loadu_si128(reinterpret_cast<const __m128i*>(trail + j));
-      step(sums + j, _mm_sub_epi32(l, t));
-      step(trail + j, trails[k]);
-      step(lead + j, leads[k]);
+    const __m128i t[2] = {load(trail + i), load(trail + i + 8)};
+    const __m128i l[2] = {load(lead + i), load(lead + i + 8)};
+    for (int k = 0; k < 2; ++k) {
+      // The tent's step, widened with its sign.
+      const __m128i delta = _mm_sub_epi16(l[k], t[k]);
+      const __m128i words[2] = {_mm_srai_epi32(_mm_unpacklo_epi16(delta, delta), 16),
+                                _mm_srai_epi32(_mm_unpackhi_epi16(delta, delta), 16)};
+      for (int h = 0; h < 2; ++h) {
+        int32_t* at = sums + i + 8 * k + 4 * h;
+        store(at, _mm_add_epi32(load(at), words[h]));
+      }
     }
+    store(trail + i, _mm_add_epi16(t[0], _mm_sub_epi16(_mm_unpacklo_epi8(vb, zero), _mm_unpacklo_epi8(va, zero))));
+    store(trail + i + 8,
+          _mm_add_epi16(t[1], _mm_sub_epi16(_mm_unpackhi_epi8(vb, zero), _mm_unpackhi_epi8(va, zero))));
+    store(lead + i, _mm_add_epi16(l[0], _mm_sub_epi16(_mm_unpacklo_epi8(vd, zero), _mm_unpacklo_epi8(vc, zero))));
+    store(lead + i + 8,
+          _mm_add_epi16(l[1], _mm_sub_epi16(_mm_unpackhi_epi8(vd, zero), _mm_unpackhi_epi8(vc, zero))));
   }
   for (; i < n; ++i) {
     sums[i] += lead[i] - trail[i];
-    trail[i] += b[i] - a[i];
-    lead[i] += d[i] - c[i];
+    trail[i] = static_cast<int16_t>(trail[i] + b[i] - a[i]);
+    lead[i] = static_cast<int16_t>(lead[i] + d[i] - c[i]);
   }
 }
 
@@ -279,15 +309,16 @@ bool BlurBytes(const ImageBuffer& src, const ImageBuffer& target, int32_t format
   }
   const int32_t delay = inPlace ? beforeY + loY + 2 : 0;
 
-  ImageBuffer state, line, ring;
-  if (!state.Allocate(lanes, 4, 4, allocator, kFormatBgra8, false) ||
+  ImageBuffer state, steps, line, ring;
+  if (!state.Allocate(lanes, 3, 4, allocator, kFormatBgra8, false) ||
+      !steps.Allocate(lineLanes, 1, 4, allocator, kFormatBgra8, false) ||
       !line.Allocate(lineLanes, 1, 1, allocator, kFormatGray8, false) ||
       !ring.Allocate(lanes, delay + 1, 1, allocator, kFormatGray8, false))
     return false;
   int32_t* sums = RowOf<int32_t>(state, 0);
-  int32_t* trail = RowOf<int32_t>(state, 1);
-  int32_t* lead = RowOf<int32_t>(state, 2);
-  int32_t* rowSums = RowOf<int32_t>(state, 3);
+  int16_t* trail = RowOf<int16_t>(state, 1);
+  int16_t* lead = trail + lanes;  // the two boxes share a row
+  int32_t* rowSums = RowOf<int32_t>(state, 2);
   uint8_t* padded = line.data;
   uint8_t* inner = padded + gx * P;
 
@@ -334,10 +365,9 @@ bool BlurBytes(const ImageBuffer& src, const ImageBuffer& target, int32_t format
           std::swap(inner[4 * x + 1], inner[4 * x + 2]);
         }
     }
-    for (int32_t j = -gx; j < W + gx; ++j)
-      if (j < loX || j > W - 1 - loX)
-        std::memcpy(inner + j * P, inner + std::clamp(j, loX, W - 1 - loX) * P, P);
-    RowTentSums<P>(inner - beforeX * P, W, row, rowSums);
+    for (int32_t j = -gx; j < loX; ++j) std::memcpy(inner + j * P, inner + loX * P, P);
+    for (int32_t j = W - loX; j < W + gx; ++j) std::memcpy(inner + j * P, inner + (W - 1 - loX) * P, P);
+    RowTentSums<P>(inner - beforeX * P, W, row, rowSums, RowOf<int32_t>(steps, 0));
     if (alphaFirst) {
       for (int32_t i = 0; i < lanes; ++i)
         out[i] = (i & 3) == 0 ? inner[i] : static_cast<uint8_t>(std::min(Quotient(rowSums[i], sumX), 255));
