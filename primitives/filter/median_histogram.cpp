@@ -35,7 +35,7 @@ namespace {
 
 constexpr int kBins = 16;                     // coarse bins, and fine bins per block
 constexpr int kColumnCounts = kBins + 256;    // one channel of one column: coarse bins, then fine
-constexpr int32_t kStripWidth = 256;          // destination columns per strip
+constexpr int32_t kStripWidth = 512;          // destination columns per strip
 constexpr int32_t kFreshSumWidth = 16;        // windows this narrow sum a fine block afresh
 
 // Sixteen counts in SSE2 registers.
@@ -190,7 +190,7 @@ struct ByteRankLanes {
 // The number of flipped running totals below the rank (1 <= rank <= the last
 // total): the index of the bin holding the value of that rank.
 template <class Count>
-inline int FirstReaching(const Bins16<Count>& totals, __m128i rankLanes) {
+inline uint32_t FirstReaching(const Bins16<Count>& totals, __m128i rankLanes) {
   __m128i reached[Bins16<Count>::kRegisters];
   for (int i = 0; i < Bins16<Count>::kRegisters; ++i) {
     const __m128i v = totals.r[i];
@@ -207,7 +207,7 @@ inline int FirstReaching(const Bins16<Count>& totals, __m128i rankLanes) {
   } else {
     bytes = _mm_packs_epi16(_mm_packs_epi32(reached[0], reached[1]), _mm_packs_epi32(reached[2], reached[3]));
   }
-  return __builtin_ctz(static_cast<uint32_t>(_mm_movemask_epi8(bytes)));
+  return static_cast<uint32_t>(__builtin_ctz(static_cast<uint32_t>(_mm_movemask_epi8(bytes))));
 }
 
 // Filters the channels of one strip. kChannels is 3 (channels 0..2 in one pass)
@@ -289,11 +289,11 @@ class StripMedian {
     alignas(16) Count fine[kChannels][256];
     int64_t current[kChannels][kBins];
     Bins16<Count> block[kChannels] = {};
-    int held[kChannels];
+    uint32_t held[kChannels];
     for (int c = 0; c < kChannels; ++c) {
       coarse[c][kBins - 1] = flipped;
       for (int k = 0; k < kBins; ++k) current[c][k] = -maskWidth;
-      held[c] = -1;
+      held[c] = kBins;  // none
     }
 
     // Fine block k of the window at x, from its last state or, when that is
@@ -302,7 +302,7 @@ class StripMedian {
     // follows the picture (the median of busy pictures changes block every
     // few pixels).
     const int64_t stale = maskWidth <= kFreshSumWidth ? 0 : maskWidth;
-    auto bringUp = [&](int c, int k, int64_t x) {
+    auto bringUp = [&](int c, uint32_t k, int64_t x) {
       const Tally* column = Column(0, c) + kBins + k * kBins;
       const int64_t last = current[c][k];
       Bins16<Count> b;
@@ -334,12 +334,12 @@ class StripMedian {
         Bins16<Count> totals = Load(coarse[c] + kBins);
         MoveColumns(totals, in, gone);
         Store(coarse[c] + kBins, totals);
-        const int k = FirstReaching(totals, coarseRank_);
+        const uint32_t k = FirstReaching(totals, coarseRank_);
         const uint32_t before = static_cast<Unsigned>(coarse[c][kBins - 1 + k]);
         if (k == held[c]) {
           MoveColumns(block[c], in + kBins + k * kBins, gone + kBins + k * kBins);
         } else {
-          if (held[c] >= 0) {
+          if (held[c] != kBins) {
             Store(fine[c] + held[c] * kBins, block[c]);
             current[c][held[c]] = x - 1;
           }

@@ -171,17 +171,17 @@ TEST(FilterMedian, EffectMasksOnEveryNarrowWidth) {
   }
 }
 
-// Wide regions are filtered in vertical strips of 256 columns: widths on and
+// Wide regions are filtered in vertical strips of 512 columns: widths on and
 // around the strip boundaries, with masks whose windows reach across them.
 TEST(FilterMedian, WideRegionsMatchAcrossStrips) {
   const MedianCase cases[] = {
-      {255, 3, {7, 7}, {3, 3}, Content::Noise},
-      {256, 2, {5, 7}, {2, 3}, Content::Bands},
-      {257, 2, {9, 3}, {8, 1}, Content::Gradient},
-      {513, 3, {7, 9}, {0, 4}, Content::FewValues},
-      {450, 2, {37, 7}, {18, 3}, Content::Noise},
-      {577, 2, {15, 5}, {7, 2}, Content::Gradient},
-      {770, 2, {55, 3}, {27, 1}, Content::Extremes},
+      {511, 3, {7, 7}, {3, 3}, Content::Noise},
+      {512, 2, {5, 7}, {2, 3}, Content::Bands},
+      {513, 2, {9, 3}, {8, 1}, Content::Gradient},
+      {1025, 3, {7, 9}, {0, 4}, Content::FewValues},
+      {900, 2, {37, 7}, {18, 3}, Content::Noise},
+      {1089, 2, {15, 5}, {7, 2}, Content::Gradient},
+      {1538, 2, {55, 3}, {27, 1}, Content::Extremes},
   };
   uint32_t seed = 300;
   for (const MedianCase& m : cases) ExpectMedianMatchesReference(m, ++seed);

@@ -61,7 +61,7 @@ void ExpectMedianInPlaceAndApart(const ImageBuffer& src, int32_t rx, int32_t ry)
 
 // The windows the effects use (their default radii at 1080p, and half as
 // high for fields), on every width up to 40 and on wide pictures whose
-// windows reach across the filter's 256-column strips, including windows wider
+// windows reach across the filter's 512-column strips, including windows wider
 // than a strip and larger than the picture.
 TEST(MedianFilter, MatchesTheSortedWindowsAtTheEffectsRadiiOnEveryShape) {
   const struct { int32_t rx, ry; } radii[] = {{3, 3}, {6, 6}, {6, 3}, {11, 11}, {11, 5}, {18, 18},
@@ -75,9 +75,9 @@ TEST(MedianFilter, MatchesTheSortedWindowsAtTheEffectsRadiiOnEveryShape) {
     ExpectMedianInPlaceAndApart(src, r.rx, r.ry);
   }
   const struct { int32_t w, h, rx, ry; Picture picture; } cases[] = {
-      {255, 3, 6, 6, Picture::Noise},      {256, 4, 18, 9, Picture::FewValues}, {257, 3, 21, 10, Picture::Noise},
-      {300, 5, 11, 5, Picture::Extremes},  {513, 3, 6, 3, Picture::Noise},      {530, 2, 18, 18, Picture::FewValues},
-      {600, 2, 300, 1, Picture::Noise},    {700, 2, 3, 0, Picture::Flat},       {3, 70, 6, 21, Picture::Noise},
+      {511, 3, 6, 6, Picture::Noise},      {512, 4, 18, 9, Picture::FewValues}, {513, 3, 21, 10, Picture::Noise},
+      {600, 5, 11, 5, Picture::Extremes},  {1025, 3, 6, 3, Picture::Noise},     {1060, 2, 18, 18, Picture::FewValues},
+      {1200, 2, 600, 1, Picture::Noise},   {1400, 2, 3, 0, Picture::Flat},      {3, 70, 6, 21, Picture::Noise},
       {1, 50, 11, 11, Picture::FewValues}, {5, 4, 21, 21, Picture::Noise},      {7, 3, 40, 2, Picture::Extremes},
       {2, 9, 3, 30, Picture::Noise},       {9, 7, 1, 1, Picture::Noise},        {13, 5, 3, 2, Picture::Noise},
       {6, 11, 0, 4, Picture::Noise},       {1, 1, 3, 3, Picture::Noise},        {4, 3, 5, 1, Picture::Noise},
@@ -95,7 +95,7 @@ TEST(MedianFilter, MatchesTheSortedWindowsAtTheEffectsRadiiOnEveryShape) {
 // same pixel with rows a pixel longer) still gets the medians of the source
 // as it was.
 TEST(MedianFilter, OverlappingViewsReadTheSourceAsItWas) {
-  constexpr int32_t w = 300, h = 5;
+  constexpr int32_t w = 600, h = 5;
   const struct { int32_t x, y, longer; } views[] = {{1, 1, 0}, {0, 0, 4}};
   for (const auto& v : views)
     for (int32_t r : {2, 6}) {
@@ -154,7 +154,7 @@ void ExpectRefusedMemoryEndsWithFalse(const ImageBuffer& dst, Filter filter) {
 // strips: rows, bands, histograms; apart; a small window's padded copy) may be
 // refused: the filter then ends with false, the picture as it was.
 TEST(MedianFilter, RefusedMemoryEndsWithFalseAndLeavesThePicture) {
-  const struct { int32_t w, rx, ry; bool inPlace; } cases[] = {{300, 6, 6, true}, {300, 18, 9, false}, {20, 2, 1, true}};
+  const struct { int32_t w, rx, ry; bool inPlace; } cases[] = {{600, 6, 6, true}, {600, 18, 9, false}, {20, 2, 1, true}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.w);
     ImageBuffer src, image;
