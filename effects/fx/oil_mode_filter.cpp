@@ -190,6 +190,20 @@ inline uint32_t Equal16(const __m128i* counts, __m128i h) {
       _mm_packs_epi16(_mm_cmpeq_epi16(_mm_load_si128(counts), h), _mm_cmpeq_epi16(_mm_load_si128(counts + 1), h))));
 }
 
+// The end of a move of 16-bit counts: the highest count (of the lanes of
+// top, gathered over the range) and, unless leaders is null, the bins that
+// hold it.
+inline int32_t Lead16(const int16_t* window, __m128i top, BinRange range, BrightnessSet* leaders) {
+  const __m128i h = HighestOf16(top);
+  if (leaders) {
+    leaders->Clear();
+    const __m128i* w = reinterpret_cast<const __m128i*>(window);
+    for (int32_t k = range.first; k <= range.last; ++k)
+      leaders->pieces[k] = static_cast<uint16_t>(Equal16(w + 2 * k, h));
+  }
+  return static_cast<int16_t>(_mm_cvtsi128_si32(h));
+}
+
 // Each MoveWindow below moves the window's histogram: window += in - out over
 // the range; then finds the highest count and, unless leaders is null, the
 // bins that hold it; it gives the highest count.
@@ -203,13 +217,7 @@ int32_t MoveWindow(int16_t* window, const int16_t* in, const int16_t* out, BinRa
     _mm_store_si128(w + k, v);
     top = _mm_max_epi16(top, v);
   }
-  const __m128i h = HighestOf16(top);
-  if (leaders) {
-    leaders->Clear();
-    for (int32_t k = range.first; k <= range.last; ++k)
-      leaders->pieces[k] = static_cast<uint16_t>(Equal16(w + 2 * k, h));
-  }
-  return static_cast<int16_t>(_mm_cvtsi128_si32(h));
+  return Lead16(window, top, range, leaders);
 }
 
 int32_t MoveWindow(int32_t* window, const int32_t* in, const int32_t* out, BinRange range, BrightnessSet* leaders) {
@@ -242,13 +250,7 @@ int32_t MoveWindow(int16_t* window, const uint8_t* in, const uint8_t* out, BinRa
     _mm_store_si128(w + 2 * k + 1, high);
     top = _mm_max_epi16(top, _mm_max_epi16(low, high));
   }
-  const __m128i h = HighestOf16(top);
-  if (leaders) {
-    leaders->Clear();
-    for (int32_t k = range.first; k <= range.last; ++k)
-      leaders->pieces[k] = static_cast<uint16_t>(Equal16(w + 2 * k, h));
-  }
-  return static_cast<int16_t>(_mm_cvtsi128_si32(h));
+  return Lead16(window, top, range, leaders);
 }
 
 // In byte counts, which wrap: the caller keeps every count below 256.
