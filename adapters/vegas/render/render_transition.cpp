@@ -9,19 +9,20 @@ namespace tw::vegas {
 namespace {
 
 FrameDescriptor Describe(const SurfaceLock& lock, int32_t width, int32_t height) {
-  // Whole pixels between rows, truncated toward zero as the sign requires.
+  // Whole pixels between rows.
   return FrameDescriptor(lock.pixels(), width, height, lock.rowBytes() / 4 * 4, 4, 0, 0, false);
 }
 
-// The effect's render of the frame; false when there is none.
-bool RenderEffect(const TransitionRender& transition, const FrameDescriptor& from, const FrameDescriptor& to,
-                  FrameDescriptor& out, const TimeRecord& time) {
-  if (transition.library == nullptr) return false;
+// The effect's render of the frame: S_OK when it rendered, S_FALSE when the
+// library refused the frame, E_FAIL when there is no effect to render it.
+HRESULT RenderEffect(const TransitionRender& transition, const FrameDescriptor& from, const FrameDescriptor& to,
+                     FrameDescriptor& out, const TimeRecord& time) {
+  if (transition.library == nullptr) return E_FAIL;
   IVideoEffect* effect = transition.library->CreateEffect(transition.effectIndex);
-  if (effect == nullptr) return false;
+  if (effect == nullptr) return E_FAIL;
   const bool rendered = effect->Render(transition.host, &from, &to, &out, &time);
   effect->Release();
-  return rendered;
+  return rendered ? S_OK : S_FALSE;
 }
 
 }  // namespace
@@ -57,9 +58,12 @@ HRESULT RenderTransition(const DXWorkInfo& work, BOOL*, const TransitionRender& 
   // A surface without timing (position 0) gives 1 s, as the start does.
   const double duration = progress > 0.0 && position > 0.0 ? position / progress : 1.0;
   const TimeRecord time(position, progress, duration, timing.frameRate);
-  if (!RenderEffect(transition, from, to, out, time)) {
+  const HRESULT rendered = RenderEffect(transition, from, to, out, time);
+  if (rendered != S_OK) {
+    // A frame the library refuses (values of a damaged or older project)
+    // shows the hard cut and lets the host's render go on.
     CopyPicture(cut, out);
-    return E_FAIL;
+    return FAILED(rendered) ? rendered : S_OK;
   }
   // The library writes straight alpha ("Dot Matrix" with "Transparent");
   // the output was locked for premultiplied samples.

@@ -26,9 +26,10 @@ struct TransitionRender {
 // renders the frame, or a hard cut is copied while the preview bypass is set.
 // The locks are released in reverse order, the output packed back.
 //
-// Results: a lock's failure; E_INVALIDARG for bounds that do not fit; E_FAIL
-// when the effect could not render (no library, no effect, a failed render),
-// after the output received the input a hard cut would show; else S_OK.
+// When the effect does not render, the output receives the input a hard cut
+// would show. Results: a lock's failure; E_INVALIDARG for bounds that do not
+// fit; E_FAIL when there is no effect to render (no library, no effect);
+// else S_OK, also when the library refused to render the frame.
 HRESULT RenderTransition(const DXWorkInfo& work, BOOL* continueProcessing, const TransitionRender& transition);
 
 }  // namespace tw::vegas

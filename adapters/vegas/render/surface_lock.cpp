@@ -42,10 +42,16 @@ HRESULT SurfaceLock::Lock(IDXSurface* surface, const DXBounds* bounds, bool prem
 
   const int32_t width = bounds_.Width(), height = bounds_.Height();
   if (width < 0 || height < 0) return E_INVALIDARG;
-  if ((sampleFormat == DXPF_PMARGB32 && premultiplied) || (sampleFormat == DXPF_ARGB32 && !premultiplied)) {
-    DXNativeTypeInfo info{};
+  DXNativeTypeInfo info{};
+  bool inPlace = (sampleFormat == DXPF_PMARGB32 && premultiplied) || (sampleFormat == DXPF_ARGB32 && !premultiplied);
+  if (inPlace) {
     pointer_->GetNativeType(&info);
     if (info.firstByte == nullptr) return E_FAIL;  // a surface that cannot be addressed after all
+    // The library reads every picture from its lowest-addressed row, so rows
+    // that run bottom-up in memory are copied top-down as converted ones are.
+    inPlace = info.pitch >= 0;
+  }
+  if (inPlace) {
     pixels_ = info.firstByte;
     rowBytes_ = info.pitch;
   } else {

@@ -1,7 +1,7 @@
 // Locks on the host's surfaces for one work call: the region's pixels as
-// premultiplied (or straight) 32-bit B, G, R, A samples, in place when the
-// surface holds them so, else through a buffer of the lock's own, and the
-// frame timing the surface carries.
+// premultiplied (or straight) 32-bit B, G, R, A samples, top row at the
+// lowest address: in place when the surface holds them so, else through a
+// buffer of the lock's own; and the frame timing the surface carries.
 #pragma once
 #include <cstdint>
 #include <memory>
@@ -24,7 +24,7 @@ class SurfaceLock {
 
   const DXBounds& bounds() const { return bounds_; }
   uint8_t* pixels() const { return pixels_; }
-  // Signed distance between rows.
+  // Distance between rows, never negative.
   int32_t rowBytes() const { return rowBytes_; }
   bool ownBuffer() const { return buffer_ != nullptr; }
   const FrameTimingRecord& timing() const { return timing_; }

@@ -4,6 +4,7 @@
 // own render of the same frames, time and values.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 #include <cwchar>
 #include <string>
@@ -90,31 +91,80 @@ struct EffectObject {
   TestTransition object;
 };
 
-// Pictures of 32-bit B, G, R, A rows, top first, packed.
-std::vector<uint8_t> Picture(int32_t seed) {
-  std::vector<uint8_t> bytes(static_cast<size_t>(kWidth) * kHeight * 4);
-  for (int32_t y = 0; y < kHeight; ++y) {
-    for (int32_t x = 0; x < kWidth; ++x) {
-      for (int c = 0; c < 4; ++c) {
-        bytes[(static_cast<size_t>(y) * kWidth + x) * 4 + c] =
-            static_cast<uint8_t>(c == 3 ? 255 : (x * 11 + y * 5 + c * 70 + seed * 3) & 0xFF);
-      }
+// A picture of straight 32-bit B, G, R, A samples, rows top first, packed.
+struct Image {
+  int32_t width, height;
+  std::vector<uint8_t> bytes;
+  uint8_t* Pixel(int32_t x, int32_t y) { return &bytes[(static_cast<size_t>(y) * width + x) * 4]; }
+  const uint8_t* Pixel(int32_t x, int32_t y) const { return &bytes[(static_cast<size_t>(y) * width + x) * 4]; }
+};
+
+// Different for each seed; with `seeThrough` the alpha varies over the
+// picture from transparent to opaque.
+Image Picture(int32_t seed, int32_t width = kWidth, int32_t height = kHeight, bool seeThrough = false) {
+  Image image{width, height, std::vector<uint8_t>(static_cast<size_t>(width) * height * 4)};
+  for (int32_t y = 0; y < height; ++y) {
+    for (int32_t x = 0; x < width; ++x) {
+      uint8_t* pixel = image.Pixel(x, y);
+      for (int c = 0; c < 3; ++c) pixel[c] = static_cast<uint8_t>((x * 11 + y * 5 + c * 70 + seed * 3) & 0xFF);
+      pixel[3] = seeThrough ? static_cast<uint8_t>((x * 9 + y * 17 + seed) & 0xFF) : 255;
+    }
+  }
+  return image;
+}
+
+// The picture with premultiplied samples, as the library is handed it.
+Image Premultiplied(Image image) {
+  for (size_t i = 0; i < image.bytes.size(); i += 4) {
+    for (int c = 0; c < 3; ++c) image.bytes[i + c] = Premultiply(image.bytes[i + c], image.bytes[i + 3]);
+  }
+  return image;
+}
+
+// `image` centred in a picture of `width` by `height`, transparent black around.
+Image Centred(const Image& image, int32_t width, int32_t height) {
+  Image centred{width, height, std::vector<uint8_t>(static_cast<size_t>(width) * height * 4, 0)};
+  const int32_t left = (width - image.width) / 2, top = (height - image.height) / 2;
+  for (int32_t y = 0; y < image.height; ++y) {
+    std::memcpy(centred.Pixel(left, top + y), image.Pixel(0, y), static_cast<size_t>(image.width) * 4);
+  }
+  return centred;
+}
+
+// What a surface of `format` holds after the adapter wrote the library's
+// picture into it: premultiplied where it is not opaque, and converted back
+// for a surface of straight samples.
+std::vector<uint8_t> AsStored(std::vector<uint8_t> bytes, uint32_t format) {
+  for (size_t i = 0; i < bytes.size(); i += 4) {
+    for (int c = 0; c < 3; ++c) {
+      const uint8_t premultiplied = Premultiply(bytes[i + c], bytes[i + 3]);
+      bytes[i + c] = format == DXPF_PMARGB32 ? premultiplied : Unpremultiply(premultiplied, bytes[i + 3]);
     }
   }
   return bytes;
 }
 
+// One host surface of a render: its samples' form, its row padding, whether
+// its rows lie bottom-up in memory, and the picture it shows.
+struct HostSurface {
+  uint32_t format;
+  int32_t rowPadding;
+  bool bottomUp;
+  const Image* picture;  // null for the output, which is kWidth by kHeight
+};
+
 constexpr float kProgress = 0.25f;
 
 // The frame rendered through `transform`, whose progress the caller set to
-// kProgress, 1 s into the transition at 25 frames a second, on surfaces of
-// `format` handed in as a host does.
-std::vector<uint8_t> RenderThroughAdapter(IDXTransform& transform, uint32_t format) {
-  TestSurface output("output", kWidth, kHeight, format), input0("input0", kWidth, kHeight, format, 8),
-      input1("input1", kWidth, kHeight, format, 4);
-  const std::vector<uint8_t> from = Picture(1), to = Picture(2);
-  input0.Fill([&](int32_t x, int32_t y, int c) { return from[(static_cast<size_t>(y) * kWidth + x) * 4 + c]; });
-  input1.Fill([&](int32_t x, int32_t y, int c) { return to[(static_cast<size_t>(y) * kWidth + x) * 4 + c]; });
+// kProgress, 1 s into the transition at 25 frames a second, on the surfaces
+// handed in as a host does: the output's rows top first, as stored.
+std::vector<uint8_t> RenderThroughAdapter(IDXTransform& transform, const HostSurface& out, const HostSurface& in0,
+                                          const HostSurface& in1) {
+  TestSurface output("output", kWidth, kHeight, out.format, out.rowPadding, out.bottomUp),
+      input0("input0", in0.picture->width, in0.picture->height, in0.format, in0.rowPadding, in0.bottomUp),
+      input1("input1", in1.picture->width, in1.picture->height, in1.format, in1.rowPadding, in1.bottomUp);
+  input0.Fill([&](int32_t x, int32_t y, int c) { return in0.picture->Pixel(x, y)[c]; });
+  input1.Fill([&](int32_t x, int32_t y, int c) { return in1.picture->Pixel(x, y)[c]; });
   output.answersTiming = true;
   output.timing = FrameTimingRecord{1.0, 25.0, 10000000};
   ::IUnknown* inputs[2] = {input0.unknown(), input1.unknown()};
@@ -126,18 +176,33 @@ std::vector<uint8_t> RenderThroughAdapter(IDXTransform& transform, uint32_t form
   return output.Rows();
 }
 
-// The same frame rendered by the library directly with `values`.
-std::vector<uint8_t> RenderDirectly(IVideoEffect& effect, const EffectParams& params, const ParamRecord& values) {
+// The usual frame: opaque pictures on top-down surfaces of `format` with
+// rows of different paddings.
+std::vector<uint8_t> RenderThroughAdapter(IDXTransform& transform, uint32_t format) {
+  const Image from = Picture(1), to = Picture(2);
+  return RenderThroughAdapter(transform, {format, 0, false, nullptr}, {format, 8, false, &from},
+                              {format, 4, false, &to});
+}
+
+// The same frame rendered by the library directly with `values`, from
+// pictures of kWidth by kHeight (premultiplied samples, as the adapter hands
+// them over); the out picture as the library left it.
+std::vector<uint8_t> RenderDirectly(IVideoEffect& effect, const EffectParams& params, const ParamRecord& values,
+                                    Image from, Image to) {
   std::vector<ParamEntry> entries;
   for (int32_t i = 0; i < params.count; ++i) entries.push_back(ParamEntry{values.values[i], params.kinds[i]});
   FakeVideoHost host(entries);
-  std::vector<uint8_t> from = Picture(1), to = Picture(2), out(from.size(), 0);
-  const FrameDescriptor fromPicture(from.data(), kWidth, kHeight, kWidth * 4, 4, 0, 0, false);
-  const FrameDescriptor toPicture(to.data(), kWidth, kHeight, kWidth * 4, 4, 0, 0, false);
+  std::vector<uint8_t> out(from.bytes.size(), 0);
+  const FrameDescriptor fromPicture(from.bytes.data(), kWidth, kHeight, kWidth * 4, 4, 0, 0, false);
+  const FrameDescriptor toPicture(to.bytes.data(), kWidth, kHeight, kWidth * 4, 4, 0, 0, false);
   FrameDescriptor outPicture(out.data(), kWidth, kHeight, kWidth * 4, 4, 0, 0, false);
   const TimeRecord time(1.0, kProgress, 1.0 / kProgress, 25.0);
   EXPECT_TRUE(effect.Render(&host, &fromPicture, &toPicture, &outPicture, &time));
   return out;
+}
+
+std::vector<uint8_t> RenderDirectly(IVideoEffect& effect, const EffectParams& params, const ParamRecord& values) {
+  return RenderDirectly(effect, params, values, Picture(1), Picture(2));
 }
 
 ParamRecord CurrentOf(TestTransition& object) {
@@ -241,16 +306,103 @@ TEST_F(LibraryFixture, TransparentDotMatrixComesBackPremultiplied) {
   }
   ASSERT_LT(preset, e.presetCount);
   ASSERT_EQ(e.object.Get<IHostPresetList>(kIidHostPresetList)->SelectPreset(preset), S_OK);
-  std::vector<uint8_t> expected = RenderDirectly(*e.effect, e.params, CurrentOf(e.object));
+  const std::vector<uint8_t> expected = RenderDirectly(*e.effect, e.params, CurrentOf(e.object));
   int32_t seeThrough = 0;
-  for (size_t i = 0; i < expected.size(); i += 4) {
-    if (expected[i + 3] == 255) continue;
-    ++seeThrough;
-    for (int c = 0; c < 3; ++c) expected[i + c] = Premultiply(expected[i + c], expected[i + 3]);
-  }
+  for (size_t i = 3; i < expected.size(); i += 4) seeThrough += expected[i] != 255 ? 1 : 0;
   EXPECT_GT(seeThrough, 0) << "the preset leaves no transparent background";
   e.object.SetProgress(kProgress);
-  EXPECT_EQ(RenderThroughAdapter(e.object, DXPF_PMARGB32), expected);
+  for (const uint32_t format : {DXPF_PMARGB32, DXPF_ARGB32}) {
+    SCOPED_TRACE(format == DXPF_PMARGB32 ? "in place" : "converted");
+    EXPECT_EQ(RenderThroughAdapter(e.object, format), AsStored(expected, format));
+  }
+}
+
+// Partly transparent pictures reach the library premultiplied from surfaces
+// of either form.
+TEST_F(LibraryFixture, SeeThroughPicturesRenderAsTheLibraryDoesDirectly) {
+  EffectObject e(library, kEffectMosaic);
+  ASSERT_EQ(e.object.Get<IPersistStreamInit>(IID_IPersistStreamInit)->InitNew(), S_OK);
+  const Image from = Picture(1, kWidth, kHeight, true), to = Picture(2, kWidth, kHeight, true);
+  const std::vector<uint8_t> expected =
+      RenderDirectly(*e.effect, e.params, CurrentOf(e.object), Premultiplied(from), Premultiplied(to));
+  e.object.SetProgress(kProgress);
+  for (const uint32_t format : {DXPF_ARGB32, DXPF_PMARGB32}) {
+    SCOPED_TRACE(format == DXPF_PMARGB32 ? "in place" : "converted");
+    EXPECT_EQ(RenderThroughAdapter(e.object, {format, 0, false, nullptr}, {format, 8, false, &from},
+                                   {format, 4, false, &to}),
+              AsStored(expected, format));
+  }
+}
+
+// The library reads every picture from its lowest-addressed row; surfaces
+// whose rows lie bottom-up in memory, in any mix with top-down ones, must
+// still render the frame the right way up: in place, converted, and with a
+// smaller incoming clip presented centred by the adapter's own surface.
+TEST_F(LibraryFixture, EveryRowOrderOfTheSurfacesRendersAsTheLibraryDoesDirectly) {
+  const struct {
+    bool out, from, to;  // bottom-up
+  } kRowOrders[] = {
+      {false, false, false}, {true, false, false}, {false, true, false}, {false, false, true},
+      {true, true, false},   {true, false, true},  {false, true, true},  {true, true, true},
+  };
+  const Image from = Picture(1), to = Picture(2), smallTo = Picture(2, kWidth - 11, kHeight - 8);
+  const struct {
+    const char* name;
+    const Image& to;
+  } kIncoming[] = {{"inputs of one size", to}, {"a smaller incoming clip", smallTo}};
+  for (int32_t index = 0; index < kEffectCount; ++index) {
+    EffectObject e(library, index);
+    SCOPED_TRACE(e.effect->GetName());
+    ASSERT_EQ(e.object.Get<IPersistStreamInit>(IID_IPersistStreamInit)->InitNew(), S_OK);
+    const ParamRecord values = CurrentOf(e.object);
+    e.object.SetProgress(kProgress);
+    for (const auto& incoming : kIncoming) {
+      SCOPED_TRACE(incoming.name);
+      const std::vector<uint8_t> expected =
+          RenderDirectly(*e.effect, e.params, values, from, Centred(incoming.to, kWidth, kHeight));
+      for (const uint32_t format : {DXPF_PMARGB32, DXPF_ARGB32}) {
+        SCOPED_TRACE(format == DXPF_PMARGB32 ? "in place" : "converted");
+        for (const auto& order : kRowOrders) {
+          SCOPED_TRACE(::testing::Message() << "bottom-up: output " << order.out << ", from " << order.from
+                                            << ", to " << order.to);
+          EXPECT_EQ(RenderThroughAdapter(e.object, {format, 0, order.out, nullptr}, {format, 8, order.from, &from},
+                                         {format, 4, order.to, &incoming.to}),
+                    AsStored(expected, format));
+        }
+      }
+    }
+  }
+}
+
+// Stored values the library refuses to render with (a damaged or older
+// project's): the frame shows the hard cut and the host's render goes on.
+TEST_F(LibraryFixture, AFrameTheLibraryRefusesShowsTheHardCutAndSucceeds) {
+  EffectObject e(library, kEffectPosterize);
+  int32_t levels = 0;
+  while (levels < e.params.count && e.params.kinds[levels] != kParamChoice) ++levels;
+  ASSERT_LT(levels, e.params.count);
+  const Image from = Picture(1), to = Picture(2);
+  for (const int32_t choice : {-1, 1000000, INT32_MIN}) {
+    SCOPED_TRACE(choice);
+    ASSERT_EQ(e.object.Get<IPersistStreamInit>(IID_IPersistStreamInit)->InitNew(), S_OK);
+    ParamRecord values = CurrentOf(e.object);
+    values.values[levels].choice = choice;
+    ASSERT_EQ(e.object.Get<IParamAccess>(kIidParamAccess)->PutRecord(&values), S_OK);
+    for (const float progress : {0.25f, 0.75f}) {
+      SCOPED_TRACE(progress);
+      e.object.SetProgress(progress);
+      TestSurface output("output", kWidth, kHeight, DXPF_PMARGB32), input0("input0", kWidth, kHeight, DXPF_PMARGB32),
+          input1("input1", kWidth, kHeight, DXPF_PMARGB32);
+      input0.Fill([&](int32_t x, int32_t y, int c) { return from.Pixel(x, y)[c]; });
+      input1.Fill([&](int32_t x, int32_t y, int c) { return to.Pixel(x, y)[c]; });
+      ::IUnknown* inputs[2] = {input0.unknown(), input1.unknown()};
+      ::IUnknown* outputs[1] = {output.unknown()};
+      ASSERT_EQ(e.object.Setup(inputs, 2, outputs, 1, 0), S_OK);
+      EXPECT_EQ(e.object.Execute(nullptr, nullptr, nullptr), S_OK);
+      EXPECT_EQ(output.Rows(), (progress > 0.5f ? to : from).bytes);
+      EXPECT_EQ(e.object.Setup(nullptr, 0, nullptr, 0, 0), S_OK);
+    }
+  }
 }
 
 TEST_F(LibraryFixture, PresetNamesAreCheckedConvertedAndTerminated) {

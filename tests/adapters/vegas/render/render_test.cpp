@@ -120,8 +120,10 @@ TEST(VegasRender, DescribesThePicturesAndTheFrameTimeAsTheLibraryExpects) {
     };
     for (const auto& picture : kPictures) {
       SCOPED_TRACE(picture.surface.name);
-      // Premultiplied samples are wanted: those surfaces are rendered in place.
-      const bool inPlace = picture.surface.sampleFormat() == DXPF_PMARGB32;
+      // Premultiplied samples are wanted: those surfaces are rendered in
+      // place, unless their rows lie bottom-up in memory (the library would
+      // read them from the bottom row).
+      const bool inPlace = picture.surface.sampleFormat() == DXPF_PMARGB32 && picture.surface.pitch() > 0;
       EXPECT_EQ(picture.picture.width, width);
       EXPECT_EQ(picture.picture.height, height);
       EXPECT_EQ(picture.picture.rowStride, inPlace ? picture.surface.pitch() : width * 4);
@@ -138,7 +140,7 @@ TEST(VegasRender, DescribesThePicturesAndTheFrameTimeAsTheLibraryExpects) {
       EXPECT_EQ(picture.surface.pointersAlive, 0);
       EXPECT_EQ(picture.surface.unpacks, inPlace ? 0 : 1);
     }
-    EXPECT_EQ(f.output.packs, layout.out.format == DXPF_ARGB32 ? 1 : 0);
+    EXPECT_EQ(f.output.packs, layout.out.format == DXPF_ARGB32 || layout.out.bottomUp ? 1 : 0);
     EXPECT_EQ(f.input0.packs + f.input1.packs, 0);
     EXPECT_EQ(f.log, (std::vector<std::string>{"lock output", "lock input0", "lock input1", "release input1",
                                                "release input0", "release output"}));
@@ -213,23 +215,33 @@ TEST(VegasRender, TheLibraryReadsTheFramesValuesOfItsOwnKinds) {
 }
 
 TEST(VegasRender, PreviewBypassCutsToEitherInputByItsOwnRows) {
-  // Input 0 in place with padded rows, input 1 converted: each is read with
-  // its own stride.
+  // Each picture is read with its own stride and row order.
   const SurfaceLayout kPadded = {DXPF_PMARGB32, 20, false};
   const SurfaceLayout kStraight = {DXPF_ARGB32, 0, true};
+  const SurfaceLayout kBottomUp = {DXPF_PMARGB32, 12, true};
+  const struct {
+    const char* name;
+    SurfaceLayout out, in0, in1;
+  } kLayouts[] = {
+      {"padded in place, converted bottom-up", kPlain, kPadded, kStraight},
+      {"bottom-up in place", kBottomUp, kBottomUp, kPlain},
+  };
   const struct {
     float progress;
     bool incoming;
   } kCuts[] = {{0.0f, false}, {0.5f, false}, {0.5001f, true}, {1.0f, true}};
   Bypass bypass;
-  for (const auto& cut : kCuts) {
-    SCOPED_TRACE(cut.progress);
-    StubLink stub;
-    RenderFixture f(stub.library, kPlain, kPadded, kStraight);
-    f.object.SetProgress(cut.progress);
-    ASSERT_EQ(f.object.Execute(nullptr, nullptr, nullptr), S_OK);
-    EXPECT_EQ(f.output.Rows(), (cut.incoming ? f.input1 : f.input0).Rows());
-    EXPECT_EQ(stub.state->renderCount, 0);
+  for (const auto& layout : kLayouts) {
+    SCOPED_TRACE(layout.name);
+    for (const auto& cut : kCuts) {
+      SCOPED_TRACE(cut.progress);
+      StubLink stub;
+      RenderFixture f(stub.library, layout.out, layout.in0, layout.in1);
+      f.object.SetProgress(cut.progress);
+      ASSERT_EQ(f.object.Execute(nullptr, nullptr, nullptr), S_OK);
+      EXPECT_EQ(f.output.Rows(), (cut.incoming ? f.input1 : f.input0).Rows());
+      EXPECT_EQ(stub.state->renderCount, 0);
+    }
   }
 
   // An empty region copies nothing.
@@ -288,16 +300,19 @@ TEST(VegasRender, AFailedLockReleasesTheLocksAlreadyTaken) {
   EXPECT_TRUE(f.log.empty());
 }
 
-TEST(VegasRender, ARenderThatCannotRunShowsThePlainInputAndFails) {
+// Without an effect the call fails; a frame the library refuses lets the
+// host's render go on. Either way the output shows the hard cut.
+TEST(VegasRender, ARenderThatDoesNotRunShowsThePlainInput) {
   const struct {
     const char* name;
     bool library;
     int32_t effect;
     bool failRender;
+    HRESULT result;
   } kCases[] = {
-      {"no library", false, kEffectDotMatrix, false},
-      {"no effect", true, kEffectCount, false},
-      {"a failed render", true, kEffectDotMatrix, true},
+      {"no library", false, kEffectDotMatrix, false, E_FAIL},
+      {"no effect", true, kEffectCount, false, E_FAIL},
+      {"a refused render", true, kEffectDotMatrix, true, S_OK},
   };
   const SurfaceLayout kStraight = {DXPF_ARGB32, 4, false};
   for (const auto& c : kCases) {
@@ -308,7 +323,7 @@ TEST(VegasRender, ARenderThatCannotRunShowsThePlainInputAndFails) {
       stub.state->failRender = c.failRender;
       RenderFixture f(c.library ? stub.library : nullptr, kStraight, kPlain, kPlain, c.effect);
       f.object.SetProgress(progress);
-      EXPECT_EQ(f.object.Execute(nullptr, nullptr, nullptr), E_FAIL);
+      EXPECT_EQ(f.object.Execute(nullptr, nullptr, nullptr), c.result);
       EXPECT_EQ(f.output.Rows(), (progress > 0.5f ? f.input1 : f.input0).Rows());
       EXPECT_EQ(f.output.packs, 1);
     }
