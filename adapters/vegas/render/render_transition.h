@@ -1,0 +1,35 @@
+// The transition classes' work procedure: one frame of the effect from the
+// two locked inputs into the locked output.
+#pragma once
+#include <windows.h>
+
+#include <cstdint>
+
+#include "adapters/vegas/render/dx_transform.h"
+#include "adapters/vegas/transition/param_state.h"
+#include "effects/engine/contracts.h"
+
+namespace tw::vegas {
+
+// What the work procedure needs of its transition object.
+struct TransitionRender {
+  const DXTransformBase& base;  // inputs, output and progress
+  ParamState& state;
+  IVideoHost* host;             // the object's IVideoHost face
+  IEffectLibrary* library;      // null when none was linked
+  int32_t effectIndex;
+};
+
+// Renders the output bounds of `work` from the inputs' "do" bounds, which
+// must be as large: the render record is prepared, the output and then both
+// inputs are locked (premultiplied samples), and a fresh effect object
+// renders the frame, or a hard cut is copied while the preview bypass is set.
+// The locks are released in reverse order, the output packed back.
+//
+// When the effect does not render, the output receives the input a hard cut
+// would show. Results: a lock's failure; E_INVALIDARG for bounds that do not
+// fit; E_FAIL when there is no effect to render (no library, no effect);
+// else S_OK, also when the library refused to render the frame.
+HRESULT RenderTransition(const DXWorkInfo& work, BOOL* continueProcessing, const TransitionRender& transition);
+
+}  // namespace tw::vegas
