@@ -46,10 +46,19 @@ HANDLE StartHelperProcess(const wchar_t* format, ...) {
   va_end(arguments);
   if (written < 0) return nullptr;  // a cut command would start something else
 
+  // The system folder's own program: a bare name would first be looked for
+  // in the host's current folder, which is often one that others can write.
+  wchar_t program[MAX_PATH] = {};
+  const UINT system = GetSystemDirectoryW(program, MAX_PATH);
+  const size_t named = sizeof kCompanionProgram / sizeof kCompanionProgram[0];
+  if (system == 0 || system + named >= MAX_PATH) return nullptr;
+  program[system] = L'\\';
+  wmemcpy(program + system + 1, kCompanionProgram, named);
+
   STARTUPINFOW startup = {};
   startup.cb = sizeof startup;
   PROCESS_INFORMATION started = {};
-  if (!CreateProcessW(nullptr, command, nullptr, nullptr, FALSE, 0, nullptr, folder, &startup, &started)) {
+  if (!CreateProcessW(program, command, nullptr, nullptr, FALSE, 0, nullptr, folder, &startup, &started)) {
     return nullptr;
   }
   CloseHandle(started.hThread);

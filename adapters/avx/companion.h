@@ -11,6 +11,8 @@
 
 namespace tw::avx {
 
+// The program that runs the companion, from the system folder.
+inline constexpr wchar_t kCompanionProgram[] = L"rundll32.exe";
 // The companion's command lines: (host process, window) and (host process,
 // window, help topic).
 inline constexpr wchar_t kInfoCommand[] = L"rundll32.exe Sidewick.dll,InfoDialog %lu %lu";
@@ -21,10 +23,11 @@ inline constexpr wchar_t kCompanionFolder[] = L"//avx";
 // included.
 inline constexpr size_t kCompanionBufferChars = 260;
 
-// Starts the command line `format` filled with the arguments in the install
-// folder followed by "//avx". The process handle (the caller closes it), or
-// null: no install folder, a folder that does not fit the buffer with "//avx"
-// (rather than a cut or overrun folder), or a process that did not start.
+// Starts the system folder's rundll32.exe with the command line `format`
+// filled with the arguments, in the install folder followed by "//avx". The
+// process handle (the caller closes it), or null: no install folder, a folder
+// that does not fit the buffer with "//avx" (rather than a cut or overrun
+// folder), or a process that did not start.
 HANDLE StartHelperProcess(const wchar_t* format, ...);
 
 // Hands `process` (null: nothing) to a detached thread that waits for it,

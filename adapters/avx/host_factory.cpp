@@ -31,6 +31,10 @@ HResult CMCHostFactory::NonDelegatingQueryInterface(const Guid& iid, void** out)
 HResult CMCHostFactory::CreateInstance(IACFUnknown* host, IACFUnknown* outer, const Guid& iid, void** out) {
   if (host == nullptr || out == nullptr) return kAvxInvalidArgument;
   *out = nullptr;
+  // An aggregating host may only have the inner unknown: any other face would
+  // count on the outer object while the component's own count fell back to
+  // nothing and deleted it.
+  if (outer != nullptr && !IsEqualGuid(iid, kIidIACFUnknown)) return kAvxNoInterface;
   return Guarded([&] {
     if (EffectDescriptor::FromClassId(classId_).index != -1) {
       return ThrowIfFailed(CreateEffectComponent(classId_, host, outer, iid, out));

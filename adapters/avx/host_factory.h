@@ -15,8 +15,10 @@ class CMCHostFactory final : public IACFClassFactory, public CACFUnknown {
   HResult TW_AVX_CALL NonDelegatingQueryInterface(const Guid& iid, void** out) override;
   TW_AVX_DELEGATE_UNKNOWN(CACFUnknown)
 
-  // A component of the factory's class, aggregated by `outer` when given.
-  // A class this plug-in does not make is refused with kAvxNoInterface.
+  // A component of the factory's class, aggregated by `outer` when given
+  // (then only IACFUnknown is answered). A class this plug-in does not make,
+  // or another interface of an aggregated one, is refused with
+  // kAvxNoInterface.
   HResult TW_AVX_CALL CreateInstance(IACFUnknown* host, IACFUnknown* outer, const Guid& iid,
                                      void** out) override;
 

@@ -73,7 +73,7 @@ FrameDescriptor DescribePicture(IAVXPicture& picture) {
 
 void ForceOpaque(FrameDescriptor& frame) {
   IEffectLibrary& library = RequireLibrary();
-  if (frame.pixels == nullptr || frame.width < 2) return;
+  if (frame.pixels == nullptr || frame.width < 2 || frame.height < 1) return;
   if (frame.pixels[3] == 255 || frame.pixels[7] == 255) return;
   Held<IFrameProcessor> processor(library.NewFrameProcessor());
   if (processor) processor->SetChannel(&frame, 3, 255);

@@ -20,8 +20,8 @@ FrameDescriptor DescribePicture(IAVXPicture& picture);
 
 // Makes every pixel of `frame` opaque through the library's frame processor
 // when the first two pixels' alpha bytes are both below 255; a picture
-// without pixels or with fewer than two pixels in its first row is left
-// alone. Throws kAvxUnexpected without a library.
+// without pixels, without rows or with fewer than two pixels in its first row
+// is left alone. Throws kAvxUnexpected without a library.
 void ForceOpaque(FrameDescriptor& frame);
 
 class CMCHost final : public IAVXEffect, public IAVXTimeNeighborhood, public CACFUnknown {

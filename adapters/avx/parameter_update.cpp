@@ -2,9 +2,11 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <new>
+#include <utility>
 
 #include "adapters/avx/avx_module.h"
 #include "adapters/avx/avx_result.h"
@@ -24,6 +26,17 @@ Held<IVideoEffect> MakeEffect(const Guid& classId) {
 }
 
 }  // namespace
+
+uint32_t SystemTicks() { return GetTickCount(); }
+
+bool RepeatGuard::Repeats(const Guid& changed) const {
+  return IsEqualGuid(changed, last_) && clock_() - tick_ < kRepeatMs;
+}
+
+void RepeatGuard::Handled(const Guid& changed) {
+  tick_ = clock_();
+  last_ = changed;
+}
 
 CMCParameterUpdate::~CMCParameterUpdate() {
   HoldForDestruction();
@@ -62,20 +75,21 @@ HResult CMCParameterUpdate::OnParameterChanged(IAVXContext* parameters, IACFUnkn
   }
   if (Library() == nullptr) return kAvxUnexpected;
   const Guid id = *changed;
-  if (IsEqualGuid(id, lastChanged_) && GetTickCount() - lastTick_ < kRepeatMs) return kAvxOk;
-  parameters_ = parameters;
-  second_ = second;
-  time_ = time;
+  if (repeats_.Repeats(id)) return kAvxOk;
+  // A host may report the plug-in's own writes while they are made: the
+  // nested call works on its objects, then gives the outer call's back.
+  IAVXContext* const outerParameters = std::exchange(parameters_, parameters);
+  IACFUnknown* const outerSecond = std::exchange(second_, second);
+  IAVXTimeSource* const outerTime = std::exchange(time_, time);
   const HResult result = Guarded([&] {
     Dispatch(id);
     return kAvxOk;
   });
-  parameters_ = nullptr;
-  second_ = nullptr;
-  time_ = nullptr;
+  parameters_ = outerParameters;
+  second_ = outerSecond;
+  time_ = outerTime;
   if (result < 0) return result;
-  lastTick_ = GetTickCount();
-  lastChanged_ = id;
+  repeats_.Handled(id);
   return kAvxOk;
 }
 
@@ -142,12 +156,14 @@ void CMCParameterUpdate::OpenPresetIntoParameters(IVideoEffect& effect) {
   // A cancelled dialog also answers 0, with no values.
   if (saver->Load(GetActiveWindow(), &library, rows.index, &record, nullptr) != 0) return;
   const bool twoInputs = EffectDescriptor::HasTwoInputs(effect.GetFlags());
-  for (int32_t i = 0; i < record.count; ++i) {
-    const ParamEntry* entry = record.GetValue(i);
+  // The record holds at most kMaxPresetValues, whatever count the saver wrote.
+  const int32_t count = std::min(record.count, kMaxPresetValues);
+  for (int32_t i = 0; i < count; ++i) {
     ParamDescriptor d{};
-    if (entry == nullptr || !effect.GetParamInfo(i, &d) || d.kind == kParamGroup) continue;
+    if (!effect.GetParamInfo(i, &d) || d.kind == kParamGroup) continue;
+    const ParamEntry* entry = record.GetValue(i);
     Held<IAVXParameter> parameter(FindParameter(rows.GetParameterId(i)));
-    if (parameter) SetHostParameterValue(*parameter.get(), d, entry->value, twoInputs);
+    if (entry != nullptr && parameter) SetHostParameterValue(*parameter.get(), d, entry->value, twoInputs);
   }
 }
 

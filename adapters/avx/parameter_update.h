@@ -13,12 +13,30 @@
 
 namespace tw::avx {
 
+// Milliseconds since the system started, wrapping (GetTickCount).
+uint32_t SystemTicks();
+
+// Hosts repeat their notifications: the same change again within kRepeatMs
+// of the last one handled is ignored.
+class RepeatGuard {
+ public:
+  static constexpr uint32_t kRepeatMs = 500;
+  using Clock = uint32_t (*)();
+
+  explicit RepeatGuard(Clock clock = SystemTicks) : clock_(clock) {}
+  // True for the change handled last, within kRepeatMs of its handling.
+  bool Repeats(const Guid& changed) const;
+  // Notes `changed` as handled now.
+  void Handled(const Guid& changed);
+
+ private:
+  Clock clock_;
+  Guid last_ = {};
+  uint32_t tick_ = 0;
+};
+
 class CMCParameterUpdate final : public IAVXUpdateParams, public CACFUnknown {
  public:
-  // Hosts repeat their notifications: the same change again within this
-  // time is ignored.
-  static constexpr uint32_t kRepeatMs = 500;
-
   explicit CMCParameterUpdate(IACFUnknown* outer) : CACFUnknown(outer) {}
   // Keeps the host; `classId` names the effect. kAvxInvalidArgument without a
   // host.
@@ -52,8 +70,7 @@ class CMCParameterUpdate final : public IAVXUpdateParams, public CACFUnknown {
 
   IACFUnknown* host_ = nullptr;
   Guid classId_ = {};
-  Guid lastChanged_ = {};
-  uint32_t lastTick_ = 0;
+  RepeatGuard repeats_;
   // The objects of the change being handled.
   IAVXContext* parameters_ = nullptr;
   IACFUnknown* second_ = nullptr;

@@ -275,6 +275,45 @@ TEST_F(CompanionTest, HelpReachesTheViewerWithTheEffectsTopicAndTheHelpFile) {
   }
 }
 
+// The host's current folder for a while: a project or media folder that
+// others may write to.
+class CurrentFolder {
+ public:
+  explicit CurrentFolder(const std::wstring& folder) {
+    wchar_t old[MAX_PATH * 2] = {};
+    GetCurrentDirectoryW(MAX_PATH * 2, old);
+    old_ = old;
+    changed_ = SetCurrentDirectoryW(folder.c_str()) != FALSE;
+  }
+  ~CurrentFolder() { SetCurrentDirectoryW(old_.c_str()); }
+
+  bool changed() const { return changed_; }
+
+ private:
+  std::wstring old_;
+  bool changed_ = false;
+};
+
+TEST_F(CompanionTest, HelpRunsTheSystemsRundll32NotOneInTheCurrentFolder) {
+  // A recorder named rundll32.exe in the current folder would record its own
+  // start; the system's program runs the companion, which starts the viewer.
+  TempFolder planted;
+  planted.Copy(L"viewer\\hh.exe", L"rundll32.exe");
+  CurrentFolder current(planted.path());
+  ASSERT_TRUE(current.changed());
+  HelpViewerRecorder viewer;
+  ASSERT_TRUE(viewer.placed());
+  LoadedAvx avx(L"", true);
+  ASSERT_TRUE(avx.loaded());
+  Buttons buttons(avx, kEffectOil);
+  ASSERT_TRUE(buttons.made());
+  ASSERT_EQ(buttons.Press(kButtonHelp), kAvxOk);
+  const std::wstring helpFile = LibraryFolder() + L"\\Help\\TintwellAvid.chm";
+  EXPECT_EQ(viewer.Record(2), (std::vector<std::wstring>{L"-mapID 108 " + helpFile, LibraryFolder()}));
+  buttons.Release();
+  EXPECT_TRUE(Unloaded(avx));
+}
+
 TEST_F(CompanionTest, OkInTheAboutDialogReachesTheHostsSettings) {
   // The host's library holds both settings on; then they vanish from the
   // registry, so that only the dialog's OK writes them again ("no": the

@@ -254,5 +254,40 @@ TEST(AvxDefinitions, DefaultsInTheHostsUnits) {
             (std::vector<std::wstring>{L"(None)", L"Open preset...", L"Save preset..."}));
 }
 
+TEST(AvxDefinitions, APointAndAChoiceOfBackgrounds) {
+  // The stub's two further parameters: "Centre" (0.25, 0.75), and
+  // "Background" with "Black", "White", "Transparent", at "Transparent".
+  LoadedAvx avx(kStubLibraryFile);
+  ASSERT_TRUE(avx.loaded());
+  avx.stub()->moreParams = true;
+  AvxHost host;
+  const RecordedDefinition& e = Register(avx, host, kEffectOil);
+  std::vector<const RecordedDefinition*> controls;
+  RecordedDefinition own = e;
+  own.children.erase(own.children.begin(), own.children.begin() + std::min<size_t>(2, own.children.size()));
+  CollectControls(own, controls);
+  ASSERT_EQ(controls.size(), 6u);
+
+  // A point's default on the host's scale of -500..500, animated.
+  const RecordedDefinition& point = *controls[4]->parameter;
+  EXPECT_EQ(point.texts[0], L"Centre");
+  EXPECT_EQ(GuidString(point.guids[1]), GuidString(kTypePoint));
+  EXPECT_EQ(GuidString(controls[4]->guids[1]), "0939E237-D8B8-0083-8357-AB474940BA18");
+  EXPECT_EQ(point.numbers[0], 1);
+  const double centre[2] = {-250.0, 250.0};
+  EXPECT_EQ(point.Find(kAttributeDefault)->value, Bytes(centre));
+
+  // Two inputs and a choice named "Background": no "Transparent" item, the
+  // others keep their numbers, and the default falls back to the first.
+  const RecordedDefinition& list = *controls[5];
+  EXPECT_EQ(list.parameter->texts[0], L"Background");
+  EXPECT_EQ(list.parameter->Find(kAttributeDefault)->value, Bytes(int32_t{0}));
+  ASSERT_EQ(list.children.size(), 2u);
+  EXPECT_EQ(list.children[0]->texts[0], L"Black");
+  EXPECT_EQ(list.children[0]->Int(kAttributeDefault), 0);
+  EXPECT_EQ(list.children[1]->texts[0], L"White");
+  EXPECT_EQ(list.children[1]->Int(kAttributeDefault), 1);
+}
+
 }  // namespace
 }  // namespace tw::testing

@@ -6,6 +6,7 @@
 
 #include "adapters/avx/avx_module.h"
 #include "adapters/avx/effect_table.h"
+#include "adapters/avx/parameter_update.h"
 #include "tests/adapters/avx/avx_testing.h"
 
 namespace tw::testing {
@@ -13,8 +14,9 @@ namespace {
 
 using namespace avx;
 
-// The host's parameters of one effect, every slider and colour animated
-// (without keys), and the component that watches them.
+// The host's parameters of one effect, every slider and every component of
+// a colour or point animated (without keys), and the component that watches
+// them.
 struct ParameterSet {
   ParameterSet(LoadedAvx& avx, IVideoEffect& effect, int32_t index)
       : rows(EffectDescriptor::FromIndex(index)) {
@@ -46,6 +48,13 @@ struct ParameterSet {
           p = &Add(rows.GetParameterId(k), ColourParameter(0.0, 0.0, 0.0));
           for (int32_t c = 0; c < 3; ++c) {
             p->components.push_back(SliderParameter(0.0, 0.0, 1.0));
+            p->components.back().animated = true;
+          }
+          break;
+        case kParamPoint:
+          p = &Add(rows.GetParameterId(k), PointParameter(0.0, 0.0));
+          for (int32_t c = 0; c < 2; ++c) {
+            p->components.push_back(SliderParameter(0.0, -0.5, 0.5));
             p->components.back().animated = true;
           }
           break;
@@ -213,6 +222,135 @@ TEST(AvxParameterUpdate, OpeningAPresetFileWritesItsValues) {
   }
   EXPECT_EQ(set.byIndex[4]->As<int32_t>(), 0);
   EXPECT_EQ(set.byIndex[4]->writes, 1);
+
+  // A saver that reports more values than a record holds: only the record's
+  // own places are read.
+  state.presetToLoad.count = 1000;
+  state.highestParamAsked = -1;
+  set.popup->SetValue(kTypePresetPopup, &open, sizeof open);
+  ASSERT_EQ(set.Changed(kPresetAsKeyframe), kAvxOk);
+  ASSERT_EQ(set.Changed(kPresetPopup), kAvxOk);
+  EXPECT_EQ(state.highestParamAsked, kMaxPresetValues - 1);
+  EXPECT_EQ(set.byIndex[4]->writes, 2);
+}
+
+// With "Insert Preset as Keyframe" on only sliders get a key at the current
+// time: colours and points overwrite every key. A choice of backgrounds
+// offers no "Transparent", so a stored "Transparent" is written as the first
+// item.
+TEST(AvxParameterUpdate, WithKeysOnlySlidersKeyTheCurrentTime) {
+  LoadedAvx avx(kStubLibraryFile);
+  ASSERT_TRUE(avx.loaded());
+  StubLibraryState& state = *avx.stub();
+  state.offersPresetSaver = true;
+  state.moreParams = true;
+  StubEffect stub(avx);
+  ASSERT_NE(stub.effect, nullptr);
+  ParameterSet set(avx, *stub.effect, kEffectOil);
+  ASSERT_NE(set.component, nullptr);
+  ASSERT_EQ(set.byIndex.size(), 6u);
+  const ParamEntry entries[] = {SliderEntry(0.5f),
+                                ChoiceEntry(1),
+                                ParamEntry{{}, kParamGroup},
+                                ColourEntry(0x00336699),
+                                CheckBoxEntry(true),
+                                ParamEntry{ParamValue{.point = {0.75f, 0.125f}}, kParamPoint},
+                                ChoiceEntry(2)};
+  for (const ParamEntry& e : entries) state.presetToLoad.AddValue(&e);
+  const int32_t on = 1, open = 101;
+  set.keyframeBox->SetValue(kTypeCheckBox, &on, sizeof on);
+  set.popup->SetValue(kTypePresetPopup, &open, sizeof open);
+  ASSERT_EQ(set.Changed(kPresetPopup), kAvxOk);
+
+  const auto& slider = set.byIndex[0]->keys.keys;
+  ASSERT_EQ(slider.size(), 1u);
+  EXPECT_EQ(slider[0].time, 20.0);
+  EXPECT_EQ(slider[0].value, DoubleBytes(50.0));
+  // Every component from the start to the end: (R, G, B) of 0..1, and the
+  // point's (x, y) on the host's scale of -0.5..0.5.
+  const struct {
+    int32_t index;
+    std::vector<double> values;
+  } compounds[] = {{3, {0x99 / 255.0, 0x66 / 255.0, 0x33 / 255.0}}, {5, {0.25, -0.375}}};
+  for (const auto& c : compounds) {
+    SCOPED_TRACE(c.index);
+    const HostParameter& p = *set.byIndex[c.index];
+    ASSERT_EQ(p.components.size(), c.values.size());
+    for (size_t k = 0; k < c.values.size(); ++k) {
+      const auto& keys = p.components[k].keys.keys;
+      ASSERT_EQ(keys.size(), 2u) << k;
+      EXPECT_EQ(keys[0].time, 0.0);
+      EXPECT_EQ(keys[1].time, 50.0);
+      for (const auto& key : keys) EXPECT_EQ(key.value, DoubleBytes(c.values[k])) << k;
+    }
+  }
+  EXPECT_EQ(set.byIndex[1]->As<int32_t>(), 1);
+  EXPECT_EQ(set.byIndex[4]->As<int32_t>(), 1);
+  EXPECT_EQ(set.byIndex[6]->As<int32_t>(), 0) << "\"Transparent\" is no item";
+  EXPECT_EQ(set.byIndex[6]->writes, 1);
+}
+
+// A host may report a value while the plug-in is still writing it, from
+// inside the write: the nested report is handled on its own, and the preset
+// goes on with the rest of its values.
+TEST(AvxParameterUpdate, AReportFromInsideAWriteDoesNotEndThePreset) {
+  LoadedAvx avx(kStubLibraryFile);
+  ASSERT_TRUE(avx.loaded());
+  StubLibraryState& state = *avx.stub();
+  state.offersPresetSaver = true;
+  StubEffect stub(avx);
+  ASSERT_NE(stub.effect, nullptr);
+  ParameterSet set(avx, *stub.effect, kEffectOil);
+  ASSERT_NE(set.component, nullptr);
+  const ParamEntry entries[] = {SliderEntry(0.5f), ChoiceEntry(1), ParamEntry{{}, kParamGroup},
+                                ColourEntry(0x00336699), CheckBoxEntry(false)};
+  for (const ParamEntry& e : entries) state.presetToLoad.AddValue(&e);
+  // "Style" is written before "Tint" and "Invert".
+  std::vector<HResult> reports;
+  set.byIndex[1]->afterWrite = [&] { reports.push_back(set.Changed(set.rows.GetParameterId(1))); };
+  const int32_t open = 101;
+  set.popup->SetValue(kTypePresetPopup, &open, sizeof open);
+  ASSERT_EQ(set.Changed(kPresetPopup), kAvxOk);
+
+  EXPECT_EQ(reports, std::vector<HResult>{kAvxOk});
+  EXPECT_EQ(set.byIndex[1]->As<int32_t>(), 1);
+  for (int32_t c = 0; c < 3; ++c) EXPECT_EQ(set.byIndex[3]->components[c].keys.keys.size(), 2u) << c;
+  EXPECT_EQ(set.byIndex[4]->writes, 1);
+  EXPECT_EQ(set.popup->As<int32_t>(), 0);
+  // Both calls let go of every host object.
+  EXPECT_EQ(set.context.references, 0);
+  for (const HostParameter& p : set.store) EXPECT_EQ(p.references, 0);
+}
+
+uint32_t g_ticks = 0;
+uint32_t TestTicks() { return g_ticks; }
+
+TEST(AvxParameterUpdate, TheRepeatGuardHoldsForItsWindowOnly) {
+  const Guid handled = EffectDescriptor::FromIndex(0).GetParameterId(0);
+  const Guid other = EffectDescriptor::FromIndex(0).GetParameterId(1);
+  struct Case {
+    const char* name;
+    uint32_t handledAt, askedAt;
+    const Guid* asked;
+    bool repeats;
+  };
+  const Case cases[] = {
+      {"at once", 1000, 1000, &handled, true},
+      {"at the window's last tick", 1000, 1499, &handled, true},
+      {"once the window has passed", 1000, 1500, &handled, false},
+      {"long after", 1000, 90000, &handled, false},
+      {"another change", 1000, 1000, &other, false},
+      {"across the counter's wrap", 0xFFFFFF00u, 0xF3, &handled, true},
+      {"past the window across the wrap", 0xFFFFFF00u, 0xF4, &handled, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RepeatGuard guard(TestTicks);
+    g_ticks = c.handledAt;
+    guard.Handled(handled);
+    g_ticks = c.askedAt;
+    EXPECT_EQ(guard.Repeats(*c.asked), c.repeats);
+  }
 }
 
 TEST(AvxParameterUpdate, BuiltInPresetsAsValuesOrAsKeys) {
@@ -221,7 +359,7 @@ TEST(AvxParameterUpdate, BuiltInPresetsAsValuesOrAsKeys) {
   ASSERT_TRUE(real.installed.registered());
   LoadedAvx avx(L"", true);
   ASSERT_TRUE(avx.loaded());
-  int32_t tested = 0;
+  int32_t tested = 0, colours = 0;
   for (int32_t index = 0; index < kEffectCount; ++index) {
     IVideoEffect* effect = real.object->CreateEffect(index);
     ASSERT_NE(effect, nullptr);
@@ -274,6 +412,16 @@ TEST(AvxParameterUpdate, BuiltInPresetsAsValuesOrAsKeys) {
           EXPECT_EQ(p->As<int32_t>(), v.choice);
         } else if (d.kind == kParamCheckBox) {
           EXPECT_EQ(p->As<int32_t>(), v.bytes[0] != 0 ? 1 : 0);
+        } else if (d.kind == kParamColour) {
+          // Every key of every component, whatever the box says.
+          ++colours;
+          const double rgb[3] = {(v.colour & 0xFF) / 255.0, (v.colour >> 8 & 0xFF) / 255.0,
+                                 (v.colour >> 16 & 0xFF) / 255.0};
+          for (int32_t c = 0; c < 3; ++c) {
+            const auto& keys = p->components[c].keys.keys;
+            ASSERT_EQ(keys.size(), 2u) << c;
+            for (const auto& key : keys) EXPECT_EQ(key.value, DoubleBytes(rgb[c])) << c;
+          }
         }
       }
       // A change by hand sets the popup back to "(None)".
@@ -283,6 +431,7 @@ TEST(AvxParameterUpdate, BuiltInPresetsAsValuesOrAsKeys) {
     effect->Release();
   }
   EXPECT_GT(tested, 0);
+  EXPECT_GT(colours, 0);
 }
 
 }  // namespace

@@ -303,6 +303,37 @@ TEST(AvxPlugin, AnAggregatedComponentCountsOnItsOuterObject) {
   EXPECT_EQ(host.references, 0);
 }
 
+// An aggregating host must ask for the inner unknown; any other interface is
+// refused, and nothing is made, counted or left behind.
+TEST(AvxPlugin, AnAggregatedComponentGivesOnlyItsInnerUnknown) {
+  LoadedAvx avx(kStubLibraryFile);
+  ASSERT_TRUE(avx.loaded());
+  AvxHost host;
+  OuterObject outer;
+  const struct {
+    const char* name;
+    const Guid* classId;
+    const Guid* iid;
+  } cases[] = {
+      {"effect", &kEffectTable[5].classId, &kIidIAVXEffect},
+      {"effect's neighbourhood", &kEffectTable[5].classId, &kIidIAVXTimeNeighborhood},
+      {"parameter update", &kEffectTable[5].parameterUpdateClassId, &kIidIAVXUpdateParams},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    void* factory = nullptr;
+    ASSERT_EQ(avx.getClassFactory(&host, c.classId, &kIidIACFClassFactory, &factory), kAvxOk);
+    void* out = reinterpret_cast<void*>(1);
+    EXPECT_EQ(static_cast<IACFClassFactory*>(factory)->CreateInstance(&host, &outer, *c.iid, &out),
+              kAvxNoInterface);
+    EXPECT_EQ(out, nullptr);
+    static_cast<IACFClassFactory*>(factory)->Release();
+    EXPECT_EQ(outer.references, 0);
+    EXPECT_EQ(host.references, 0);
+    EXPECT_EQ(avx.canUnloadNow(&host), kAvxOk);
+  }
+}
+
 TEST(AvxTables, IdentifiersAreDistinctAndGroupsCoverTheirEffects) {
   std::set<std::string> seen;
   int32_t count = 0;

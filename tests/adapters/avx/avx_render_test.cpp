@@ -387,6 +387,59 @@ TEST(AvxRender, ForceOpaqueOnlyWhereTheFirstTwoPixelsAreTransparent) {
       EXPECT_EQ(frame.Snapshot(), before);
     }
   }
+
+  // A picture without rows has no first pixels to read: here its pixels
+  // address a page that cannot be read at all.
+  SYSTEM_INFO system;
+  GetSystemInfo(&system);
+  const size_t page = system.dwPageSize;
+  auto* pages =
+      static_cast<uint8_t*>(VirtualAlloc(nullptr, 2 * page, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE));
+  ASSERT_NE(pages, nullptr);
+  DWORD was = 0;
+  ASSERT_TRUE(VirtualProtect(pages + page, page, PAGE_NOACCESS, &was));
+  FrameDescriptor rowless(pages + page, 4, 0, 16, 4, 0, 0, false);
+  ForceOpaque(rowless);
+  VirtualFree(pages, 0, MEM_RELEASE);
+}
+
+// A component that needs neighbour frames keeps its input frames for two
+// seconds: the stub asks, while rendering, for the frame some seconds before
+// its own, and gets the older frame while it is held, else the newest.
+TEST(AvxRender, AComponentHoldsItsFramesForTwoSeconds) {
+  const struct {
+    double secondsBack;
+    bool olderLent;
+  } cases[] = {{1.5, true}, {1.96, true}, {2.5, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.secondsBack);
+    StubComponent component;
+    component.stub().effectFlags = EffectFlagNeedsNeighbourFrames;  // one input
+    component.stub().neighbourSecondsBack = c.secondsBack;
+    component.stub().offersFrameProcessor = true;  // which copies the frames
+    component.effect->Release();
+    component.effect = component.avx.NewEffect(component.host, kEffectOil);
+    ASSERT_NE(component.effect, nullptr);
+    HostRender render(kWidth, kHeight, 1);
+    HostPicture& input = *render.pictures[0];
+    const auto firstBytes = [&] {
+      const uint8_t* p = input.frame.descriptor.pixels;
+      return std::vector<uint8_t>(p, p + 4);
+    };
+    const std::vector<uint8_t> older = firstBytes();
+    ASSERT_EQ(render.Render(component.effect), kAvxOk);
+
+    // The next frame, the seconds later at 25 frames a second.
+    input.frame.FillPattern(99);
+    const std::vector<uint8_t> newer = firstBytes();
+    ASSERT_NE(newer, older);
+    render.position.value += c.secondsBack * 25.0;
+    ASSERT_EQ(render.Render(component.effect), kAvxOk);
+    ASSERT_EQ(component.stub().renderCount, 2);
+    const StubRender& r = component.stub().renders[1];
+    ASSERT_TRUE(r.neighbourLent);
+    EXPECT_EQ(std::vector<uint8_t>(r.neighbourBytes, r.neighbourBytes + 4), c.olderLent ? older : newer);
+  }
 }
 
 // The frames of a render handed to the library by hand: the host's

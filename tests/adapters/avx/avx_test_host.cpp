@@ -235,6 +235,7 @@ HResult HostParameter::SetValue(const Guid& asked, const void* in, int32_t size)
   if (!IsEqualGuid(asked, type) || size != static_cast<int32_t>(value.size())) return kAvxInvalidArgument;
   std::memcpy(value.data(), in, value.size());
   ++writes;
+  if (afterWrite) afterWrite();
   return kAvxOk;
 }
 

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -314,6 +315,9 @@ class HostParameter final : public AvxHostObject<avx::IAVXParameter> {
   double minimum = 0.0, maximum = 1.0;
   std::vector<double> timesAsked;
   int32_t writes = 0;  // SetValue and SetValueAt
+  // Called after each of those writes, as by a host that reports a change
+  // while the plug-in is still making it.
+  std::function<void()> afterWrite;
   bool animated = false;
   HostKeyframes keys;
   std::vector<HostParameter> components;

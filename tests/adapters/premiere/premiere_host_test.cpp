@@ -57,6 +57,7 @@ TEST_F(NPVideoHostTest, ImagesComeFromPremieresBlocksWithRowsOfWholeWords) {
       {7, 2, 2, true, 16, 32},   {6, 5, 4, true, 24, 120},  {5, 1, 5, false, 0, 0},
       {1, 1, 16, false, 0, 0},   {0, 1, 1, false, 0, 0},    {1, 0, 4, false, 0, 0},
       {1, 1, 0, false, 0, 0},    {-2, 3, 1, false, 0, 0},   {65536, 65536, 4, false, 0, 0},
+      {32768, 16384, 4, false, 0, 0},  // 2 GiB: one byte more than a 32-bit count holds
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.width << "x" << c.height << "x" << c.bytesPerPixel);

@@ -1,9 +1,12 @@
 // StubTintwell.dll: the stub effects library (stub_library.h).
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <cwchar>
 
+#include "effects/engine/frame_processor.h"
 #include "tests/adapters/support/stub_library.h"
 #include "tests/adapters/support/stub_object.h"
 
@@ -65,7 +68,8 @@ class StubEffect final : public StubObject<StubEffect, IVideoEffect, kIidIVideoE
   const char* GetName() override { return name_; }
   int32_t GetFlags() override { return g_state.effectFlags != 0 ? g_state.effectFlags : kEffectFlagsCommon; }
   bool GetParamInfo(int32_t index, ParamDescriptor* out) override {
-    return DescribeParam(kStubParams, kStubParamCount, index, out);
+    g_state.highestParamAsked = std::max(g_state.highestParamAsked, index);
+    return DescribeParam(kStubParams, g_state.moreParams ? kStubMoreParamCount : kStubParamCount, index, out);
   }
   bool Render(IVideoHost* host, const FrameDescriptor* from, const FrameDescriptor* to,
               FrameDescriptor* out, const TimeRecord* time) override {
@@ -80,6 +84,18 @@ class StubEffect final : public StubObject<StubEffect, IVideoEffect, kIidIVideoE
     for (int32_t i = 0; i < kStubParamCount; ++i) {
       render.params[i] = ParamEntry{};
       render.paramRead[i] = host->GetParam(i, &render.params[i], kStubParams[i].kind);
+    }
+    render.neighbourLent = false;
+    if (g_state.neighbourSecondsBack != 0.0) {
+      TimeRecord when = *time;
+      when.position -= g_state.neighbourSecondsBack;
+      when.flags = kTimePositionValid;
+      FrameDescriptor neighbour{};
+      if (uint8_t* pixels = host->GetNeighbourFrame(&when, &neighbour)) {
+        render.neighbourLent = true;
+        std::memcpy(render.neighbourBytes, pixels, sizeof render.neighbourBytes);
+        host->ReleaseNeighbourFrame(pixels, &neighbour);
+      }
     }
     return !g_state.failRender;
   }
@@ -124,7 +140,9 @@ class StubLibrary final : public StubObject<StubLibrary, IEffectLibrary, kIidIEf
   }
   void ShowHelp(HWND, int32_t) override {}
   IProductServices* GetProductServices() override { return &g_services; }
-  IFrameProcessor* NewFrameProcessor() override { return nullptr; }
+  IFrameProcessor* NewFrameProcessor() override {
+    return g_state.offersFrameProcessor ? new FrameProcessor() : nullptr;
+  }
   IPresetSaver* NewPresetSaver() override {
     return g_state.offersPresetSaver ? new StubPresetSaver() : nullptr;
   }

@@ -22,15 +22,23 @@
 
 namespace tw::testing {
 
-// The stub effect's parameters, in GetParamInfo order: one of each kind.
+// The stub effect's parameters, in GetParamInfo order: one of each kind the
+// library's effects have. With StubLibraryState::moreParams two more follow:
+// a point, which no effect of the library has, and a choice "Background"
+// whose last label is "Transparent".
 constexpr int32_t kStubParamCount = 5;
+constexpr int32_t kStubMoreParamCount = 7;
 inline const char* const kStubStyles[] = {"Plain", "Bold", "Soft"};
-inline const ParamSpec kStubParams[kStubParamCount] = {
+inline const char* const kStubBackgrounds[] = {"Black", "White", "Transparent"};
+inline const ParamSpec kStubParams[kStubMoreParamCount] = {
     SliderSpec("Amount", 0.25f, 0.0f, 100.0f, 1, 10, 10),
     ChoiceSpec("Style", 2, kStubStyles, 3, 10, 50, 80, 20),
     GroupSpec("Frame", 1, 5, 80, 150, 60),
     ColourSpec("Tint", 0x00336699, 10, 90, 40, 20),
     CheckBoxSpec("Invert", true, 10, 115, 80, 20),
+    ParamSpec{kParamPoint, "Centre", ParamValue{.point = {0.25f, 0.75f}}, 0, 0, 0, nullptr, 0, 0, 10, 140, 80,
+              20},
+    ChoiceSpec("Background", 2, kStubBackgrounds, 3, 10, 165, 80, 20),
 };
 
 enum class StubCanUnload : int32_t {
@@ -47,6 +55,10 @@ struct StubRender {
   TimeRecord time;
   bool paramRead[kStubParamCount];  // GetParam's answer
   ParamEntry params[kStubParamCount];
+  // With StubLibraryState::neighbourSecondsBack: whether the host lent a
+  // neighbour frame, and the first four bytes of the one it lent.
+  bool neighbourLent;
+  uint8_t neighbourBytes[4];
 };
 
 struct StubLibraryState {
@@ -56,9 +68,14 @@ struct StubLibraryState {
   bool failRender;           // Render records its arguments and answers false
   int32_t effectFlags;       // GetFlags' answer; 0: kEffectFlagsCommon
   bool offersPresetSaver;    // NewPresetSaver gives the stub's saver
+  bool offersFrameProcessor; // NewFrameProcessor gives the library's own
   int32_t presetLoadResult;  // the saver's Load answer; it fills presetToLoad in
   PresetRecord presetToLoad;
   StubEventLog* events;      // null: no events recorded
+  bool moreParams;           // the effects describe kStubMoreParamCount parameters
+  // Not 0: Render asks the host for the neighbour frame this many seconds
+  // before its own position, and gives it back.
+  double neighbourSecondsBack;
 
   // What the stub saw.
   wchar_t loadedFrom[MAX_PATH];  // the stub's folder, with a trailing backslash
@@ -66,6 +83,7 @@ struct StubLibraryState {
   int32_t librariesAlive;
   int32_t effectsMade;
   int32_t effectsAlive;
+  int32_t highestParamAsked;     // the highest index GetParamInfo was asked for
   int32_t hostInfoCalls;         // IProductServices::SetHostInfo
   char hostTag[16];              // of the last SetHostInfo
   wchar_t helpFile[MAX_PATH];
