@@ -1,6 +1,24 @@
 #include "installer/file_utils.h"
 
+#include <cstring>
+#include <memory>
+
 #include "util/path_utils.h"
+
+namespace {
+
+struct HandleCloser {
+  void operator()(HANDLE h) const { CloseHandle(h); }
+};
+using File = std::unique_ptr<void, HandleCloser>;
+
+File OpenForReading(const VtUnicodeString& path) {
+  const HANDLE h = CreateFileW(path.GetBuffer(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                               OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+  return File(h == INVALID_HANDLE_VALUE ? nullptr : h);
+}
+
+}  // namespace
 
 std::vector<VtUnicodeString> FileFinder::Find(const VtUnicodeString& pattern,
                                               const VtUnicodeString& folder, bool fullPaths) const {
@@ -59,4 +77,26 @@ bool PathLibrary::CreateDirectory(const VtUnicodeString& path, bool withParents,
   }
   if (p.Length() - 1 == p.ReverseFind(L"\\")) return true;
   return DirectoryExists(p) || make(p);
+}
+
+bool SameBytes(const VtUnicodeString& a, const VtUnicodeString& b) {
+  const File first = OpenForReading(a);
+  const File second = OpenForReading(b);
+  LARGE_INTEGER firstSize, secondSize;
+  if (!first || !second || !GetFileSizeEx(first.get(), &firstSize) ||
+      !GetFileSizeEx(second.get(), &secondSize) || firstSize.QuadPart != secondSize.QuadPart) {
+    return false;
+  }
+  std::unique_ptr<char[]> chunks(new char[2 * 65536]);
+  char* const x = chunks.get();
+  char* const y = x + 65536;
+  for (;;) {
+    DWORD xRead = 0, yRead = 0;
+    if (!ReadFile(first.get(), x, 65536, &xRead, nullptr) ||
+        !ReadFile(second.get(), y, 65536, &yRead, nullptr) || xRead != yRead) {
+      return false;
+    }
+    if (xRead == 0) return true;
+    if (std::memcmp(x, y, xRead) != 0) return false;
+  }
 }

@@ -35,3 +35,6 @@ class PathLibrary {
   bool CreateDirectory(const VtUnicodeString& path, bool withParents,
                        std::vector<VtUnicodeString>* created = nullptr) const;
 };
+
+// Whether both files can be read and hold the same bytes.
+bool SameBytes(const VtUnicodeString& a, const VtUnicodeString& b);

@@ -58,7 +58,10 @@ bool InstallManager::ProcessConfigFile(const VtUnicodeString& path, bool& comple
     window.SetPaths(targets);
     const bool copied = CopyFiles(
         sources, window.Run(platform.FirstChildElement("Dialog"), instance_, iconId_), noUninstall);
-    complete = copied && complete;
+    // Recorded before the next window: an install stopped there can still be
+    // taken out, and a user's file it set aside still comes back.
+    const bool saved = log_.Save();
+    complete = copied && saved && complete;
   }
   return processed > 0;
 }
@@ -115,8 +118,10 @@ bool InstallManager::CopyFiles(const std::vector<VtUnicodeString>& sources,
       if (source.IsEmpty()) continue;
       const VtUnicodeString dest = CombinePath(target, GetFileNamePart(source));
       // Someone else's file of the same name is kept aside, never overwritten.
+      // One with our file's very bytes is ours, copied by an install that was
+      // stopped before it could record it.
       VtUnicodeString backup;
-      if (IsFile(dest) && !log_.HasFile(dest)) {
+      if (IsFile(dest) && !log_.HasFile(dest) && !SameBytes(source, dest)) {
         backup = BackupPathFor(dest);
         if (!CopyFileW(dest.GetBuffer(), backup.GetBuffer(), TRUE)) {
           complete = false;

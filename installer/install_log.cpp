@@ -62,6 +62,13 @@ bool InstallLog::HasFile(const VtUnicodeString& path) const {
   return false;
 }
 
+VtUnicodeString InstallLog::BackupOf(const VtUnicodeString& path) const {
+  for (const Entry& e : Entries("File", Marks::Any)) {
+    if (e.backup.IsNotEmpty() && e.path.EqualsNoCase(path)) return e.backup;
+  }
+  return VtUnicodeString();
+}
+
 std::vector<InstallLog::Entry> InstallLog::Entries(const char* name, Marks marks) const {
   std::vector<Entry> entries;
   TiXmlElement* list = List();

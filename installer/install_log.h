@@ -44,6 +44,10 @@ class InstallLog {
   void AddFolder(const VtUnicodeString& path);
   // Whether any `File` entry names this path (letter case ignored).
   bool HasFile(const VtUnicodeString& path) const;
+  // The backup logged for a file at this path (letter case ignored), by
+  // whichever entry made it: an install that found its own file there again
+  // made none. Empty when there is none.
+  VtUnicodeString BackupOf(const VtUnicodeString& path) const;
 
   // The files the uninstall pass removes (not those marked disableUninstall),
   // the files marked to stay, and the logged folders, in log order.

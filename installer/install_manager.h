@@ -16,9 +16,10 @@ class InstallManager {
   virtual ~InstallManager() = default;
 
   // Runs the pass the command line asks for. False when the pass could not
-  // do its work or record it (an existing log that cannot be read, a log that
-  // cannot be saved, a confirmed folder or file that could not be put in
-  // place): the program then ends with a non-zero exit code.
+  // do its work or record it (another pass holding the log, an existing log
+  // that cannot be read, a log that cannot be saved, a confirmed folder or
+  // file that could not be put in place, a file the uninstall could not
+  // remove): the program then ends with a non-zero exit code.
   bool Run(const wchar_t* commandLine);
   bool Install();
   bool Uninstall();

@@ -7,6 +7,7 @@
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR commandLine, int) {
   InstallManager manager(instance);
   // Non-zero when the install could not put a confirmed folder or file in
-  // place, or a pass could not read or write its log.
+  // place, the uninstall could not remove one, or a pass could not hold,
+  // read or write its log.
   return manager.Run(commandLine) ? 0 : 1;
 }

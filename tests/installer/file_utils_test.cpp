@@ -113,4 +113,32 @@ TEST(FileFinder, AnEmptyFolderSearchesBesideTheProgram) {
   EXPECT_EQ(Text(found[0]), Text(self));
 }
 
+TEST(SameBytes, ComparesEveryByteOfFilesThatCanBeRead) {
+  TempFolder temp;
+  const std::string large(200000, 'x');  // longer than one chunk read
+  std::string lateDifference = large;
+  lateDifference[150000] = 'y';
+  const struct {
+    const char* name;
+    std::string other;  // compared with `large`
+    bool same;
+  } cases[] = {
+      {"the same bytes", large, true},
+      {"one byte differs past the first chunk", lateDifference, false},
+      {"shorter", large.substr(0, 65536), false},
+      {"empty", "", false},
+  };
+  WriteBytes(temp / L"ours", large);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteBytes(temp / L"other", c.other);
+    EXPECT_EQ(SameBytes((temp / L"ours").c_str(), (temp / L"other").c_str()), c.same);
+  }
+  WriteBytes(temp / L"empty", "");
+  WriteBytes(temp / L"also empty", "");
+  EXPECT_TRUE(SameBytes((temp / L"empty").c_str(), (temp / L"also empty").c_str()));
+  EXPECT_FALSE(SameBytes((temp / L"ours").c_str(), (temp / L"missing").c_str()));
+  EXPECT_FALSE(SameBytes((temp / L"missing").c_str(), (temp / L"missing").c_str()));
+}
+
 }  // namespace

@@ -103,6 +103,8 @@ TEST(CopyFiles, CopiesLogsAndKeepsOtherFilesOfTheSameNameAside) {
   CreateDirectoryW((temp / L"Host").c_str(), nullptr);
   WriteBytes(temp / L"Host\\Charcoal.prm", "someone else's");
   WriteBytes(temp / L"Host\\Charcoal.prm.placewise-backup", "an older backup");
+  // Our own bytes, copied by an install stopped before it could log them.
+  WriteBytes(temp / L"Host\\Dots.prm", "dots");
 
   const std::wstring fresh = temp / L"New\\Plugins";
   const std::vector<VtUnicodeString> sources{(temp / L"src\\Charcoal.prm").c_str(), VtUnicodeString(),

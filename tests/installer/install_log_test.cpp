@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "installer/install_log.h"
+#include "installer/log_lock.h"
 #include "installer_testing.h"
 
 namespace {
@@ -92,6 +93,8 @@ TEST_F(InstallLogTest, ReadsBackWhatTheUninstallRemovesAndWhatItRestores) {
   EXPECT_EQ(Text(files[1].backup), L"C:\\b.bak");
   EXPECT_EQ(Paths(log.GetKeptFiles()), std::vector<std::wstring>{L"C:\\kept"});
   EXPECT_EQ(Paths(log.GetFolders()), std::vector<std::wstring>{L"C:\\F"});
+  EXPECT_EQ(Text(log.BackupOf(L"c:\\B")), L"C:\\b.bak");
+  EXPECT_EQ(Text(log.BackupOf(L"C:\\a")), L"");
 
   // Removed entries are gone from what is saved; the rest stays as it was.
   log.Remove(files[0]);
@@ -155,6 +158,22 @@ TEST_F(InstallLogTest, ASaveThatCannotWriteFailsAndLeavesTheEarlierLog) {
   EXPECT_FALSE(blocked.Save());
   EXPECT_TRUE(tw::testing::IsFolder(LogPath()));
   EXPECT_FALSE(tw::testing::Exists(LogPath() + L".new"));
+}
+
+// One pass at a time holds the log; the lock goes with the pass.
+TEST_F(InstallLogTest, APassHoldsTheLogUntilItEnds) {
+  const std::wstring lockFile = LogPath() + L".lock";
+  {
+    const LogLock first(LogPath().c_str());
+    EXPECT_TRUE(first.Held());
+    EXPECT_FALSE(LogLock(LogPath().c_str()).Held());
+    EXPECT_TRUE(LogLock((temp_ / L"Other.ixml").c_str()).Held());
+  }
+  EXPECT_FALSE(tw::testing::Exists(lockFile));
+  // A lock file left by a machine that went down holds nothing.
+  WriteBytes(lockFile, "");
+  EXPECT_TRUE(LogLock(LogPath().c_str()).Held());
+  EXPECT_FALSE(LogLock((temp_ / L"Missing\\InstallLog.ixml").c_str()).Held());
 }
 
 }  // namespace

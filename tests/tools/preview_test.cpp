@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "tools/preview/contact_sheet.h"
+#include "tools/preview/frame_size.h"
 #include "tools/preview/pictures.h"
 #include "tools/preview/png_io.h"
 #include "tools/preview/preview_host.h"
@@ -137,6 +139,86 @@ TEST(PreviewFiles, ContactSheetSurvivesAPngRoundTrip) {
   }
   EXPECT_FALSE(ReadPng(path + ".missing", &back, &error));
   std::remove(path.c_str());
+}
+
+std::string BigEndian(uint32_t v) {
+  return {static_cast<char>(v >> 24), static_cast<char>(v >> 16), static_cast<char>(v >> 8),
+          static_cast<char>(v)};
+}
+
+std::string Chunk(const std::string& type, const std::string& data) {
+  const std::string body = type + data;
+  const uLong crc = crc32(0, reinterpret_cast<const Bytef*>(body.data()), static_cast<uInt>(body.size()));
+  return BigEndian(static_cast<uint32_t>(data.size())) + body + BigEndian(static_cast<uint32_t>(crc));
+}
+
+// A PNG file of 60 bytes whose header claims `width` x `height` RGBA pixels.
+std::string ClaimingHeader(uint32_t width, uint32_t height) {
+  const std::string png = std::string("\x89PNG\r\n\x1a\n", 8) +
+                          Chunk("IHDR", BigEndian(width) + BigEndian(height) + std::string("\x08\x06\0\0\0", 5)) +
+                          Chunk("IDAT", std::string(15, '\0'));
+  EXPECT_EQ(png.size(), 60u);
+  return png;
+}
+
+TEST(PreviewFiles, PicturesBeyondTheFrameLimitAreRefusedBeforeTheirPixels) {
+  const struct {
+    uint32_t width, height;
+    const char* size;
+  } cases[] = {
+      {1000000, 1000000, "1000000 x 1000000"},
+      {8193, 1, "8193 x 1"},
+      {1, 8193, "1 x 8193"},
+  };
+  const std::string path = ::testing::TempDir() + "preview_claiming.png";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.size);
+    const std::string bytes = ClaimingHeader(c.width, c.height);
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fwrite(bytes.data(), 1, bytes.size(), f);
+    std::fclose(f);
+    Picture picture;
+    std::string error;
+    EXPECT_FALSE(ReadPng(path, &picture, &error));
+    EXPECT_NE(error.find(c.size), std::string::npos) << error;
+    EXPECT_NE(error.find("up to 8192 x 8192"), std::string::npos) << error;
+    EXPECT_EQ(picture.pixels.size(), 0u);
+  }
+  std::remove(path.c_str());
+}
+
+TEST(PreviewOptions, FrameSizesAreWholeAndWithinTheLimit) {
+  const struct {
+    const char* text;
+    bool accepted;
+    int width, height;
+  } cases[] = {
+      {"480x270", true, 480, 270},
+      {"1x2", true, 1, 2},
+      {"8192x8192", true, 8192, 8192},
+      {"480x270junk", false, 0, 0},
+      {"480x270 ", false, 0, 0},
+      {"480x", false, 0, 0},
+      {"x270", false, 0, 0},
+      {"480", false, 0, 0},
+      {"480X270", false, 0, 0},
+      {"0x270", false, 0, 0},
+      {"480x1", false, 0, 0},
+      {"8193x270", false, 0, 0},
+      {"480x8193", false, 0, 0},
+      {"-480x270", false, 0, 0},
+      {"+480x270", false, 0, 0},
+      {" 480x270", false, 0, 0},
+      {"99999999999999999999x2", false, 0, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    int width = -1, height = -1;
+    EXPECT_EQ(ParseFrameSize(c.text, &width, &height), c.accepted);
+    EXPECT_EQ(width, c.accepted ? c.width : -1);
+    EXPECT_EQ(height, c.accepted ? c.height : -1);
+  }
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "effects/engine/effect_factory.h"
 #include "primitives/core/cpu.h"
 #include "tools/preview/contact_sheet.h"
+#include "tools/preview/frame_size.h"
 #include "tools/preview/pictures.h"
 #include "tools/preview/png_io.h"
 #include "tools/preview/preview_host.h"
@@ -24,7 +25,7 @@ const char kUsage[] =
     "  --set NAME=VALUE      set one parameter (repeatable; after the preset)\n"
     "  --from FILE.png       outgoing picture (default: a built-in harbour)\n"
     "  --to FILE.png         incoming picture (default: a built-in studio wall)\n"
-    "  --size WxH            frame size (default 480x270)\n"
+    "  --size WxH            frame size, up to 8192x8192 (default 480x270)\n"
     "  --frames N            frames across the transition (default 8)\n"
     "  --columns N           frames per row of the sheet (default 4)\n"
     "  --fields              render interlaced: each frame as two fields\n"
@@ -60,9 +61,13 @@ bool ParseOptions(int argc, char** argv, Options* o) {
     else if (a == "--set") ok = next && (o->sets.push_back(argv[++i]), true);
     else if (a == "--frames") ok = next && ParseInt(argv[++i], 1, &o->frames);
     else if (a == "--columns") ok = next && ParseInt(argv[++i], 1, &o->columns);
-    else if (a == "--size")
-      ok = next && std::sscanf(argv[++i], "%dx%d", &o->width, &o->height) == 2 && o->width > 0 &&
-           o->height > 1 && o->width <= 8192 && o->height <= 8192;
+    else if (a == "--size") {
+      if (!next || !preview::ParseFrameSize(argv[++i], &o->width, &o->height)) {
+        std::fprintf(stderr, "preview: --size takes WxH, W from 1 to %d and H from 2 to %d, not \"%s\"\n",
+                     preview::kMaxFrameSide, preview::kMaxFrameSide, next ? next : "");
+        return false;
+      }
+    }
     else if (a == "--fields") o->fields = true;
     else if (a == "--list") o->list = true;
     else if (a == "--help") {

@@ -4,6 +4,9 @@
 
 #include <cstdio>
 #include <memory>
+#include <string>
+
+#include "tools/preview/frame_size.h"
 
 namespace preview {
 
@@ -19,6 +22,15 @@ bool ReadPng(const std::string& path, Picture* picture, std::string* error) {
   image.version = PNG_IMAGE_VERSION;
   if (!png_image_begin_read_from_file(&image, path.c_str())) {
     *error = path + ": " + image.message;
+    return false;
+  }
+  // The header's size is checked before the pixels are allocated: a few
+  // bytes can claim a picture of terabytes.
+  if (image.width > kMaxFrameSide || image.height > kMaxFrameSide) {
+    *error = path + ": a picture of " + std::to_string(image.width) + " x " +
+             std::to_string(image.height) + " pixels; the preview reads pictures up to " +
+             std::to_string(kMaxFrameSide) + " x " + std::to_string(kMaxFrameSide);
+    png_image_free(&image);
     return false;
   }
   image.format = PNG_FORMAT_RGBA;
