@@ -1,38 +1,19 @@
 #include "effects/presets/preset_file.h"
 
-#include <charconv>
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <system_error>
 
 #include "effects/engine/param_table.h"
 #include "effects/presets/effect_hold.h"
 #include "tinyxml.h"
+#include "util/number_text.h"
 
 namespace tw {
 namespace {
 
 constexpr const char kTemplate[] =
     "<?xml version=\"1.0\"  standalone='no' >\n<!-- Effect's Preset File -->\n<Preset>\n</Preset>";
-
-// Numbers are written and read without the C library's locale: a host that
-// sets a decimal comma must not turn 0.53 into 0.
-std::string FixedText(double value) {
-  char text[400];
-  const auto end = std::to_chars(text, text + sizeof(text), value, std::chars_format::fixed, 6);
-  return end.ec == std::errc() ? std::string(text, end.ptr) : std::string("0.000000");
-}
-
-template <typename T>
-bool ParseWhole(const char* text, T* value) {
-  while (*text == ' ' || *text == '\t' || *text == '\n' || *text == '\r') ++text;
-  const char* end = text + std::strlen(text);
-  while (end > text && (end[-1] == ' ' || end[-1] == '\t' || end[-1] == '\n' || end[-1] == '\r')) --end;
-  if (text < end && *text == '+') ++text;
-  const auto result = std::from_chars(text, end, *value);
-  return result.ec == std::errc() && result.ptr == end && text != end;
-}
 
 // A missing attribute leaves the value as it was (the slot starts cleared);
 // present text must be a whole number of the attribute's kind.

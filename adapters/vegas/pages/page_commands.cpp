@@ -7,6 +7,7 @@
 
 #include "adapters/vegas/controls/control_window.h"
 #include "adapters/vegas/pages/page_builder.h"
+#include "util/number_text.h"
 
 namespace tw::vegas {
 
@@ -29,12 +30,14 @@ LRESULT CALLBACK ValueEditProc(HWND edit, UINT message, WPARAM wParam, LPARAM lP
   return result;
 }
 
-// A typed number: "%f" of the edit's text, 0 when it does not parse.
+// A typed number: the number the edit's text begins with, 0 when it begins
+// with none or with "nan", which no clamp would catch. Infinities clamp like
+// any large value.
 float ParseEdit(HWND edit) {
   WindowText<256> text(edit);
-  float value = 0;
-  if (std::sscanf(text.text, "%f", &value) != 1) value = 0;
-  return value;
+  double value = 0;
+  if (ParseLeadingNumber(text.text, &value) == nullptr || std::isnan(value)) return 0;
+  return static_cast<float>(value);
 }
 
 int32_t RoundHalfUp(double value) { return static_cast<int32_t>(std::floor(value + 0.5)); }
@@ -50,7 +53,7 @@ bool FormatValue(float n, float lo, float hi, int32_t decimals, char* buffer) {
   if (buffer == nullptr) return false;
   double value = lo + (hi - lo) * n;
   value += value >= 0 ? 0.05 : -0.05;
-  std::snprintf(buffer, kValueTextBytes, "%f", value);
+  std::snprintf(buffer, kValueTextBytes, "%s", FixedText(value).c_str());
   if (char* point = std::strchr(buffer, '.')) {
     if (decimals <= 0) {
       *point = '\0';
@@ -269,11 +272,8 @@ void PageBuilder::OnXYChanged(XYControl* pad, bool byUser) {
     ControlSlot& slot = slots_[i];
     if (slot.kind != kParamPoint || slot.firstId != pad->Id()) continue;
     slot.value().point = {pad->X(), pad->Y()};
-    char text[kValueTextBytes];
-    std::snprintf(text, sizeof(text), "%.1f", 200.0 * pad->X() - 100);
-    SetWindowTextA(slot.controls.point.xEdit, text);
-    std::snprintf(text, sizeof(text), "%.1f", 100 - 200.0 * pad->Y());
-    SetWindowTextA(slot.controls.point.yEdit, text);
+    SetWindowTextA(slot.controls.point.xEdit, FixedText(200.0 * pad->X() - 100, 1).c_str());
+    SetWindowTextA(slot.controls.point.yEdit, FixedText(100 - 200.0 * pad->Y(), 1).c_str());
     if (byUser && notify_) {
       Store(i);
       if (callback_ != nullptr) callback_->OnValuesChanged();

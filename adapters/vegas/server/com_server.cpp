@@ -14,10 +14,22 @@ HRESULT ClassFactory::QueryInterface(REFIID iid, void** out) {
   if (out == nullptr) return E_POINTER;
   if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IClassFactory)) {
     *out = static_cast<IClassFactory*>(this);
+    AddRef();
     return S_OK;
   }
   *out = nullptr;
   return E_NOINTERFACE;
+}
+
+ULONG ClassFactory::AddRef() {
+  LockModule();
+  return static_cast<ULONG>(InterlockedIncrement(&references_));
+}
+
+ULONG ClassFactory::Release() {
+  const LONG left = InterlockedDecrement(&references_);
+  UnlockModule();
+  return static_cast<ULONG>(left);
 }
 
 HRESULT ClassFactory::CreateInstance(::IUnknown* outer, REFIID iid, void** out) {

@@ -19,21 +19,23 @@ using CreateProc = HRESULT (*)(const TransitionClass& cls, ::IUnknown* outer, RE
 // Adds or removes the class's registry entries.
 using RegisterProc = HRESULT (*)(const TransitionClass& cls, const wchar_t* modulePath, bool doRegister);
 
-// A factory of one class of the table. Factories are static: their
-// references do not hold the module, their LockServer does.
+// A factory of one class of the table. Factories are static, but a host
+// that holds one must keep the module loaded: each outside reference holds
+// the module lock, and so does each LockServer(TRUE).
 class ClassFactory final : public IClassFactory {
  public:
   ClassFactory(const TransitionClass& cls, CreateProc create) : class_(cls), create_(create) {}
 
   HRESULT TW_COMCALL QueryInterface(REFIID iid, void** out) override;
-  ULONG TW_COMCALL AddRef() override { return 2; }
-  ULONG TW_COMCALL Release() override { return 1; }
+  ULONG TW_COMCALL AddRef() override;
+  ULONG TW_COMCALL Release() override;
   HRESULT TW_COMCALL CreateInstance(::IUnknown* outer, REFIID iid, void** out) override;
   HRESULT TW_COMCALL LockServer(BOOL lock) override;
 
  private:
   const TransitionClass& class_;
   CreateProc create_;
+  LONG references_ = 0;  // outside references only
 };
 
 // One entry of the class table.

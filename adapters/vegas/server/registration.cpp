@@ -3,7 +3,9 @@
 #include <comcat.h>
 #include <oleauto.h>
 
+#include <algorithm>
 #include <cwctype>
+#include <initializer_list>
 
 #include "adapters/vegas/render/dx_effect.h"
 
@@ -14,6 +16,11 @@ namespace {
 constexpr wchar_t kThreadingBoth[] = L"Both";
 // The proxy of automation-compatible interfaces.
 constexpr wchar_t kAutomationProxy[] = L"{00020424-0000-0000-C000-000000000046}";
+// The library's version and locale as it declares them, and this module's
+// platform: the library's entry is TypeLib\{libid}\1.0\409\<platform>.
+constexpr wchar_t kTypeLibVersion[] = L"\\1.0";
+constexpr wchar_t kTypeLibLocale[] = L"\\409";
+constexpr const wchar_t* kPlatform = sizeof(void*) == 8 ? L"\\win64" : L"\\win32";
 
 // The ProgIDs every class of one kind shares.
 struct ProgIds {
@@ -46,6 +53,24 @@ std::wstring GetString(HKEY root, const std::wstring& path) {
   DWORD size = sizeof(value) - sizeof(wchar_t);
   if (RegGetValueW(root, path.c_str(), nullptr, RRF_RT_REG_SZ, nullptr, value, &size) != ERROR_SUCCESS) return {};
   return value;
+}
+
+// Whether `path` has a subkey not named in `own`; a missing key has none.
+bool HasOtherSubkeys(const std::wstring& path, std::initializer_list<const wchar_t*> own = {}) {
+  HKEY key = nullptr;
+  if (RegOpenKeyExW(HKEY_CLASSES_ROOT, path.c_str(), 0, KEY_ENUMERATE_SUB_KEYS, &key) != ERROR_SUCCESS) return false;
+  bool other = false;
+  wchar_t name[256];
+  for (DWORD i = 0; !other; ++i) {
+    DWORD size = 256;
+    const LSTATUS status = RegEnumKeyExW(key, i, name, &size, nullptr, nullptr, nullptr, nullptr);
+    if (status == ERROR_NO_MORE_ITEMS) break;
+    // A name too long for the buffer is no name of ours.
+    other = status != ERROR_SUCCESS ||
+            std::none_of(own.begin(), own.end(), [&](const wchar_t* mine) { return _wcsicmp(name, mine) == 0; });
+  }
+  RegCloseKey(key);
+  return other;
 }
 
 LSTATUS DeleteTree(HKEY root, const std::wstring& path) {
@@ -151,12 +176,24 @@ HRESULT RegisterPageClass(const TransitionClass& cls, const wchar_t* modulePath,
 
 // The library's keys are written here rather than by the system's type
 // library registration, which would also point the system's IDXEffect
-// interface key at this module's library (and delete it on removal).
+// interface key at this module's library (and delete it on removal). They
+// hold what the system's registration would write for this library.
 HRESULT RegisterTypeLibrary(const wchar_t* modulePath, bool doRegister) {
   const std::wstring library = L"TypeLib\\" + RegistryGuid(kTypeLibId);
+  const std::wstring version = library + kTypeLibVersion;
+  const std::wstring locale = version + kTypeLibLocale;
+  const std::wstring entry = locale + kPlatform;
   const std::wstring plugin = L"Interface\\" + RegistryGuid(kIidPlugin);
   if (!doRegister) {
-    LSTATUS status = DeleteTree(HKEY_CLASSES_ROOT, library);
+    // The TypeLib key is shared by both platforms' servers and other
+    // versions: only this module's entry goes, and each parent with it
+    // when nothing else is left in it.
+    LSTATUS status = DeleteTree(HKEY_CLASSES_ROOT, entry);
+    if (status == ERROR_SUCCESS && !HasOtherSubkeys(locale)) status = DeleteTree(HKEY_CLASSES_ROOT, locale);
+    if (status == ERROR_SUCCESS && !HasOtherSubkeys(version, {L"FLAGS", L"HELPDIR"})) {
+      status = DeleteTree(HKEY_CLASSES_ROOT, version);
+    }
+    if (status == ERROR_SUCCESS && !HasOtherSubkeys(library)) status = DeleteTree(HKEY_CLASSES_ROOT, library);
     if (status == ERROR_SUCCESS && _wcsicmp(GetString(HKEY_CLASSES_ROOT, plugin + L"\\TypeLib").c_str(),
                                             RegistryGuid(kTypeLibId).c_str()) == 0) {
       status = DeleteTree(HKEY_CLASSES_ROOT, plugin);
@@ -176,10 +213,8 @@ HRESULT RegisterTypeLibrary(const wchar_t* modulePath, bool doRegister) {
 
   std::wstring folder = modulePath;
   folder.erase(folder.find_last_of(L"\\/"));
-  const std::wstring version = library + L"\\1.0";
-  const wchar_t* platform = sizeof(void*) == 8 ? L"\\0\\win64" : L"\\0\\win32";
   LSTATUS status = SetString(HKEY_CLASSES_ROOT, version, nullptr, description);
-  if (status == ERROR_SUCCESS) status = SetString(HKEY_CLASSES_ROOT, version + platform, nullptr, modulePath);
+  if (status == ERROR_SUCCESS) status = SetString(HKEY_CLASSES_ROOT, entry, nullptr, modulePath);
   if (status == ERROR_SUCCESS) status = SetString(HKEY_CLASSES_ROOT, version + L"\\FLAGS", nullptr, L"0");
   if (status == ERROR_SUCCESS) status = SetString(HKEY_CLASSES_ROOT, version + L"\\HELPDIR", nullptr, folder);
   if (status == ERROR_SUCCESS) status = SetString(HKEY_CLASSES_ROOT, plugin, nullptr, L"IPlugin");

@@ -51,15 +51,27 @@ const std::array<ClassEntry, 2 * kEffectCount> g_classTable =
 
 const TransitionClass& ClassOfEntry(size_t entry) { return kTransitionClasses[kRegistrationOrder[entry / 2]]; }
 
-HRESULT RegisterServer(bool doRegister) {
-  wchar_t path[MAX_PATH] = {};
-  const DWORD length = GetModuleFileNameW(g_module, path, MAX_PATH);
-  if (length == 0 || length >= MAX_PATH) return HRESULT_FROM_WIN32(ERROR_FILENAME_EXCED_RANGE);
+HRESULT RegisterClasses(const wchar_t* path, bool doRegister) {
   for (size_t entry = 0; entry < g_classTable.size(); ++entry) {
     const HRESULT result = g_classTable[entry].registerClass(ClassOfEntry(entry), path, doRegister);
     if (FAILED(result)) return result;
   }
   return RegisterTypeLibrary(path, doRegister);
+}
+
+HRESULT RegisterServer(bool doRegister) {
+  wchar_t path[MAX_PATH] = {};
+  const DWORD length = GetModuleFileNameW(g_module, path, MAX_PATH);
+  if (length == 0 || length >= MAX_PATH) return HRESULT_FROM_WIN32(ERROR_FILENAME_EXCED_RANGE);
+  // The image-transform category, by which Vegas finds the transitions, is
+  // written through a COM object: a caller that has not initialised COM on
+  // this thread gets it for the registration. A thread of the other
+  // apartment kind has COM already.
+  const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+  if (FAILED(com) && com != RPC_E_CHANGED_MODE) return com;
+  const HRESULT result = RegisterClasses(path, doRegister);
+  if (SUCCEEDED(com)) CoUninitialize();
+  return result;
 }
 
 }  // namespace

@@ -259,6 +259,10 @@ HRESULT ParamState::GetRecord(void* out) {
 
 HRESULT ParamState::PutRecord(const void* in) {
   if (in == nullptr) return E_FAIL;
+  // A record of another count would be saved and then refused by Load.
+  int32_t count = 0;
+  std::memcpy(&count, in, sizeof(count));
+  if (count != bound_) return E_INVALIDARG;
   {
     Hold hold(lock_);
     std::memcpy(&current_, in, bytes_);

@@ -116,6 +116,7 @@ class ParamState final : public IParamStateSlots,
 
   // IParamAccess.
   HRESULT TW_COMCALL GetRecord(void* out) override;
+  // A record whose count is not N is refused (E_INVALIDARG), unchanged.
   HRESULT TW_COMCALL PutRecord(const void* in) override;
   HRESULT TW_COMCALL SetNotifyWindow(HWND window, int32_t command) override;
 

@@ -138,7 +138,10 @@ class StubLibrary final : public StubObject<StubLibrary, IEffectLibrary, kIidIEf
     if (static_cast<uint32_t>(index) >= static_cast<uint32_t>(kEffectCount)) return nullptr;
     return new StubEffect(index);
   }
-  void ShowHelp(HWND, int32_t) override {}
+  void ShowHelp(HWND, int32_t topic) override {
+    ++g_state.helpCalls;
+    g_state.helpTopic = topic;
+  }
   IProductServices* GetProductServices() override { return &g_services; }
   IFrameProcessor* NewFrameProcessor() override {
     return g_state.offersFrameProcessor ? new FrameProcessor() : nullptr;

@@ -88,6 +88,8 @@ struct StubLibraryState {
   char hostTag[16];              // of the last SetHostInfo
   wchar_t helpFile[MAX_PATH];
   int32_t hostInfoWords[2];      // the int32s at offsets 8 and 12
+  int32_t helpCalls;             // IEffectLibrary::ShowHelp
+  int32_t helpTopic;             // of the last ShowHelp
   int32_t presetSaves;           // the saver's Save calls
   PresetRecord presetSaved;      // the last record saved
   static constexpr int kMaxRenders = 8;

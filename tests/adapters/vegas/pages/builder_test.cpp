@@ -5,7 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <clocale>
 #include <cstring>
+#include <initializer_list>
+#include <string>
+#include <vector>
 
 #include "adapters/vegas/controls/skin_bitmap_cache.h"
 #include "adapters/vegas/controls/title_control.h"
@@ -201,6 +205,9 @@ TEST(VegasPageBuilder, ParsesTypedNumbersIntoTheKnobAndReportsOnlyChanges) {
       {"abc", "0.0", 0.0001f, 3},     // no number counts as 0
       {"25", "25.0", 0.2501f, 4},
       {"25.04", "25.0", 0.2505f, 4},  // the same at one decimal
+      {"nan", "0.0", 0.0001f, 5},     // not a number counts as 0
+      {"nan", "0.0", 0.0001f, 5},     // ... and again is what is shown
+      {"inf", "100.0", 1.0f, 6},      // clamped like any large number
   };
   for (const auto& typed : kTyped) {
     SCOPED_TRACE(typed.typed);
@@ -213,13 +220,13 @@ TEST(VegasPageBuilder, ParsesTypedNumbersIntoTheKnobAndReportsOnlyChanges) {
   // No decimals: whole numbers decide, against the value rounded (the text
   // "119" stands for 119.88).
   EXPECT_TRUE(built.Type(1011, "119.4"));
-  EXPECT_EQ(built.callback.changes, 5);
+  EXPECT_EQ(built.callback.changes, 7);
   EXPECT_TRUE(built.Type(1011, "-20"));
   EXPECT_EQ(TextOf(built.Child(1011)), "0");
   EXPECT_FLOAT_EQ(built.callback.values[7].slider, 0.0001f);
-  EXPECT_EQ(built.callback.changes, 6);
+  EXPECT_EQ(built.callback.changes, 8);
   EXPECT_TRUE(built.Type(1011, "0"));
-  EXPECT_EQ(built.callback.changes, 6);
+  EXPECT_EQ(built.callback.changes, 8);
   // Other notifications of the edit are not the builder's.
   EXPECT_FALSE(built.builder.HandleCommand(MAKEWPARAM(1001, EN_CHANGE), 0));
 }
@@ -238,6 +245,9 @@ TEST(VegasPageBuilder, ParsesTheXYEditsEachWayRound) {
       {1009, "100", "100.0", 0.0f, 0.0f, 2},     // Y runs the other way: 100 at the top
       {1009, "250", "100.0", 0.0f, 0.0f, 3},     // clamped; the typed number differed from the text
       {1008, "50", "50.0", 0.75005f, 0.0f, 4},
+      {1008, "nan", "0.0", 0.50005f, 0.0f, 5},  // not a number counts as 0
+      {1008, "nan", "0.0", 0.50005f, 0.0f, 5},  // ... and again is what is shown
+      {1009, "inf", "100.0", 0.50005f, 0.0f, 6},  // clamped like any large number
   };
   for (const auto& typed : kTyped) {
     SCOPED_TRACE(typed.typed);
@@ -247,6 +257,44 @@ TEST(VegasPageBuilder, ParsesTheXYEditsEachWayRound) {
     EXPECT_FLOAT_EQ(built.callback.values[5].point.y, typed.y);
     EXPECT_EQ(built.callback.changes, typed.changes);
   }
+}
+
+// The C runtime's locale for as long as it lives, back as it was after.
+class CrtLocale {
+ public:
+  explicit CrtLocale(std::initializer_list<const char*> names) : previous_(std::setlocale(LC_ALL, nullptr)) {
+    for (const char* name : names) {
+      if (std::setlocale(LC_ALL, name) != nullptr) return;
+    }
+  }
+  ~CrtLocale() { std::setlocale(LC_ALL, previous_.c_str()); }
+
+ private:
+  std::string previous_;
+};
+
+// Another component of the host process may set a locale with a decimal
+// comma: the page still shows and reads its numbers with a point.
+TEST(VegasPageBuilder, ValueTextsDoNotFollowTheCRuntimesLocale) {
+  CrtLocale german({"de-DE", "German_Germany.1252", "deu"});
+  ASSERT_STREQ(std::localeconv()->decimal_point, ",");
+  Built built;
+  const struct {
+    int32_t id;
+    const char* typed;
+    const char* shown;
+  } kTyped[] = {{1001, "25.5", "25.5"}, {1001, "7.25", "7.3"}, {1008, "-50.5", "-50.5"}, {1009, "12.3", "12.3"}};
+  for (const auto& typed : kTyped) {
+    SCOPED_TRACE(typed.typed);
+    EXPECT_TRUE(built.Type(typed.id, typed.typed));
+    EXPECT_EQ(TextOf(built.Child(typed.id)), typed.shown);
+  }
+  EXPECT_FLOAT_EQ(built.callback.values[0].slider, 0.0726f);
+  EXPECT_FLOAT_EQ(built.callback.values[5].point.x, (-50.5f - 0.01f + 100) / 200);
+  EXPECT_FLOAT_EQ(built.callback.values[5].point.y, 1 - (12.3f + 0.01f + 100) / 200);
+  char buffer[64];
+  EXPECT_TRUE(vegas::FormatValue(0.25f, 0, 100, 2, buffer));
+  EXPECT_STREQ(buffer, "25.05");
 }
 
 TEST(VegasPageBuilder, EnterReleasedInAValueEditPostsItsCommand) {
@@ -319,6 +367,69 @@ TEST(VegasPageBuilder, OffersThePresetsThenOpenAndSave) {
   }
   EXPECT_EQ(GetMenuState(menu, 3, MF_BYPOSITION) & MF_SEPARATOR, static_cast<UINT>(MF_SEPARATOR));
   DestroyMenu(menu);
+}
+
+// The keys a popup menu of this thread is driven with once it opens.
+std::vector<WPARAM> g_menuKeys;
+
+LRESULT CALLBACK PressMenuKeys(int code, WPARAM wParam, LPARAM lParam) {
+  const auto* sent = reinterpret_cast<const CWPSTRUCT*>(lParam);
+  if (code == HC_ACTION && sent->message == WM_INITMENUPOPUP) {
+    for (WPARAM key : g_menuKeys) PostMessageA(sent->hwnd, WM_KEYDOWN, key, 0);
+    g_menuKeys.clear();
+  }
+  return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+// The presets button's menu, driven by keys as a user would: each item
+// does what it names.
+TEST(VegasPageBuilder, ThePresetMenusItemsDoWhatTheyName) {
+  const struct {
+    const char* item;
+    int downs;  // the separator is skipped
+    WPARAM last;
+    std::vector<std::pair<int32_t, int32_t>> headerCommands;
+    int opens, saves;
+  } kChoices[] = {
+      {"First", 1, VK_RETURN, {{vegas::kHeaderCommandPreset, 0}}, 0, 0},
+      {"Third", 3, VK_RETURN, {{vegas::kHeaderCommandPreset, 2}}, 0, 0},
+      {"Open Preset...", 4, VK_RETURN, {}, 1, 0},
+      {"Save Preset As...", 5, VK_RETURN, {}, 0, 1},
+      {"nothing", 2, VK_ESCAPE, {}, 0, 0},
+  };
+  HHOOK hook = SetWindowsHookExA(WH_CALLWNDPROC, PressMenuKeys, nullptr, GetCurrentThreadId());
+  ASSERT_NE(hook, nullptr);
+  for (const auto& choice : kChoices) {
+    SCOPED_TRACE(choice.item);
+    Built built;
+    g_menuKeys.assign(choice.downs, VK_DOWN);
+    g_menuKeys.push_back(choice.last);
+    EXPECT_FALSE(built.builder.HandleCommand(vegas::kPresetsButtonId, 0));
+    EXPECT_TRUE(g_menuKeys.empty()) << "the menu did not open";
+    EXPECT_EQ(built.callback.headerCommands, choice.headerCommands);
+    EXPECT_EQ(built.callback.opens, choice.opens);
+    EXPECT_EQ(built.callback.saves, choice.saves);
+  }
+  UnhookWindowsHookEx(hook);
+}
+
+// The about box can change the knobs' drag setting: every knob follows.
+TEST(VegasPageBuilder, SetsTheDragOfEveryKnob) {
+  Built built;  // laid out with rotary knobs
+  for (const bool vertical : {true, false}) {
+    built.builder.SetKnobsDragVertical(vertical);
+    for (const int32_t slot : {0, 7}) {
+      SCOPED_TRACE(::testing::Message() << "slot " << slot << (vertical ? ", vertical" : ", rotary"));
+      KnobControl* knob = built.builder.Slot(slot).controls.slider.knob;
+      ASSERT_NE(knob, nullptr);
+      knob->SetValue(0.25f);
+      // A press straight above the centre turns a rotary knob there; a
+      // vertical knob moves only as the pointer is dragged.
+      SendPoint(knob->Window(), WM_LBUTTONDOWN, 24, 0);
+      EXPECT_FLOAT_EQ(knob->Value(), vertical ? 0.25f : 0.5f);
+      SendPoint(knob->Window(), WM_LBUTTONUP, 24, 0);
+    }
+  }
 }
 
 TEST(VegasPageBuilder, LoadsPresetsAndMovesPresetRecords) {

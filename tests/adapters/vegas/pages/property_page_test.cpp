@@ -474,6 +474,30 @@ TEST(VegasPropertyPage, AColourPickShowsThePreviewAgainHoweverItEnds) {
   }
 }
 
+// Each page opens its own effect's help topic, 101 + the effect index, from
+// its frame's Help and from its help button.
+TEST(VegasPropertyPage, EveryPageOpensItsEffectsHelpTopic) {
+  ComScope com;
+  vegas::CLibLink stub;
+  ASSERT_TRUE(stub.Load((ProgramFolder() + kStubLibraryFile).c_str()));
+  StubLibraryState* state = StubLibraryStateOf(LoadedModule(ProgramFolder() + kStubLibraryFile));
+  ASSERT_NE(state, nullptr);
+  for (int32_t index = 0; index < kEffectCount; ++index) {
+    SCOPED_TRACE(index);
+    PageHost host(index, &stub);
+    ASSERT_EQ(host.Activate(), S_OK);
+    const int32_t calls = state->helpCalls;
+    state->helpTopic = 0;
+    EXPECT_EQ(host.page()->Help(nullptr), S_OK);
+    EXPECT_EQ(state->helpCalls, calls + 1);
+    EXPECT_EQ(state->helpTopic, 101 + index);
+    state->helpTopic = 0;
+    SendMessageA(host.window(), WM_COMMAND, vegas::kHelpButtonId, 0);
+    EXPECT_EQ(state->helpCalls, calls + 2);
+    EXPECT_EQ(state->helpTopic, 101 + index);
+  }
+}
+
 TEST(VegasPropertyPage, PresetFilesGoThroughTheLibrarysSaver) {
   ComScope com;
   vegas::CLibLink stub;

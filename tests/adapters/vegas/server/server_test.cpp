@@ -13,6 +13,7 @@
 #include <cstring>
 #include <cwctype>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "adapters/link/lib_link.h"
@@ -51,6 +52,7 @@ constexpr wchar_t kPluginInterface[] = L"{22b9b49a-8b55-4e52-9a1a-937ef47b243c}"
 constexpr wchar_t kDXEffectInterface[] = L"{e31fb81b-1335-11d1-8189-0000f87557db}";
 constexpr wchar_t kImageTransformCategory[] = L"{c501edbe-9e70-11d1-9053-00c04fd9189d}";
 constexpr wchar_t kForeignClass[] = L"{0f1e2d3c-4b5a-6978-8796-a5b4c3d2e1f0}";
+const wchar_t* const kPlatform = sizeof(void*) == 8 ? L"\\win64" : L"\\win32";
 const wchar_t* const kSharedProgIds[] = {L"Main.Plugin.1", L"Main.Plugin", L"Main.PluginPP.1", L"Main.PluginPP"};
 
 std::wstring Lower(std::wstring text) {
@@ -151,10 +153,11 @@ std::vector<std::wstring> ExpectedKeys(const std::wstring& path) {
   key(library);
   key(library + L"\\1.0");
   value(library + L"\\1.0", L"", L"Main 1.0 Type Library");
-  key(library + L"\\1.0\\0");
-  const std::wstring platform = sizeof(void*) == 8 ? L"\\1.0\\0\\win64" : L"\\1.0\\0\\win32";
-  key(library + platform);
-  value(library + platform, L"", path);
+  // Under the locale the library declares, as the system registers it.
+  key(library + L"\\1.0\\409");
+  const std::wstring platform = library + L"\\1.0\\409" + kPlatform;
+  key(platform);
+  value(platform, L"", path);
   key(library + L"\\1.0\\FLAGS");
   value(library + L"\\1.0\\FLAGS", L"", L"0");
   key(library + L"\\1.0\\HELPDIR");
@@ -214,6 +217,70 @@ TEST(VegasServer, RegistersItsClassesAndUnregistersOnlyItsOwnKeys) {
   RegDeleteTreeW(HKEY_CLASSES_ROOT, dxEffect.c_str());
 }
 
+// The TypeLib key is shared by both platforms' servers and by other versions
+// of the library: unregistering removes this module's entry, and a parent
+// only when nothing else is left in it.
+TEST(VegasServer, UnregisteringLeavesOtherEntriesOfItsTypeLibrary) {
+  TempFolder folder;
+  const std::wstring server = folder.Copy(kServerFile, kServerFile);
+  const std::wstring library = std::wstring(L"TypeLib\\") + kTypeLib;
+  const std::wstring otherPlatform = sizeof(void*) == 8 ? L"\\win32" : L"\\win64";
+  const struct {
+    const char* name;
+    std::vector<std::wstring> planted;  // keys under the library's key, with a default value
+    std::vector<std::wstring> emptied;  // this module's keys that go although their parent stays
+  } kPlantings[] = {
+      {"another version", {L"\\2.0", L"\\2.0\\0\\win32"}, {L"\\1.0"}},
+      {"the other platform, locale 0", {L"\\1.0\\0\\win32"}, {L"\\1.0\\409"}},
+      {"the other platform, locale 409", {L"\\1.0\\409" + otherPlatform}, {std::wstring(L"\\1.0\\409") + kPlatform}},
+  };
+  for (const auto& planting : kPlantings) {
+    SCOPED_TRACE(planting.name);
+    ASSERT_EQ(RegSvr32(server, false), 0u);
+    for (const std::wstring& key : planting.planted) SetKey(library + key, L"C:\\Other\\Other.dll");
+    std::vector<std::wstring> plantedKeys;
+    for (const std::wstring& key : planting.planted) plantedKeys.push_back(library + key);
+    const std::vector<std::wstring> before = Dump(plantedKeys);
+    EXPECT_EQ(RegSvr32(server, true), 0u);
+    EXPECT_EQ(Dump(plantedKeys), before);
+    for (const std::wstring& key : planting.emptied) EXPECT_TRUE(Dump({library + key}).empty());
+    RegDeleteTreeW(HKEY_CLASSES_ROOT, library.c_str());
+  }
+  // Nothing planted: the whole library key goes.
+  ASSERT_EQ(RegSvr32(server, false), 0u);
+  EXPECT_EQ(RegSvr32(server, true), 0u);
+  EXPECT_TRUE(Dump({library}).empty());
+}
+
+using DllRegisterServerProc = HRESULT(TW_COMCALL*)();
+
+// A caller that has not initialised COM (an installer's own thread) still
+// gets the image-transform category by which Vegas finds the transitions,
+// and its thread is left without COM, as it was.
+TEST(VegasServer, RegistersTheCategoryOnAThreadWithoutCom) {
+  TempFolder folder;
+  const std::wstring server = folder.Copy(kServerFile, kServerFile);
+  HMODULE module = LoadLibraryW(server.c_str());
+  ASSERT_NE(module, nullptr);
+  auto registerServer = FindExport<DllRegisterServerProc>(module, "DllRegisterServer");
+  auto unregisterServer = FindExport<DllRegisterServerProc>(module, "DllUnregisterServer");
+  ASSERT_TRUE(registerServer != nullptr && unregisterServer != nullptr);
+  auto categoryOf = [](const ServerClass& cls) {
+    return std::wstring(L"CLSID\\") + cls.transition + L"\\Implemented Categories\\" + kImageTransformCategory;
+  };
+  std::thread([&] {
+    EXPECT_EQ(registerServer(), S_OK);
+    for (const ServerClass& cls : kClasses) EXPECT_FALSE(Dump({categoryOf(cls)}).empty()) << cls.name;
+    EXPECT_EQ(unregisterServer(), S_OK);
+    EXPECT_TRUE(Dump(ServerKeys()).empty());
+    // COM was initialised for the registration and let go again.
+    const HRESULT com = CoInitializeEx(nullptr, COINIT_MULTITHREADED);
+    EXPECT_EQ(com, S_OK);
+    if (SUCCEEDED(com)) CoUninitialize();
+  }).join();
+  FreeLibrary(module);
+}
+
 using DllGetClassObjectProc = HRESULT(TW_COMCALL*)(REFCLSID, REFIID, void**);
 using DllCanUnloadNowProc = HRESULT(TW_COMCALL*)();
 
@@ -244,16 +311,28 @@ TEST(VegasServer, GivesFactoriesAndCountsWhatKeepsItLoaded) {
       SCOPED_TRACE(::testing::Message() << std::string(clsid, clsid + wcslen(clsid)));
       IClassFactory* classFactory = nullptr;
       ASSERT_EQ(getClassObject(ClassId(clsid), IID_IClassFactory, reinterpret_cast<void**>(&classFactory)), S_OK);
+      // A factory the host holds keeps the server, each reference of it.
+      EXPECT_EQ(canUnloadNow(), S_FALSE);
       ::IUnknown* object = nullptr;
       ASSERT_EQ(classFactory->CreateInstance(nullptr, IID_IUnknown, reinterpret_cast<void**>(&object)), S_OK);
       EXPECT_EQ(canUnloadNow(), S_FALSE);
       object->Release();
-      EXPECT_EQ(canUnloadNow(), S_OK);
-      EXPECT_EQ(classFactory->LockServer(TRUE), S_OK);
       EXPECT_EQ(canUnloadNow(), S_FALSE);
-      EXPECT_EQ(classFactory->LockServer(FALSE), S_OK);
-      EXPECT_EQ(canUnloadNow(), S_OK);
+      ::IUnknown* again = nullptr;
+      ASSERT_EQ(classFactory->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(&again)), S_OK);
       classFactory->Release();
+      EXPECT_EQ(canUnloadNow(), S_FALSE);
+      again->Release();
+      EXPECT_EQ(canUnloadNow(), S_OK);
+      // A lock keeps it without a reference.
+      EXPECT_EQ(getClassObject(ClassId(clsid), IID_IClassFactory, reinterpret_cast<void**>(&classFactory)), S_OK);
+      EXPECT_EQ(classFactory->LockServer(TRUE), S_OK);
+      classFactory->Release();
+      EXPECT_EQ(canUnloadNow(), S_FALSE);
+      EXPECT_EQ(getClassObject(ClassId(clsid), IID_IClassFactory, reinterpret_cast<void**>(&classFactory)), S_OK);
+      EXPECT_EQ(classFactory->LockServer(FALSE), S_OK);
+      classFactory->Release();
+      EXPECT_EQ(canUnloadNow(), S_OK);
     }
   }
   FreeLibrary(module);

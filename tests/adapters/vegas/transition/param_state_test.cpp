@@ -226,6 +226,32 @@ TEST(VegasParamState, SavesExactlyTheRecordAndLoadsItBack) {
   EXPECT_EQ(f.persist()->GetClassID(nullptr), E_POINTER);
 }
 
+// A page's record of another count would be saved and then refused by
+// Load: it is refused at once, and what is saved still loads.
+TEST(VegasParamState, PutRecordRefusesARecordOfAnotherCount) {
+  for (const int32_t count : {kN - 1, kN + 1, 0, -1}) {
+    SCOPED_TRACE(count);
+    Fixture f;
+    ASSERT_EQ(f.persist()->InitNew(), S_OK);
+    ASSERT_EQ(f.persist()->Save(NewStream(), TRUE), S_OK);
+    const std::vector<uint8_t> before = f.Current();
+    const int32_t calls = f.listener.calls;
+    ParamRecord foreign = Distinct(5);
+    foreign.count = count;
+    EXPECT_EQ(f.access()->PutRecord(&foreign), E_INVALIDARG);
+    EXPECT_EQ(f.Current(), before);
+    EXPECT_EQ(f.persist()->IsDirty(), S_FALSE);
+    EXPECT_EQ(f.listener.calls, calls);
+
+    IStream* saved = NewStream();
+    ASSERT_EQ(f.persist()->Save(saved, TRUE), S_OK);
+    Rewind(saved);
+    Fixture other;
+    EXPECT_EQ(other.persist()->Load(saved), S_OK);
+    EXPECT_EQ(other.Current(), before);
+  }
+}
+
 TEST(VegasParamState, LoadsThatAreNotExactlyOneRecordFallBackToPresetZero) {
   ParamRecord longer = Distinct(3);
   longer.count = kN + 1;
