@@ -185,8 +185,8 @@ class PremiereHostSlots : public ::testing::Test {
 };
 
 // Frame 50 of a 100-frame transition at 25 frames per second, the second
-// field: the pictures' bounds, pixels and row bytes, the record's part and
-// total and its time base each come from their own place.
+// field: the destination's bounds, each picture's pixels and row bytes, the
+// record's part and total and its time base each come from their own place.
 TEST_F(PremiereHostSlots, ARenderReadsEachAnswerFromItsOwnPlace) {
   ASSERT_EQ(Call(0), 0);
   ASSERT_EQ(stub().renderCount, 1);
@@ -199,7 +199,7 @@ TEST_F(PremiereHostSlots, ARenderReadsEachAnswerFromItsOwnPlace) {
     EXPECT_EQ(f.given.pixels, f.picture.pixels.data());
     EXPECT_EQ(f.given.width, 16);
     EXPECT_EQ(f.given.height, 7);
-    EXPECT_EQ(f.given.rowStride, 80);  // the destination's
+    EXPECT_EQ(f.given.rowStride, f.picture.rowBytes);
     EXPECT_EQ(f.given.bytesPerPixel, 4);
   }
   EXPECT_DOUBLE_EQ(render.time.progress, 0.5);

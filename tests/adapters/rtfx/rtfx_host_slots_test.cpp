@@ -355,7 +355,7 @@ TEST_F(RtfxHostSlots, AFieldRenderReadsEachAnswerFromItsOwnSlot) {
       EXPECT_NEAR(render.time.progress, fieldPosition / 4.0, 1e-9);
       EXPECT_DOUBLE_EQ(render.time.duration, 4.0);
       EXPECT_DOUBLE_EQ(render.time.frameRate, 25.0);
-      EXPECT_DOUBLE_EQ(render.time.pixelAspect, 15.0 / 16.0);
+      EXPECT_DOUBLE_EQ(render.time.pixelAspect, 1.0 / (16.0f / 15.0f));
       for (const auto& [descriptor, picture] : {std::pair{render.out, &output}, std::pair{render.from, &outgoing},
                                                std::pair{render.to, &incoming}}) {
         EXPECT_EQ(descriptor.pixels, picture->pixels.data() + field * 76);
