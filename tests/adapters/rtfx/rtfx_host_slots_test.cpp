@@ -390,6 +390,7 @@ TEST_F(RtfxHostSlots, TheDialogsSourceFramesComeFromTheRenderersAndClipsSlots) {
     // is converted.
     Picture outgoing(log, 9), incoming(log), converted(log);
     std::vector<SlotCall> newFrames, renders, conversions;
+    std::vector<int64_t> renderTicks;  // the time lives only during the call
     HostObject<kConverterSlots> converter(log, [&](std::string_view, const SlotCall& c) -> Word {
       conversions.push_back(c);
       ++converted.object.references;
@@ -407,6 +408,7 @@ TEST_F(RtfxHostSlots, TheDialogsSourceFramesComeFromTheRenderersAndClipsSlots) {
     renderer.Offer(kConverterIid, converter);
     HostObject<kClipSourceSlots> clips(log, [&](std::string_view, const SlotCall& c) -> Word {
       renders.push_back(c);
+      renderTicks.push_back(c.Pointer<const HostTime>(1)->ticks);
       return 0;
     });
     HostObject<kWindowSlots> window(log);
@@ -451,7 +453,7 @@ TEST_F(RtfxHostSlots, TheDialogsSourceFramesComeFromTheRenderersAndClipsSlots) {
     } expected[] = {{1, 10000, &outgoing}, {0, 10000 + 4000 - 40, &incoming}};
     for (int i = 0; i < 2; ++i) {
       EXPECT_EQ(renders[i].Int(0), expected[i].input);
-      EXPECT_EQ(renders[i].Pointer<const HostTime>(1)->ticks, expected[i].ticks);
+      EXPECT_EQ(renderTicks[i], expected[i].ticks);
       EXPECT_EQ(renders[i].Pointer<void>(2), expected[i].into->object.face());
     }
     ASSERT_EQ(conversions.size(), 1u);
