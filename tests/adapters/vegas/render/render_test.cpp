@@ -25,17 +25,18 @@ struct StubLink {
   StubLink() {
     module = LoadLibraryW((ProgramFolder() + kStubLibraryFile).c_str());
     state = StubLibraryStateOf(module);
+    if (state == nullptr) return;  // the test stops on the null library
     state->renderCount = 0;
     state->failRender = false;
     library = FindExport<GetEffectsLibraryProc>(module, "GetEffectsLibrary")();
   }
   ~StubLink() {
-    library->Release();
-    FreeLibrary(module);
+    if (library != nullptr) library->Release();
+    if (module != nullptr) FreeLibrary(module);
   }
-  HMODULE module;
-  StubLibraryState* state;
-  IEffectLibrary* library;
+  HMODULE module = nullptr;
+  StubLibraryState* state = nullptr;
+  IEffectLibrary* library = nullptr;
 };
 
 struct SurfaceLayout {
@@ -103,6 +104,7 @@ TEST(VegasRender, DescribesThePicturesAndTheFrameTimeAsTheLibraryExpects) {
   for (const auto& layout : kLayouts) {
     SCOPED_TRACE(layout.name);
     StubLink stub;
+    ASSERT_NE(stub.library, nullptr);
     RenderFixture f(stub.library, layout.out, layout.in0, layout.in1);
     ASSERT_EQ(f.object.Execute(nullptr, &clip, nullptr), S_OK);
     ASSERT_EQ(stub.state->renderCount, 1);
@@ -160,6 +162,7 @@ TEST(VegasRender, DescribesThePicturesAndTheFrameTimeAsTheLibraryExpects) {
   for (const auto& time : kTimes) {
     SCOPED_TRACE(time.name);
     StubLink stub;
+    ASSERT_NE(stub.library, nullptr);
     RenderFixture f(stub.library);
     f.output.answersTiming = time.answersTiming;
     f.output.timing = FrameTimingRecord{1.0, 25.0, 20000000};
@@ -180,6 +183,7 @@ TEST(VegasRender, DescribesThePicturesAndTheFrameTimeAsTheLibraryExpects) {
 
 TEST(VegasRender, TheLibraryReadsTheFramesValuesOfItsOwnKinds) {
   StubLink stub;
+  ASSERT_NE(stub.library, nullptr);
   RenderFixture f(stub.library);
   ParamRecord record = EmptyRecord(kStubN);
   for (int32_t i = 0; i < kStubN; ++i) record.values[i].choice = 40 + i;
@@ -236,6 +240,7 @@ TEST(VegasRender, PreviewBypassCutsToEitherInputByItsOwnRows) {
     for (const auto& cut : kCuts) {
       SCOPED_TRACE(cut.progress);
       StubLink stub;
+      ASSERT_NE(stub.library, nullptr);
       RenderFixture f(stub.library, layout.out, layout.in0, layout.in1);
       f.object.SetProgress(cut.progress);
       ASSERT_EQ(f.object.Execute(nullptr, nullptr, nullptr), S_OK);
@@ -246,6 +251,7 @@ TEST(VegasRender, PreviewBypassCutsToEitherInputByItsOwnRows) {
 
   // An empty region copies nothing.
   StubLink stub;
+  ASSERT_NE(stub.library, nullptr);
   RenderFixture f(stub.library);
   const std::vector<uint8_t> before = f.output.Rows();
   const DXWorkInfo empty = {Bounds(0, 0, kWidth, 0), Bounds(0, 0, kWidth, 0)};
@@ -269,6 +275,7 @@ TEST(VegasRender, AFailedLockReleasesTheLocksAlreadyTaken) {
   for (const auto& failure : kFailures) {
     SCOPED_TRACE(failure.surface);
     StubLink stub;
+    ASSERT_NE(stub.library, nullptr);
     RenderFixture f(stub.library);
     for (TestSurface* surface : {&f.output, &f.input0, &f.input1}) {
       if (surface->name == failure.surface) surface->lockResult = kRefused;
@@ -282,6 +289,7 @@ TEST(VegasRender, AFailedLockReleasesTheLocksAlreadyTaken) {
   // A surface that claims its samples in place and gives no address for them.
   {
     StubLink stub;
+    ASSERT_NE(stub.library, nullptr);
     RenderFixture f(stub.library);
     f.input1.addressable = false;
     EXPECT_EQ(f.object.Execute(nullptr, nullptr, nullptr), E_FAIL);
@@ -291,6 +299,7 @@ TEST(VegasRender, AFailedLockReleasesTheLocksAlreadyTaken) {
 
   // The "do" bounds must cover the output's.
   StubLink stub;
+  ASSERT_NE(stub.library, nullptr);
   RenderFixture f(stub.library);
   const DXWorkInfo narrow = {Bounds(0, 0, kWidth - 1, kHeight), Bounds(0, 0, kWidth, kHeight)};
   BOOL go = TRUE;
@@ -320,6 +329,7 @@ TEST(VegasRender, ARenderThatDoesNotRunShowsThePlainInput) {
     for (const float progress : {0.25f, 0.75f}) {
       SCOPED_TRACE(progress);
       StubLink stub;
+      ASSERT_NE(stub.library, nullptr);
       stub.state->failRender = c.failRender;
       RenderFixture f(c.library ? stub.library : nullptr, kStraight, kPlain, kPlain, c.effect);
       f.object.SetProgress(progress);
