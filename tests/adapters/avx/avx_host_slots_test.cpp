@@ -1,0 +1,332 @@
+// The host objects of a render as raw slot tables typed from the host's
+// written slot lists: the built plug-in must call each value where the host
+// keeps it, with the host's argument lists.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <map>
+#include <vector>
+
+#include "adapters/avx/effect_table.h"
+#include "tests/adapters/avx/avx_testing.h"
+#include "tests/adapters/support/host_slots.h"
+
+namespace tw::testing {
+namespace {
+
+// The host's answers and identifiers, as written.
+constexpr HResult kNoInterface = static_cast<HResult>(0x80000004u);
+const Guid kLookup = GuidText("8311B97A-ACC0-446F-AA15-D21326391173");
+const Guid kSliderType = GuidText("B6F8CE00-7233-11D6-ACF3-0030658A6504");
+const Guid kChoiceType = GuidText("52B99EB7-7103-11D6-A663-0030658A6504");
+const Guid kColourType = GuidText("AA3FDAF4-7971-11D6-8793-00306542A024");
+const Guid kCheckBoxType = GuidText("27A179D8-7103-11D6-94F7-0030658A6504");
+const Guid kSliderMinimum = GuidText("81864EE2-A3F1-3235-90C6-1B1651F03BF5");
+const Guid kSliderMaximum = GuidText("F41F6E7C-34D5-3F4F-B3FF-AB02AF32AE63");
+const Guid kInputIids[2] = {GuidText("4ABD6F8B-F4D6-47FF-A213-706E37A5E5EC"),
+                            GuidText("C4B91F61-2C72-4545-9D6F-4A040A58ECC0")};
+const Guid kOutputIids[2] = {GuidText("A3F7AE7E-4DA7-4C20-851E-4736E86E705E"),
+                             GuidText("9D942896-AB0A-430A-9FB0-29A4935DA1DC")};
+
+bool Is(const Guid* a, const Guid& b) { return a != nullptr && IsEqualGuid(*a, b); }
+
+// A picture: slots 4 width, 5 height, 6 and 7 the two host words, 8 layout,
+// 9 field, 11 pixel aspect, 13 row stride of a plane, 17 pixels.
+struct Picture {
+  Picture(const char* role, SlotLog& log, int32_t width, int32_t height, int32_t word)
+      : object(role, log,
+               {TW_HOST_UNKNOWN_SLOTS, Uncalled<3>(), Slot(&Value<4, &Picture::width>),
+                Slot(&Value<5, &Picture::height>), Slot(&Value<6, &Picture::word1>), Slot(&Value<7, &Picture::word2>),
+                Slot(&Value<8, &Picture::layout>), Slot(&Value<9, &Picture::field>), Uncalled<10>(), Slot(&Aspect),
+                Uncalled<12>(), Slot(&Stride), Uncalled<14>(), Uncalled<15>(), Uncalled<16>(), Slot(&Pixels)},
+               kNoInterface),
+        frame(width, height, kFormatBgra8, 8, true),
+        width(width),
+        height(height),
+        word1(word),
+        word2(word + 1) {}
+
+  // The slots that answer one int32 of the picture.
+  template <int32_t kSlot, int32_t Picture::*kValue>
+  static HResult TW_COMCALL Value(Picture* self, int32_t* out) {
+    TW_SLOT_CALLED(&self->object, kSlot);
+    *out = self->*kValue;
+    return 0;
+  }
+  static HResult TW_COMCALL Aspect(Picture* self, double* out) {
+    TW_SLOT_CALLED(&self->object, 11);
+    *out = self->aspect;
+    return 0;
+  }
+  static HResult TW_COMCALL Stride(Picture* self, int32_t plane, int32_t* out) {
+    TW_SLOT_CALLED(&self->object, 13);
+    self->planes.push_back(plane);
+    *out = self->frame.descriptor.rowStride;
+    return 0;
+  }
+  static HResult TW_COMCALL Pixels(Picture* self, void** out) {
+    TW_SLOT_CALLED(&self->object, 17);
+    *out = self->frame.descriptor.pixels;
+    return 0;
+  }
+
+  HostObject object;
+  TestFrame frame;
+  int32_t width, height;
+  int32_t word1, word2;
+  int32_t field = 2, layout = 3;  // field code 2
+  double aspect = 0.9;
+  std::vector<int32_t> planes;
+};
+
+// A time: slot 3.
+struct Time {
+  Time(const char* role, SlotLog& log, double value)
+      : object(role, log, {TW_HOST_UNKNOWN_SLOTS, Slot(&Get)}, kNoInterface), value(value) {}
+  static HResult TW_COMCALL Get(Time* self, double* out) {
+    TW_SLOT_CALLED(&self->object, 3);
+    *out = self->value;
+    return 0;
+  }
+  HostObject object;
+  double value;
+};
+
+// An input: slot 5 (frame time, field, layout) gives its picture.
+struct Input {
+  Input(SlotLog& log, Picture& picture)
+      : object("input", log, {TW_HOST_UNKNOWN_SLOTS, Uncalled<3>(), Uncalled<4>(), Slot(&Get)}, kNoInterface),
+        picture(picture) {}
+  static HResult TW_COMCALL Get(Input* self, double frameTime, int32_t field, int32_t layout, HostObject** out) {
+    TW_SLOT_CALLED(&self->object, 5);
+    self->asked.push_back({frameTime, field, layout});
+    ++self->picture.object.references;
+    *out = &self->picture.object;
+    return 0;
+  }
+  struct Request {
+    double frameTime;
+    int32_t field, layout;
+  };
+  HostObject object;
+  Picture& picture;
+  std::vector<Request> asked;
+};
+
+// The output source: slot 4 (index, two identifiers) gives the output picture.
+struct Output {
+  Output(SlotLog& log, Picture& picture)
+      : object("output source", log, {TW_HOST_UNKNOWN_SLOTS, Uncalled<3>(), Slot(&Get)}, kNoInterface),
+        picture(picture) {}
+  static HResult TW_COMCALL Get(Output* self, int32_t index, const Guid* a, const Guid* b, HostObject** out) {
+    TW_SLOT_CALLED(&self->object, 4);
+    EXPECT_EQ(index, 0);
+    EXPECT_TRUE(Is(a, kOutputIids[0]) && Is(b, kOutputIids[1]));
+    ++self->picture.object.references;
+    *out = &self->picture.object;
+    return 0;
+  }
+  HostObject object;
+  Picture& picture;
+};
+
+// A host parameter: slot 3 an attribute of its definition (the slider's
+// range), slot 9 its value at a time.
+struct Parameter {
+  Parameter(SlotLog& log, const Guid& type, std::vector<uint8_t> value)
+      : object("parameter", log,
+               {TW_HOST_UNKNOWN_SLOTS, Slot(&Attribute), Uncalled<4>(), Uncalled<5>(), Uncalled<6>(), Uncalled<7>(),
+                Uncalled<8>(), Slot(&ValueAt), Uncalled<10>(), Uncalled<11>(), Uncalled<12>(), Uncalled<13>()},
+               kNoInterface),
+        type(type),
+        value(std::move(value)) {}
+  static HResult TW_COMCALL Attribute(Parameter* self, const Guid* attribute, const Guid* type, void* value,
+                                      int32_t size) {
+    TW_SLOT_CALLED(&self->object, 3);
+    EXPECT_EQ(size, 8);
+    const double answer = Is(attribute, kSliderMinimum)   ? self->minimum
+                          : Is(attribute, kSliderMaximum) ? self->maximum
+                                                          : -1.0;
+    EXPECT_NE(answer, -1.0) << "an attribute other than the slider's range";
+    std::memcpy(value, &answer, sizeof answer);
+    return 0;
+  }
+  static HResult TW_COMCALL ValueAt(Parameter* self, double time, const Guid* type, void* value, int32_t size) {
+    TW_SLOT_CALLED(&self->object, 9);
+    self->times.push_back(time);
+    EXPECT_TRUE(Is(type, self->type));
+    EXPECT_EQ(static_cast<size_t>(size), self->value.size());
+    std::memcpy(value, self->value.data(), self->value.size());
+    return 0;
+  }
+  HostObject object;
+  Guid type;
+  std::vector<uint8_t> value;
+  double minimum = 10.0, maximum = 30.0;
+  std::vector<double> times;
+};
+
+template <class T>
+std::vector<uint8_t> Bytes(std::initializer_list<T> values) {
+  std::vector<uint8_t> bytes(values.size() * sizeof(T));
+  std::memcpy(bytes.data(), values.begin(), bytes.size());
+  return bytes;
+}
+
+// The render context, also the parameter set: slot 5 the rows of a whole
+// frame, 9 the length in frames, 11 the input count, 12 an input, 18 a
+// parameter by identifier, 20 frames per second.
+struct Context {
+  explicit Context(SlotLog& log)
+      : object("context", log,
+               {TW_HOST_UNKNOWN_SLOTS, Uncalled<3>(), Uncalled<4>(), Slot(&FrameRows), Uncalled<6>(), Uncalled<7>(),
+                Uncalled<8>(), Slot(&Length), Uncalled<10>(), Slot(&InputCount), Slot(&GetInput), Uncalled<13>(),
+                Uncalled<14>(), Uncalled<15>(), Uncalled<16>(), Uncalled<17>(), Slot(&FindParameter), Uncalled<19>(),
+                Slot(&FrameRate)},
+               kNoInterface) {}
+  static HResult TW_COMCALL FrameRows(Context* self, uint32_t* out) {
+    TW_SLOT_CALLED(&self->object, 5);
+    *out = self->frameRows;
+    return 0;
+  }
+  static HResult TW_COMCALL Length(Context* self, uint32_t* out) {
+    TW_SLOT_CALLED(&self->object, 9);
+    *out = self->length;
+    return 0;
+  }
+  static HResult TW_COMCALL InputCount(Context* self, uint32_t* out) {
+    TW_SLOT_CALLED(&self->object, 11);
+    *out = static_cast<uint32_t>(self->inputs.size());
+    return 0;
+  }
+  static HResult TW_COMCALL GetInput(Context* self, uint32_t index, const Guid* a, const Guid* b, HostObject** out) {
+    TW_SLOT_CALLED(&self->object, 12);
+    EXPECT_TRUE(Is(a, kInputIids[0]) && Is(b, kInputIids[1]));
+    self->inputsAsked.push_back(index);
+    *out = index < self->inputs.size() ? &self->inputs[index]->object : nullptr;
+    if (*out != nullptr) ++(*out)->references;
+    return 0;
+  }
+  static HResult TW_COMCALL FindParameter(Context* self, const Guid* id, const Guid* iid, HostObject** out) {
+    TW_SLOT_CALLED(&self->object, 18);
+    EXPECT_TRUE(Is(iid, kLookup));
+    *out = nullptr;
+    for (auto& [parameterId, parameter] : self->parameters) {
+      if (Is(id, parameterId)) *out = &parameter->object;
+    }
+    if (*out == nullptr) return kNoInterface;
+    ++(*out)->references;
+    return 0;
+  }
+  static HResult TW_COMCALL FrameRate(Context* self, double* out) {
+    TW_SLOT_CALLED(&self->object, 20);
+    *out = self->rate;
+    return 0;
+  }
+
+  HostObject object;
+  uint32_t frameRows = 26;  // twice the output's rows: the output holds one field
+  uint32_t length = 40;
+  double rate = 50.0;
+  std::vector<Input*> inputs;
+  std::vector<uint32_t> inputsAsked;
+  std::vector<std::pair<Guid, Parameter*>> parameters;
+};
+
+TEST(AvxHostSlots, ARenderReadsEveryValueFromItsWrittenSlot) {
+  // The pictures' sizes and words differ, so a value read from a neighbouring
+  // slot shows in what reaches the library.
+  constexpr int32_t kWidth = 24, kHeight = 13;
+  LoadedAvx avx(kStubLibraryFile);
+  ASSERT_TRUE(avx.loaded());
+  AvxHost host;
+  avx::IAVXEffect* effect = avx.NewEffect(host, kEffectOil);
+  ASSERT_NE(effect, nullptr);
+  StubLibraryState& stub = *avx.stub();
+
+  SlotLog log;
+  Picture outputPicture("output picture", log, kWidth, kHeight, 0x100);
+  Picture fromPicture("input picture", log, kWidth, kHeight, 0x200);
+  Picture toPicture("input picture", log, kWidth, kHeight, 0x300);
+  Input from(log, fromPicture), to(log, toPicture);
+  Output output(log, outputPicture);
+  Time position("position", log, 12.0), frameTime("frame time", log, 480.0);
+  Context context(log);
+  context.inputs = {&from, &to};
+  // The stub effect's parameters: a slider, a choice, a group (not asked of
+  // the host), a colour and a check box.
+  Parameter slider(log, kSliderType, Bytes<double>({25.0}));
+  Parameter choice(log, kChoiceType, Bytes<int32_t>({2}));
+  Parameter colour(log, kColourType, Bytes<double>({1.0, 0.5, 0.0}));
+  Parameter box(log, kCheckBoxType, Bytes<int32_t>({1}));
+  const avx::EffectDescriptor rows = avx::EffectDescriptor::FromIndex(kEffectOil);
+  context.parameters = {{rows.GetParameterId(0), &slider},
+                        {rows.GetParameterId(1), &choice},
+                        {rows.GetParameterId(3), &colour},
+                        {rows.GetParameterId(4), &box}};
+
+  ASSERT_EQ(effect->RenderFrame(context.object.as<avx::IAVXContext>(), nullptr, nullptr,
+                                frameTime.object.as<avx::IAVXTimeSource>(), nullptr,
+                                position.object.as<avx::IAVXTimeSource>(), output.object.as<avx::IAVXOutputSource>()),
+            avx::kAvxOk);
+  effect->Release();
+
+  // The slots each object was asked, sorted. The output picture: field and
+  // layout, its height against the frame's rows, the pixel aspect, then the
+  // picture's descriptor (pixels, width, height, row stride, the two words);
+  // every input picture its descriptor.
+  using Slots = std::vector<int32_t>;
+  EXPECT_EQ(log.SlotsOf("position"), Slots(1 + 4, 3));  // the frame's time, then each parameter's
+  EXPECT_EQ(log.SlotsOf("frame time"), Slots{3});
+  EXPECT_EQ(log.SlotsOf("context"), (Slots{5, 9, 11, 12, 12, 18, 18, 18, 18, 20}));
+  EXPECT_EQ(log.SlotsOf("output source"), Slots{4});
+  EXPECT_EQ(log.SlotsOf("output picture"), (Slots{4, 5, 5, 6, 7, 8, 9, 11, 13, 17}));
+  EXPECT_EQ(log.SlotsOf("input"), (Slots{5, 5}));
+  EXPECT_EQ(log.SlotsOf("input picture"), (Slots{4, 4, 5, 5, 6, 6, 7, 7, 13, 13, 17, 17}));
+  EXPECT_EQ(log.SlotsOf("parameter"), (Slots{3, 3, 9, 9, 9, 9}));
+  // Every object the plug-in took it gave back.
+  for (const HostObject* o : {&outputPicture.object, &fromPicture.object, &toPicture.object, &from.object, &to.object,
+                              &output.object, &position.object, &frameTime.object, &context.object, &slider.object,
+                              &choice.object, &colour.object, &box.object}) {
+    EXPECT_EQ(o->references, 0) << o->role;
+  }
+
+  // What the values became.
+  ASSERT_EQ(stub.renderCount, 1);
+  const StubRender& r = stub.renders[0];
+  EXPECT_EQ(context.inputsAsked, (std::vector<uint32_t>{0, 1}));
+  for (const auto& [d, picture] :
+       {std::pair<const FrameDescriptor&, Picture&>{r.from, fromPicture}, {r.to, toPicture}, {r.out, outputPicture}}) {
+    SCOPED_TRACE(picture.word1);
+    EXPECT_EQ(d.pixels, picture.frame.descriptor.pixels);
+    EXPECT_EQ(d.width, kWidth);
+    EXPECT_EQ(d.height, kHeight);
+    EXPECT_EQ(d.rowStride, picture.frame.descriptor.rowStride);
+    EXPECT_EQ(d.hostWord1, picture.word1);
+    EXPECT_EQ(d.hostWord2, picture.word2);
+    EXPECT_EQ(picture.planes, std::vector<int32_t>{0});
+  }
+  for (const Input* input : {&from, &to}) {
+    ASSERT_EQ(input->asked.size(), 1u);
+    EXPECT_EQ(input->asked[0].frameTime, 480.0);
+    EXPECT_EQ(input->asked[0].field, 2);
+    EXPECT_EQ(input->asked[0].layout, 3);
+  }
+  EXPECT_DOUBLE_EQ(r.time.position, 12.0 / 50.0);
+  EXPECT_DOUBLE_EQ(r.time.progress, 12.0 / 39.5);
+  EXPECT_DOUBLE_EQ(r.time.duration, 40.0 / 50.0);
+  EXPECT_EQ(r.time.frameRate, 50.0);
+  EXPECT_EQ(r.time.fieldCode, 2);
+  EXPECT_EQ(r.time.pixelAspect, 0.9);
+  EXPECT_EQ(r.time.flags, 0x6Fu);  // one field, pixel aspect given
+  // Parameters at the current position, in the library's units.
+  for (const Parameter* p : {&slider, &choice, &colour, &box}) EXPECT_EQ(p->times, std::vector<double>{12.0});
+  EXPECT_FLOAT_EQ(r.params[0].value.slider, 0.75f);
+  EXPECT_EQ(r.params[1].value.choice, 2);
+  EXPECT_EQ(r.params[3].value.colour, 0x000080FF);
+  EXPECT_EQ(r.params[4].value.checked, 1);
+  for (int32_t k : {0, 1, 3, 4}) EXPECT_TRUE(r.paramRead[k]) << k;
+}
+
+}  // namespace
+}  // namespace tw::testing
