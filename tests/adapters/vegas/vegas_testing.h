@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "adapters/vegas/param_state.h"
-#include "adapters/vegas/render_transition.h"
-#include "adapters/vegas/video_host_face.h"
+#include "adapters/vegas/render/render_transition.h"
+#include "adapters/vegas/transition/param_state.h"
+#include "adapters/vegas/transition/video_host_face.h"
 
 namespace tw::testing {
 

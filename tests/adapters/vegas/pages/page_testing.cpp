@@ -1,7 +1,7 @@
 #include "page_testing.h"
 
-#include "adapters/vegas/effect_transform.h"
-#include "adapters/vegas/transition_classes.h"
+#include "adapters/vegas/render/effect_transform.h"
+#include "adapters/vegas/server/transition_classes.h"
 #include "effects/engine/effect_object.h"
 
 namespace tw::testing {

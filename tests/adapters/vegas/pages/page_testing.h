@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "adapters/vegas/page_builder.h"
-#include "adapters/vegas/param_record.h"
-#include "adapters/vegas/property_page.h"
-#include "adapters/vegas/vegas_api.h"
-#include "adapters/vegas/vegas_lib_link.h"
+#include "adapters/vegas/pages/page_builder.h"
+#include "adapters/vegas/pages/property_page.h"
+#include "adapters/vegas/server/vegas_lib_link.h"
+#include "adapters/vegas/transition/param_record.h"
+#include "adapters/vegas/transition/vegas_api.h"
 #include "tests/adapters/support/adapter_testing.h"
 
 namespace tw::testing {

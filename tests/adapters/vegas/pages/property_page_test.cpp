@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "adapters/vegas/controls/control_window.h"
-#include "adapters/vegas/preview_bypass.h"
+#include "adapters/vegas/render/preview_bypass.h"
 #include "page_testing.h"
 #include "tests/adapters/vegas/controls/controls_testing.h"
 
