@@ -3,8 +3,9 @@
 // keeps it, with the host's argument lists.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
-#include <map>
+#include <memory>
 #include <vector>
 
 #include "adapters/avx/effect_table.h"
@@ -23,6 +24,13 @@ const Guid kColourType = GuidText("AA3FDAF4-7971-11D6-8793-00306542A024");
 const Guid kCheckBoxType = GuidText("27A179D8-7103-11D6-94F7-0030658A6504");
 const Guid kSliderMinimum = GuidText("81864EE2-A3F1-3235-90C6-1B1651F03BF5");
 const Guid kSliderMaximum = GuidText("F41F6E7C-34D5-3F4F-B3FF-AB02AF32AE63");
+const Guid kPopupType = GuidText("4EB1A950-7103-11D6-A663-0030658A6504");
+const Guid kPopup = GuidText("0D8631F5-378B-42F0-9E0B-763F4CB5B381");
+const Guid kKeyframeBox = GuidText("E0F214B5-3018-42A4-AE00-6B82CB840968");
+const Guid kKeyframesIid = GuidText("2D226E5F-7391-4A47-9029-BE17B8F3EB5B");
+const Guid kKeyInterpolation = GuidText("5B6C85A4-0EDE-11D3-80A9-006008143E6F");
+const Guid kUpdateParamsIid = GuidText("64960940-3F12-4C5D-A311-24915DCD152A");
+const Guid kClassFactoryIid = GuidText("80996EEE-7FCF-11D6-ACA8-00306542A024");
 const Guid kInputIids[2] = {GuidText("4ABD6F8B-F4D6-47FF-A213-706E37A5E5EC"),
                             GuidText("C4B91F61-2C72-4545-9D6F-4A040A58ECC0")};
 const Guid kOutputIids[2] = {GuidText("A3F7AE7E-4DA7-4C20-851E-4736E86E705E"),
@@ -130,16 +138,73 @@ struct Output {
   Picture& picture;
 };
 
+// The keys of an animated parameter: 7 their count, 15 the key nearest a
+// time and its distance, 20 sets a key's value, 21 adds a key, 24 sets a
+// key's interpolation.
+struct Keyframes {
+  explicit Keyframes(SlotLog& log)
+      : object("keyframes", log,
+               {TW_HOST_UNKNOWN_SLOTS, Uncalled<3>(),  Uncalled<4>(),     Uncalled<5>(),  Uncalled<6>(),
+                Slot(&Count),          Uncalled<8>(),  Uncalled<9>(),     Uncalled<10>(), Uncalled<11>(),
+                Uncalled<12>(),        Uncalled<13>(), Uncalled<14>(),    Slot(&Find),    Uncalled<16>(),
+                Uncalled<17>(),        Uncalled<18>(), Uncalled<19>(),    Slot(&Set),     Slot(&Add),
+                Uncalled<22>(),        Uncalled<23>(), Slot(&Interpolate)},
+               kNoInterface) {}
+  static HResult TW_COMCALL Count(Keyframes* self, int32_t* out) {
+    TW_SLOT_CALLED(&self->object, 7);
+    *out = static_cast<int32_t>(self->keys.size());
+    return 0;
+  }
+  static HResult TW_COMCALL Find(Keyframes* self, double time, int32_t* index, double* distance) {
+    TW_SLOT_CALLED(&self->object, 15);
+    if (self->keys.empty()) return kNoInterface;
+    *index = 0;
+    *distance = time - self->keys[0].time;
+    return 0;
+  }
+  static HResult TW_COMCALL Set(Keyframes* self, int32_t index, const Guid* type, const void* value, int32_t size) {
+    TW_SLOT_CALLED(&self->object, 20);
+    EXPECT_TRUE(Is(type, kSliderType));
+    EXPECT_EQ(size, 8);
+    std::memcpy(&self->keys.at(index).value, value, sizeof(double));
+    return 0;
+  }
+  static HResult TW_COMCALL Add(Keyframes* self, double time, const Guid* type, const void* value, int32_t size) {
+    TW_SLOT_CALLED(&self->object, 21);
+    EXPECT_TRUE(Is(type, kSliderType));
+    EXPECT_EQ(size, 8);
+    self->keys.push_back({time, 0.0, false});
+    std::memcpy(&self->keys.back().value, value, sizeof(double));
+    return 0;
+  }
+  static HResult TW_COMCALL Interpolate(Keyframes* self, int32_t index, const Guid* interpolation) {
+    TW_SLOT_CALLED(&self->object, 24);
+    self->keys.at(index).interpolated = Is(interpolation, kKeyInterpolation);
+    return 0;
+  }
+  struct Key {
+    double time;
+    double value;
+    bool interpolated;
+  };
+  HostObject object;
+  std::vector<Key> keys;
+};
+
 // A host parameter: slot 3 an attribute of its definition (the slider's
-// range), slot 9 its value at a time.
+// range), 5 its value, 6 sets it, 9 its value at a time, 10 sets a value that
+// is not animated, 13 a component of a point or colour.
 struct Parameter {
   Parameter(SlotLog& log, const Guid& type, std::vector<uint8_t> value)
       : object("parameter", log,
-               {TW_HOST_UNKNOWN_SLOTS, Slot(&Attribute), Uncalled<4>(), Uncalled<5>(), Uncalled<6>(), Uncalled<7>(),
-                Uncalled<8>(), Slot(&ValueAt), Uncalled<10>(), Uncalled<11>(), Uncalled<12>(), Uncalled<13>()},
+               {TW_HOST_UNKNOWN_SLOTS, Slot(&Attribute), Uncalled<4>(), Slot(&Value), Slot(&SetValue), Uncalled<7>(),
+                Uncalled<8>(), Slot(&ValueAt), Slot(&SetValueAt), Uncalled<11>(), Uncalled<12>(), Slot(&Component)},
                kNoInterface),
         type(type),
-        value(std::move(value)) {}
+        value(std::move(value)),
+        keys(log) {
+    object.faces = {{kKeyframesIid, &keys.object}};
+  }
   static HResult TW_COMCALL Attribute(Parameter* self, const Guid* attribute, const Guid* type, void* value,
                                       int32_t size) {
     TW_SLOT_CALLED(&self->object, 3);
@@ -151,19 +216,57 @@ struct Parameter {
     std::memcpy(value, &answer, sizeof answer);
     return 0;
   }
+  static HResult TW_COMCALL Value(Parameter* self, const Guid* type, void* value, int32_t size) {
+    TW_SLOT_CALLED(&self->object, 5);
+    return self->Read(type, value, size);
+  }
+  static HResult TW_COMCALL SetValue(Parameter* self, const Guid* type, const void* value, int32_t size) {
+    TW_SLOT_CALLED(&self->object, 6);
+    return self->Write(type, value, size);
+  }
   static HResult TW_COMCALL ValueAt(Parameter* self, double time, const Guid* type, void* value, int32_t size) {
     TW_SLOT_CALLED(&self->object, 9);
     self->times.push_back(time);
-    EXPECT_TRUE(Is(type, self->type));
-    EXPECT_EQ(static_cast<size_t>(size), self->value.size());
-    std::memcpy(value, self->value.data(), self->value.size());
+    return self->Read(type, value, size);
+  }
+  static HResult TW_COMCALL SetValueAt(Parameter* self, double time, const Guid* type, const void* value,
+                                       int32_t size) {
+    TW_SLOT_CALLED(&self->object, 10);
+    self->times.push_back(time);
+    return self->Write(type, value, size);
+  }
+  static HResult TW_COMCALL Component(Parameter* self, int32_t k, HostObject** out) {
+    TW_SLOT_CALLED(&self->object, 13);
+    *out = &self->components.at(k)->object;
+    ++(*out)->references;
     return 0;
   }
+  HResult Read(const Guid* asked, void* out, int32_t size) {
+    EXPECT_TRUE(Is(asked, type));
+    EXPECT_EQ(static_cast<size_t>(size), value.size());
+    std::memcpy(out, value.data(), value.size());
+    return 0;
+  }
+  HResult Write(const Guid* given, const void* in, int32_t size) {
+    EXPECT_TRUE(Is(given, type));
+    EXPECT_EQ(static_cast<size_t>(size), value.size());
+    std::memcpy(value.data(), in, value.size());
+    return 0;
+  }
+  template <class T>
+  T As() const {
+    T v{};
+    std::memcpy(&v, value.data(), std::min(sizeof v, value.size()));
+    return v;
+  }
+
   HostObject object;
   Guid type;
   std::vector<uint8_t> value;
   double minimum = 10.0, maximum = 30.0;
   std::vector<double> times;
+  Keyframes keys;
+  std::vector<std::unique_ptr<Parameter>> components;
 };
 
 template <class T>
@@ -326,6 +429,100 @@ TEST(AvxHostSlots, ARenderReadsEveryValueFromItsWrittenSlot) {
   EXPECT_EQ(r.params[3].value.colour, 0x000080FF);
   EXPECT_EQ(r.params[4].value.checked, 1);
   for (int32_t k : {0, 1, 3, 4}) EXPECT_TRUE(r.paramRead[k]) << k;
+}
+
+// A preset file opened through the "Preset" popup with "Insert Preset as
+// Keyframe" on: the slider's key at the current time is set, the colour's
+// components get the value on every key (one holds two keys, two none and so
+// get keys at the end and the start), the choice and the check box get values
+// that are not animated, and the popup goes back to "(None)".
+TEST(AvxHostSlots, OpeningAPresetWritesEveryValueThroughItsWrittenSlot) {
+  LoadedAvx avx(kStubLibraryFile);
+  ASSERT_TRUE(avx.loaded());
+  StubLibraryState& stub = *avx.stub();
+  stub.offersPresetSaver = true;
+  const ParamEntry entries[] = {SliderEntry(0.5f), ChoiceEntry(1), ParamEntry{{}, kParamGroup}, ColourEntry(0x00336699),
+                                CheckBoxEntry(true)};
+  for (const ParamEntry& e : entries) stub.presetToLoad.AddValue(&e);
+  AvxHost host;
+  void* factory = nullptr;
+  ASSERT_EQ(
+      avx.getClassFactory(&host, &avx::kEffectTable[kEffectOil].parameterUpdateClassId, &kClassFactoryIid, &factory),
+      avx::kAvxOk);
+  void* made = nullptr;
+  ASSERT_EQ(static_cast<avx::IACFClassFactory*>(factory)->CreateInstance(&host, nullptr, kUpdateParamsIid, &made),
+            avx::kAvxOk);
+  static_cast<avx::IACFClassFactory*>(factory)->Release();
+  auto* component = static_cast<avx::IAVXUpdateParams*>(made);
+  ASSERT_NE(component, nullptr);
+
+  SlotLog log;
+  Context set(log);
+  Time time("time", log, 20.0), second("second", log, 0.0);
+  Parameter popup(log, kPopupType, Bytes<int32_t>({101}));  // "Open preset..."
+  Parameter box(log, kCheckBoxType, Bytes<int32_t>({1}));
+  Parameter slider(log, kSliderType, Bytes<double>({0.0}));
+  slider.keys.keys = {{20.05, 0.0, false}};  // within 0.1 of the current time
+  Parameter choice(log, kChoiceType, Bytes<int32_t>({0}));
+  Parameter colour(log, kColourType, Bytes<double>({0.0, 0.0, 0.0}));
+  for (int32_t c = 0; c < 3; ++c) {
+    colour.components.push_back(std::make_unique<Parameter>(log, kSliderType, Bytes<double>({0.0})));
+  }
+  colour.components[0]->keys.keys = {{0.0, 0.0, false}, {40.0, 0.0, false}};
+  Parameter check(log, kCheckBoxType, Bytes<int32_t>({0}));
+  const avx::EffectDescriptor rows = avx::EffectDescriptor::FromIndex(kEffectOil);
+  set.parameters = {{kPopup, &popup},
+                    {kKeyframeBox, &box},
+                    {rows.GetParameterId(0), &slider},
+                    {rows.GetParameterId(1), &choice},
+                    {rows.GetParameterId(3), &colour},
+                    {rows.GetParameterId(4), &check}};
+
+  ASSERT_EQ(component->OnParameterChanged(set.object.as<avx::IAVXContext>(), second.object.as<avx::IACFUnknown>(),
+                                          time.object.as<avx::IAVXTimeSource>(), 1, &kPopup),
+            avx::kAvxOk);
+  component->Release();
+
+  // The parameter set: the popup twice (read, reset), each value's parameter
+  // and the keyframe box with it, the length for the two components without
+  // keys; the current time for the slider's key.
+  using Slots = std::vector<int32_t>;
+  EXPECT_EQ(log.SlotsOf("context"), (Slots{9, 9, 18, 18, 18, 18, 18, 18, 18, 18, 18, 18}));
+  EXPECT_EQ(log.SlotsOf("time"), Slots{3});
+  EXPECT_EQ(log.SlotsOf("second"), Slots{});
+  // The popup read and reset, the box read with each value, the choice and
+  // the check box written unanimated, the colour's three components.
+  EXPECT_EQ(log.SlotsOf("parameter"), (Slots{5, 5, 5, 5, 5, 6, 10, 10, 13, 13, 13}));
+  // The slider's key found and set; the first component's two keys set and
+  // made to interpolate; the others' keys looked for and added, twice each.
+  EXPECT_EQ(log.SlotsOf("keyframes"), (Slots{7, 7, 7, 15, 15, 15, 15, 15, 20, 20, 20, 21, 21, 21, 21, 24, 24}));
+  for (const Parameter* p : {&popup, &box, &slider, &choice, &colour, &check, colour.components[0].get(),
+                             colour.components[1].get(), colour.components[2].get()}) {
+    EXPECT_EQ(p->object.references, 0) << p->object.role;
+    EXPECT_EQ(p->keys.object.references, 0) << p->object.role;
+  }
+  EXPECT_EQ(set.object.references + time.object.references + second.object.references, 0);
+
+  // The values in the host's units.
+  EXPECT_EQ(popup.As<int32_t>(), 0) << "\"(None)\": the stub has no presets";
+  ASSERT_EQ(slider.keys.keys.size(), 1u);
+  EXPECT_EQ(slider.keys.keys[0].value, 50.0);  // the stub's "Amount" runs from 0 to 100
+  EXPECT_EQ(choice.As<int32_t>(), 1);
+  EXPECT_EQ(check.As<int32_t>(), 1);
+  EXPECT_EQ(choice.times, std::vector<double>{0.0});
+  EXPECT_EQ(check.times, std::vector<double>{0.0});
+  const double channels[3] = {0x99 / 255.0, 0x66 / 255.0, 0x33 / 255.0};
+  const std::vector<double> added = {40.0, 0.0};  // at the length, then the start
+  for (int32_t c = 0; c < 3; ++c) {
+    SCOPED_TRACE(c);
+    const auto& keys = colour.components[c]->keys.keys;
+    ASSERT_EQ(keys.size(), 2u);
+    for (int32_t k = 0; k < 2; ++k) {
+      EXPECT_DOUBLE_EQ(keys[k].value, channels[c]);
+      EXPECT_EQ(keys[k].time, c == 0 ? k * 40.0 : added[k]);
+      EXPECT_EQ(keys[k].interpolated, c == 0);
+    }
+  }
 }
 
 }  // namespace
