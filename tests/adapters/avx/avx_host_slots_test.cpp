@@ -525,5 +525,210 @@ TEST(AvxHostSlots, OpeningAPresetWritesEveryValueThroughItsWrittenSlot) {
   }
 }
 
+// ---------------------------------------------------------------------------
+// Registration: the host's definition factory and the definitions it makes.
+
+const Guid kFactoryIid = GuidText("382B6A96-7FD0-11D6-BCFE-00306542A024");
+const Guid kPluginClass = GuidText("6F8508AE-7295-11D6-8952-0030658A6504");
+const Guid kEffectClass = GuidText("FA6CE63D-35C3-469C-8D80-F9CF8FCE7A01");
+const Guid kUpdateClass = GuidText("6C422BFA-70E5-11D6-8CDD-0030658A6504");
+const Guid kParameterClass = GuidText("2CA1D73C-7DE5-4F8C-81E0-40A0655F9A4A");
+const Guid kControlClass = GuidText("B710C2BC-DD00-4F3C-A8CC-ED5451F20BB4");
+
+// A definition: slot 3 sets an attribute (identifier, value type, value, byte
+// count or -1 for text); slot 6 initialises it with its kind's own list. An
+// effect definition also defines inputs (7), its output (9), its format (11)
+// and adds top-level controls (15); a control adds items or grouped controls
+// (7).
+struct Definition {
+  Definition(SlotLog& log, const Guid& classId) : object(RoleOf(classId), log, SlotsOf(classId), kNoInterface) {}
+
+  static const char* RoleOf(const Guid& classId) {
+    return IsEqualGuid(classId, kPluginClass)      ? "plug-in definition"
+           : IsEqualGuid(classId, kEffectClass)    ? "effect definition"
+           : IsEqualGuid(classId, kUpdateClass)    ? "parameter-update definition"
+           : IsEqualGuid(classId, kParameterClass) ? "parameter definition"
+                                                   : "control";
+  }
+  static std::vector<SlotEntry> SlotsOf(const Guid& classId) {
+    std::vector<SlotEntry> slots = {TW_HOST_UNKNOWN_SLOTS, Slot(&Attribute), Uncalled<4>(), Uncalled<5>()};
+    if (IsEqualGuid(classId, kPluginClass)) {
+      slots.push_back(Slot(&InitPlugin));
+    } else if (IsEqualGuid(classId, kEffectClass) || IsEqualGuid(classId, kUpdateClass)) {
+      slots.push_back(Slot(&InitComponent));
+      if (IsEqualGuid(classId, kEffectClass)) {
+        slots.insert(slots.end(), {Slot(&Input), Uncalled<8>(), Slot(&Output), Uncalled<10>(), Slot(&Format),
+                                   Uncalled<12>(), Uncalled<13>(), Uncalled<14>(), Slot(&AddControl)});
+      }
+    } else if (IsEqualGuid(classId, kParameterClass)) {
+      slots.push_back(Slot(&InitParameter));
+    } else {
+      slots.insert(slots.end(), {Slot(&InitControl), Slot(&AddItem)});
+    }
+    return slots;
+  }
+
+  static HResult TW_COMCALL Attribute(Definition* self, const Guid* attribute, const Guid* type, const void* value,
+                                      int32_t size) {
+    TW_SLOT_CALLED(&self->object, 3);
+    ++self->attributes;
+    return 0;
+  }
+  static HResult TW_COMCALL InitPlugin(Definition* self, const Guid* plugin, int32_t major, int32_t minor,
+                                       const wchar_t* name, const Guid* vendor, const wchar_t* vendorName,
+                                       int32_t components, int32_t reserved) {
+    TW_SLOT_CALLED(&self->object, 6);
+    EXPECT_EQ(components, 24);
+    self->name = name;
+    return 0;
+  }
+  static HResult TW_COMCALL InitComponent(Definition* self, const Guid* component, const Guid* kind, int32_t major,
+                                          int32_t minor, const Guid* classId, const wchar_t* name) {
+    TW_SLOT_CALLED(&self->object, 6);
+    EXPECT_EQ(major, 1);
+    EXPECT_EQ(minor, 0);
+    self->name = name;
+    return 0;
+  }
+  static HResult TW_COMCALL InitParameter(Definition* self, const Guid* parameter, const wchar_t* name,
+                                          const wchar_t* shortName, const Guid* type, int32_t animatable, int32_t a,
+                                          int32_t b, int32_t c) {
+    TW_SLOT_CALLED(&self->object, 6);
+    EXPECT_EQ(a + b + c, 0);
+    self->name = shortName;
+    return 0;
+  }
+  static HResult TW_COMCALL InitControl(Definition* self, const Guid* id, const wchar_t* name, const wchar_t* shortName,
+                                        const Guid* kind, HostObject* parameter) {
+    TW_SLOT_CALLED(&self->object, 6);
+    self->name = name != nullptr ? name : parameter != nullptr ? reinterpret_cast<Definition*>(parameter)->name : L"";
+    return 0;
+  }
+  static HResult TW_COMCALL Input(Definition* self, const Guid* input, const wchar_t* name, int32_t reserved) {
+    TW_SLOT_CALLED(&self->object, 7);
+    self->inputs.push_back(name != nullptr ? name : L"");
+    return 0;
+  }
+  static HResult TW_COMCALL Output(Definition* self, const Guid* output, int32_t a, int32_t b) {
+    TW_SLOT_CALLED(&self->object, 9);
+    return 0;
+  }
+  static HResult TW_COMCALL Format(Definition* self, int32_t a, int32_t b, int32_t c) {
+    TW_SLOT_CALLED(&self->object, 11);
+    self->format = {a, b, c};
+    return 0;
+  }
+  static HResult TW_COMCALL AddItem(Definition* self, HostObject* child) {
+    TW_SLOT_CALLED(&self->object, 7);
+    self->children.push_back(reinterpret_cast<Definition*>(child)->name);
+    return 0;
+  }
+  static HResult TW_COMCALL AddControl(Definition* self, HostObject* child) {
+    TW_SLOT_CALLED(&self->object, 15);
+    self->children.push_back(reinterpret_cast<Definition*>(child)->name);
+    return 0;
+  }
+
+  HostObject object;
+  std::wstring name;
+  int32_t attributes = 0;
+  std::vector<std::wstring> inputs, children;
+  std::vector<int32_t> format;
+};
+
+// The definition factory: slot 3 makes a definition of a class.
+struct DefinitionFactory {
+  explicit DefinitionFactory(SlotLog& log)
+      : object("definition factory", log, {TW_HOST_UNKNOWN_SLOTS, Slot(&Create)}, kNoInterface), log(log) {}
+  static HResult TW_COMCALL Create(DefinitionFactory* self, const Guid* classId, HostObject* outer, const Guid* iid,
+                                   HostObject** out) {
+    TW_SLOT_CALLED(&self->object, 3);
+    EXPECT_EQ(outer, nullptr);
+    self->made.push_back(std::make_unique<Definition>(self->log, *classId));
+    *out = &self->made.back()->object;
+    ++(*out)->references;
+    return 0;
+  }
+  // The definitions made with `role`.
+  std::vector<const Definition*> Made(const std::string& role) const {
+    std::vector<const Definition*> found;
+    for (const auto& d : made) {
+      if (d->object.role == role) found.push_back(d.get());
+    }
+    return found;
+  }
+  HostObject object;
+  SlotLog& log;
+  std::vector<std::unique_ptr<Definition>> made;
+};
+
+// The host's unknown: it answers the definition factory.
+struct RegisteringHost {
+  explicit RegisteringHost(SlotLog& log) : object("host", log, {TW_HOST_UNKNOWN_SLOTS}, kNoInterface), factory(log) {
+    object.faces = {{kFactoryIid, &factory.object}};
+  }
+  HostObject object;
+  DefinitionFactory factory;
+};
+
+// The plug-in's definition and an effect's: the stub's effect has a slider,
+// a choice of three, the end of a group, a colour and a check box, two inputs
+// and no built-in presets; product services give it the "Options" group.
+TEST(AvxHostSlots, RegistrationDefinesThroughTheFactorysWrittenSlots) {
+  LoadedAvx avx(kStubLibraryFile);
+  ASSERT_TRUE(avx.loaded());
+  using Slots = std::vector<int32_t>;
+  {
+    SlotLog log;
+    RegisteringHost host(log);
+    HostObject* out = nullptr;
+    ASSERT_EQ(avx.registerPlugin(host.object.as<avx::IACFUnknown>(), reinterpret_cast<void**>(&out)), avx::kAvxOk);
+    ASSERT_EQ(host.factory.made.size(), 1u);
+    EXPECT_EQ(out, &host.factory.made[0]->object);
+    EXPECT_EQ(log.SlotsOf("definition factory"), Slots{3});
+    EXPECT_EQ(log.SlotsOf("plug-in definition"), (Slots{3, 6}));
+    EXPECT_EQ(host.factory.made[0]->name, L"Veltrane Tintwell.avx");
+    EXPECT_EQ(host.factory.made[0]->object.references, 1) << "the host's own";
+    EXPECT_EQ(host.object.references + host.factory.object.references, 0);
+  }
+  SlotLog log;
+  RegisteringHost host(log);
+  HostObject* out = nullptr;
+  ASSERT_EQ(avx.registerComponent(host.object.as<avx::IACFUnknown>(), kEffectOil, reinterpret_cast<void**>(&out)),
+            avx::kAvxOk);
+  ASSERT_FALSE(host.factory.made.empty());
+  const Definition& effect = *host.factory.made[0];
+  EXPECT_EQ(out, &effect.object);
+  // Every definition the factory made: the effect, eight parameters (four of
+  // the effect, the two buttons, the popup, the keyframe box) and seventeen
+  // controls.
+  EXPECT_EQ(log.SlotsOf("definition factory"), Slots(26, 3));
+  // The effect: its initialisation and seven attributes, three inputs, the
+  // output, the format and six top-level controls.
+  EXPECT_EQ(log.SlotsOf("effect definition"), (Slots{3, 3, 3, 3, 3, 3, 3, 6, 7, 7, 7, 9, 11, 15, 15, 15, 15, 15, 15}));
+  EXPECT_EQ(effect.inputs, (std::vector<std::wstring>{L"", L"Incoming", L"Outgoing"}));
+  EXPECT_EQ(effect.format, (std::vector<int32_t>{4, 1, 0}));
+  EXPECT_EQ(effect.children,
+            (std::vector<std::wstring>{L"Options", L"Presets", L"Amount", L"Style", L"Tint", L"Invert"}));
+  // The parameters: each initialised; the slider's default and range, one
+  // default each for the choice, colour and check box, the buttons' flag, the
+  // popup's flag and default, the keyframe box's flag.
+  const std::vector<const Definition*> parameters = host.factory.Made("parameter definition");
+  EXPECT_EQ(parameters.size(), 8u);
+  Slots parameterSlots(8, 6);
+  parameterSlots.insert(parameterSlots.begin(), 11, 3);
+  EXPECT_EQ(log.SlotsOf("parameter definition"), parameterSlots);
+  // The controls: each initialised; the three groups' and six items' flags
+  // or values; the groups' and the lists' items.
+  Slots controlSlots(9, 3);
+  controlSlots.insert(controlSlots.end(), 17, 6);
+  controlSlots.insert(controlSlots.end(), 11, 7);
+  EXPECT_EQ(log.SlotsOf("control"), controlSlots);
+  for (const auto& d : host.factory.made) {
+    EXPECT_EQ(d->object.references, d.get() == &effect ? 1 : 0) << d->object.role;
+  }
+  EXPECT_EQ(host.object.references + host.factory.object.references, 0);
+}
+
 }  // namespace
 }  // namespace tw::testing

@@ -8,7 +8,6 @@
 // any other count unbalances the caller's stack).
 #pragma once
 #include <cstdint>
-#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -62,7 +61,7 @@ struct SlotLog {
 // A host object: its first word addresses its table. Role objects hold one as
 // their first member, so a slot function may take the role object itself.
 struct HostObject {
-  HostObject(std::string role, SlotLog& log, std::initializer_list<SlotEntry> slots, HResult noInterface);
+  HostObject(std::string role, SlotLog& log, const std::vector<SlotEntry>& slots, HResult noInterface);
   HostObject(const HostObject&) = delete;
   HostObject& operator=(const HostObject&) = delete;
 
