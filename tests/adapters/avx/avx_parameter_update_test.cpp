@@ -145,6 +145,7 @@ TEST(AvxParameterUpdate, ChangesAreHandledOnceAndResetThePresetPopup) {
 TEST(AvxParameterUpdate, SavingKeepsEveryValueInItsPlace) {
   LoadedAvx avx(kStubLibraryFile);
   ASSERT_TRUE(avx.loaded());
+  ASSERT_NE(avx.stub(), nullptr);
   avx.stub()->offersPresetSaver = true;
   StubEffect stub(avx);
   ASSERT_NE(stub.effect, nullptr);
@@ -175,6 +176,7 @@ TEST(AvxParameterUpdate, SavingKeepsEveryValueInItsPlace) {
 TEST(AvxParameterUpdate, OpeningAPresetFileWritesItsValues) {
   LoadedAvx avx(kStubLibraryFile);
   ASSERT_TRUE(avx.loaded());
+  ASSERT_NE(avx.stub(), nullptr);
   StubLibraryState& state = *avx.stub();
   state.offersPresetSaver = true;
   StubEffect stub(avx);

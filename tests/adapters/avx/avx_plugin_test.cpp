@@ -161,6 +161,7 @@ TEST(AvxPlugin, RegistersEveryComponentWithItsIdentifiers) {
 TEST(AvxPlugin, AnEffectThatWantsNeighbourFramesSaysSo) {
   LoadedAvx avx(kStubLibraryFile);
   ASSERT_TRUE(avx.loaded());
+  ASSERT_NE(avx.stub(), nullptr);
   avx.stub()->effectFlags = EffectFlagNeedsNeighbourFrames;  // one input
   AvxHost host;
   void* out = nullptr;

@@ -9,6 +9,7 @@
 #include "adapters/avx/effect_table.h"
 #include "adapters/avx/mc_host.h"
 #include "tests/adapters/avx/avx_testing.h"
+#include "tests/adapters/support/raw_slots.h"
 #include "tests/effects/support/default_params.h"
 #include "tests/effects/support/fake_host.h"
 
@@ -245,40 +246,6 @@ TEST(AvxRender, WithoutALibraryAComponentRefusesToStartAndEachFrameFails) {
   EXPECT_EQ(host.references, 0);
 }
 
-#if defined(__i386__)
-// Calls `slot` of `face` with `count` null arguments after the object and
-// returns its result and how many bytes of arguments the callee took off the
-// stack: with the COM convention, all of them, else the caller's stack is
-// unbalanced.
-struct SlotCall {
-  int32_t bytesTaken;
-  HResult result;
-};
-__attribute__((noinline)) SlotCall CallSlot(void* face, int32_t slot, int32_t count) {
-  void* function = (*static_cast<void***>(face))[slot];
-  int32_t left, result;
-  asm volatile(
-      "movl %%esp, %%esi\n\t"
-      "movl %[count], %%ecx\n"
-      "1:\n\t"
-      "testl %%ecx, %%ecx\n\t"
-      "jz 2f\n\t"
-      "pushl $0\n\t"
-      "decl %%ecx\n\t"
-      "jmp 1b\n"
-      "2:\n\t"
-      "pushl %[self]\n\t"
-      "calll *%[function]\n\t"
-      "movl %%eax, %%edx\n\t"
-      "movl %%esi, %%eax\n\t"
-      "subl %%esp, %%eax\n\t"
-      "movl %%esi, %%esp\n\t"
-      : "=&a"(left), "=&d"(result)
-      : [function] "r"(function), [self] "r"(face), [count] "m"(count)
-      : "ecx", "esi", "memory", "cc");
-  return SlotCall{4 * (count + 1) - left, result};
-}
-#endif
 
 TEST(AvxRender, EverySlotTakesItsOwnArguments) {
   StubComponent component;
@@ -325,7 +292,7 @@ TEST(AvxRender, EverySlotTakesItsOwnArguments) {
   for (const Slot& s : slots) {
     SCOPED_TRACE(::testing::Message()
                  << (s.face == e ? "IAVXEffect" : "IAVXTimeNeighborhood") << " slot " << s.slot);
-    const SlotCall call = CallSlot(s.face, s.slot, s.arguments);
+    const CountedCall call = CallCounted(s.face, s.slot, std::vector<Word>(s.arguments, 0));
     EXPECT_EQ(call.bytesTaken, 4 * (s.arguments + 1));
     EXPECT_EQ(call.result, s.answer);
   }

@@ -40,7 +40,7 @@ const std::vector<StubEvent> kUnlinkOrder = {StubEvent::CustomUIReleased, StubEv
 
 TEST_F(ProcessLinksTest, AttachLinksBothAndDetachUnlinksTheDialogFirst) {
   ProcessLinks links(kRtfxStudioIdentity);
-  Attach(links);
+  ASSERT_NO_FATAL_FAILURE(Attach(links));
   EXPECT_STREQ(StubLibraryStateOf(LoadedModule(libraryPath))->hostTag, "STUDIO");
   links.Detach(nullptr);
   EXPECT_EQ(log.Kept(), kUnlinkOrder);
@@ -52,7 +52,7 @@ TEST_F(ProcessLinksTest, AttachLinksBothAndDetachUnlinksTheDialogFirst) {
 TEST_F(ProcessLinksTest, DestroyingTheLinksUnlinksTheDialogFirst) {
   {
     ProcessLinks links(kPremiereIdentity);
-    Attach(links);
+    ASSERT_NO_FATAL_FAILURE(Attach(links));
   }
   EXPECT_EQ(log.Kept(), kUnlinkOrder);
 }
@@ -63,7 +63,7 @@ TEST_F(ProcessLinksTest, DetachAtProcessExitLeavesTheLibrariesAlone) {
   int processExiting = 1;  // DllMain's reserved argument is not null then
   {
     ProcessLinks links(kPremiereIdentity);
-    Attach(links);
+    ASSERT_NO_FATAL_FAILURE(Attach(links));
     links.Detach(&processExiting);
     EXPECT_EQ(links.library.GetLibrary(), nullptr);
     EXPECT_EQ(links.customUI.GetCustomUI(), nullptr);

@@ -109,6 +109,7 @@ class StubEffectTest : public ::testing::Test {
     module_ = LoadLibraryW((testing::ProgramFolder() + testing::kStubLibraryFile).c_str());
     ASSERT_NE(module_, nullptr);
     library_ = FindExport<GetEffectsLibraryProc>(module_, "GetEffectsLibrary")();
+    ASSERT_NE(library_, nullptr);
     effect_ = library_->CreateEffect(0);
   }
   void TearDown() override {

@@ -73,6 +73,38 @@ TEST_F(LinkTest, NeverLoadsAPlantedDialogLibrary) {
   }
 }
 
+// The last attempt, by bare name, searches the application's folder, never
+// the current one. A name of the test's own keeps the copy put beside the
+// test program from reaching any other test.
+TEST_F(LinkTest, TheBareNameFindsTheDialogLibraryInTheApplicationsFolderOnly) {
+  const std::wstring name = L"TwDialogProbe" + std::to_wstring(GetCurrentProcessId()) + L".dll";
+  const std::wstring besideProgram = ProgramFolder() + name;
+  TempFolder current;
+  wchar_t savedFolder[MAX_PATH];
+  GetCurrentDirectoryW(MAX_PATH, savedFolder);
+  ASSERT_TRUE(SetCurrentDirectoryW(current.path().c_str()));
+  struct Case {
+    const char* where;
+    bool inApplicationFolder, found;
+  } const cases[] = {{"application folder", true, true}, {"current folder", false, false}};
+  for (const Case& c : cases) {
+    std::wstring path;
+    if (c.inApplicationFolder) {
+      ASSERT_TRUE(CopyFileW((ProgramFolder() + kStubCustomUIFile).c_str(), besideProgram.c_str(), FALSE));
+      path = besideProgram;
+    } else {
+      path = current.Copy(kStubCustomUIFile, name);
+    }
+    {
+      CUILibLink customUI(link);
+      EXPECT_EQ(customUI.Load(adapter.module(), name.c_str()), c.found) << c.where;
+      EXPECT_EQ(LoadedModule(path) != nullptr, c.found) << c.where;
+    }
+    if (c.inApplicationFolder) DeleteFileW(besideProgram.c_str());
+  }
+  SetCurrentDirectoryW(savedFolder);
+}
+
 TEST_F(LinkTest, ADialogLibraryWithoutTheExportGivesNoDialog) {
   const std::wstring path = adapter.folder().Copy(kStubAdapterFile, kCustomUIFile);
   CUILibLink customUI(link);

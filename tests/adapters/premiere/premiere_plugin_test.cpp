@@ -261,6 +261,7 @@ TEST(PremiereRenderRefusal, NoLibraryRenderWithoutEveryPictureWhole) {
   };
   PremiereFolder folder;
   ASSERT_TRUE(folder.plugin->loaded());
+  ASSERT_NE(folder.stubLibrary(), nullptr);
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     PremiereHost host;

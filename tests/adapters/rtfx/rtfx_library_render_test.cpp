@@ -32,6 +32,7 @@ TEST(RtfxLibraryRender, EveryEffectRendersAsTheLibraryDoesDirectly) {
       PluginFolder folder(index, L"", false);
       ASSERT_TRUE(folder.plugin->loaded());
       TransitionRef object(folder.NewTransition());
+      ASSERT_NE(object.object, nullptr);
       HostClip clip(object.object);
       void* validate = nullptr;
       bool stored = false;

@@ -4,8 +4,10 @@
 
 #include <cstring>
 #include <set>
+#include <sstream>
 #include <string>
 
+#include "adapters/link/guid_text.h"
 #include "adapters/link/lib_link.h"
 #include "tests/adapters/rtfx/rtfx_testing.h"
 
@@ -56,6 +58,72 @@ TEST(RtfxRegistration, EveryBuildRegistersItsEffect) {
   FreeLibrary(library);
 }
 
+// The identifiers hosts keep in their projects, as written: a changed one
+// loses a user's transitions. Each row: the display name, the effect index,
+// the file name and the identifier in its letter case.
+constexpr char kWrittenEffects[] = R"(
+| "Inkbright Plus" (0) | `VeltraneInkbrightPlus` | E09F876E-8E48-4bbc-9B38-43DBF24F14DF |
+| "Charcoal" (1) | `VeltraneCharcoal` | A33BC3EA-0D4C-4ded-A80F-FDA5477BC733 |
+| "Colored Pencil" (2) | `VeltraneGraphitone` | 4A715257-AB96-4c1a-AE76-FAA313005DA8 |
+| "Dot Matrix" (3) | `VeltraneDots` | FD87E578-0B15-4121-93EF-FB612CEDB496 |
+| "Lumenvale Plus" (4) | `VeltraneLumenvalePlus` | 2A6DDF62-6B5C-45ce-8150-CCBB988FFF4A |
+| "Impressionist" (5) | `VeltraneImpressionist` | 0A4F549B-9FD0-43b4-A427-5B61909A3BC7 |
+| "Mosaic" (6) | `VeltraneMosaic` | CC9E43CC-564E-4d98-9203-3C499885105A |
+| "Oil" (7) | `VeltraneOil` | 906521C9-73EF-496d-AFA1-A8578067E59F |
+| "Paper Collage" (8) | `VeltranePaperCollage` | CD703926-8536-4e63-8814-010004907355 |
+| "Pencil Rubbing" (9) | `VeltranePencilRubbing` | 0A1BD8FC-76F1-4405-BB6C-B87713B7188C |
+| "Posterize" (10) | `VeltranePosterize` | B5764C5A-E7CF-4a71-9D3C-2D910353AF14 |
+| "Watercolor" (11) | `VeltraneWatercolor` | 61CBD50A-10DC-4029-90C4-911C5960B590 |
+)";
+
+struct WrittenEffect {
+  std::string name, file, guid;
+  int32_t index;
+};
+
+std::vector<WrittenEffect> ParseWrittenEffects() {
+  std::vector<WrittenEffect> rows;
+  std::istringstream lines(kWrittenEffects);
+  for (std::string line; std::getline(lines, line);) {
+    const size_t nameStart = line.find('"') + 1, nameEnd = line.find('"', nameStart);
+    const size_t fileStart = line.find('`') + 1, fileEnd = line.find('`', fileStart);
+    if (nameStart == 0 || fileStart == 0) continue;
+    const size_t guidStart = line.find_first_not_of(' ', line.find('|', fileEnd) + 1);
+    rows.push_back({line.substr(nameStart, nameEnd - nameStart), line.substr(fileStart, fileEnd - fileStart),
+                    line.substr(guidStart, 36), std::stoi(line.substr(line.find('(', nameEnd) + 1))});
+  }
+  return rows;
+}
+
+// Every build, by the file name written for it, registers the written name
+// and identifier and certifies with that identifier's text.
+TEST(RtfxRegistration, EveryBuildPresentsItsWrittenIdentifiers) {
+  const std::vector<WrittenEffect> written = ParseWrittenEffects();
+  ASSERT_EQ(written.size(), static_cast<size_t>(kEffectCount));
+  for (const wchar_t* host : {L"LIQUID", L"STUDIO"}) {
+    for (const WrittenEffect& row : written) {
+      SCOPED_TRACE(row.file);
+      EXPECT_EQ(row.index, &row - written.data());
+      LoadedPlugin plugin(ProgramFolder() + BuiltPlugin(host, row.file.c_str()));
+      ASSERT_TRUE(plugin.loaded());
+      HostDescriptor descriptor;
+      HostRegistry registry;
+      plugin.registerEffects(&registry, &descriptor);
+      EXPECT_EQ(descriptor.name, std::wstring(row.name.begin(), row.name.end()));
+      EXPECT_TRUE(IsEqualGuid(descriptor.guid, GuidText(row.guid.c_str())));
+      IFXBase* object = plugin.createEffect(nullptr);
+      ASSERT_NE(object, nullptr);
+      object->AddRef();
+      void* face = nullptr;
+      ASSERT_EQ(object->QueryInterface(GuidText("E676EAD0-D3A3-4C92-B8C1-8AD3F8D386A8"), &face), kResultOk);
+      EXPECT_EQ(std::string(static_cast<IFXCertified*>(face)->Certification()),
+                "{PINNCERTIFIED-START}\"" + row.guid + "\"{PINNCERTIFIED-END}");
+      static_cast<IFXCertified*>(face)->Release();
+      object->Release();
+    }
+  }
+}
+
 TEST(RtfxRegistration, ParseGuidRefusesMalformedText) {
   const Guid parsed = ParseGuid("61CBD50A-10DC-4029-90C4-911C5960B590");
   EXPECT_EQ(parsed.data1, 0x61CBD50Au);
@@ -66,13 +134,19 @@ TEST(RtfxRegistration, ParseGuidRefusesMalformedText) {
   EXPECT_TRUE(IsEqualGuid(ParseGuid("e09f876e-8e48-4BBC-9b38-43dbf24f14df"),
                           ParseGuid("E09F876E-8E48-4bbc-9B38-43DBF24F14DF")));
   for (const char* bad : {"", "61CBD50A-10DC-4029-90C4-911C5960B59", "61CBD50A-10DC-4029-90C4-911C5960B5900",
-                          "61CBD50A10DC-4029-90C4-911C5960B590", "61CBD50X-10DC-4029-90C4-911C5960B590"}) {
+                          "61CBD50A10DC-4029-90C4-911C5960B590", "61CBD50A-10DC-4029-90C4_911C5960B590",
+                          "61CBD50X-10DC-4029-90C4-911C5960B590"}) {
     EXPECT_EQ(ParseGuid(bad).data1, 0u) << bad;
   }
 }
 
 class RtfxPluginTest : public ::testing::Test {
  protected:
+  void SetUp() override {
+    ASSERT_TRUE(folder.plugin->loaded());
+    ASSERT_NE(folder.stubLibrary(), nullptr);
+    ASSERT_NE(folder.stubDialog(), nullptr);
+  }
   PluginFolder folder;
 };
 
@@ -377,6 +451,7 @@ TEST_F(RtfxDialogTest, SourceFramesAreFetchedOnceThroughTheFacesOperation) {
 TEST_F(RtfxPluginTest, WithoutTheDialogLibraryTheDialogReportsNoChange) {
   PluginFolder bare(kTestEffect, kStubLibraryFile, false);
   TransitionRef object(bare.NewTransition());
+  ASSERT_NE(object.object, nullptr);
   HostClip clip(object.object);
   void* face = nullptr;
   ASSERT_EQ(object->QueryInterface(kIidCustomUI2, &face), kResultOk);
@@ -400,6 +475,7 @@ TEST(RtfxDialogPreview, SourceFramesAreScaledOnlyWhenBothDimensionsDiffer) {
   PluginFolder folder(kEffectWatercolor, L"Tintwell.dll");  // an effect every library makes
   folder.folder.Copy(L"resources.dll", L"resources.dll");
   TransitionRef object(folder.NewTransition());
+  ASSERT_NE(object.object, nullptr);
   HostClip clip(object.object);
   HostRenderer renderer;
   renderer.sourceWidth = 720;

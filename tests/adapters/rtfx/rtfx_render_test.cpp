@@ -26,6 +26,10 @@ class RtfxRenderTest : public ::testing::Test {
     return object->Render(output.get(), &inputs, context, &time, 0);
   }
   const StubLibraryState& stub() const { return *folder.stubLibrary(); }
+  void SetUp() override {
+    ASSERT_NE(object.object, nullptr);
+    ASSERT_NE(folder.stubLibrary(), nullptr);
+  }
 
   PluginFolder folder;
   TransitionRef object{folder.NewTransition()};

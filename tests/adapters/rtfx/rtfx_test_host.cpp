@@ -146,7 +146,7 @@ HostClip::HostClip(rtfx::IFXBase* effect, double seconds) {
   context.start = Ticks25(10000);
   context.duration = Ticks25(static_cast<int64_t>(seconds * 1000));
   context.current = context.start;
-  effect->DefineParams(&context, &factory);
+  if (effect != nullptr) effect->DefineParams(&context, &factory);
 }
 
 }  // namespace tw::testing

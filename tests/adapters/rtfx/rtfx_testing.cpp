@@ -13,6 +13,7 @@ PluginFolder::PluginFolder(int32_t effect, const std::wstring& library, bool wit
 }
 
 rtfx::IFXBase* PluginFolder::NewTransition() const {
+  if (!plugin->loaded()) return nullptr;
   rtfx::IFXBase* object = plugin->createEffect(nullptr);
   if (object != nullptr) object->AddRef();
   return object;

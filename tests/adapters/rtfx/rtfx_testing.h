@@ -32,7 +32,8 @@ class PluginFolder {
   StubCustomUIState* stubDialog() const {
     return StubCustomUIStateOf(LoadedModule(folder.path() + L"VtCustomUI.dll"));
   }
-  // A new plug-in object with the test's reference.
+  // A new plug-in object with the test's reference; null when the plug-in
+  // did not load.
   rtfx::IFXBase* NewTransition() const;
 };
 

@@ -20,14 +20,14 @@ using namespace vegas;
 // parameters, fewer than any class's N.
 struct Stub {
   Stub() : module(LoadLibraryW((ProgramFolder() + kStubLibraryFile).c_str())) {
-    library = FindExport<GetEffectsLibraryProc>(module, "GetEffectsLibrary")();
+    if (module != nullptr) library = FindExport<GetEffectsLibraryProc>(module, "GetEffectsLibrary")();
   }
   ~Stub() {
-    library->Release();
-    FreeLibrary(module);
+    if (library != nullptr) library->Release();
+    if (module != nullptr) FreeLibrary(module);
   }
   HMODULE module;
-  IEffectLibrary* library;
+  IEffectLibrary* library = nullptr;  // the test stops when null
 };
 
 template <class Face>
@@ -38,6 +38,7 @@ Face* Query(::IUnknown* object, REFIID iid) {
 
 TEST(VegasEffectTransform, EveryClassCreatesAndAnswersItsFaces) {
   Stub stub;
+  ASSERT_NE(stub.library, nullptr);
   const IID kAnswered[] = {kIidTransitionInfo, kIidParamStreams, kIidHostPresetList, IID_IPersistStreamInit,
                            kIidParamAccess, IID_IMarshal, IID_IObjectSafety, IID_IPersistStorage,
                            IID_ISpecifyPropertyPages, IID_IPersistPropertyBag};
@@ -82,6 +83,7 @@ TEST(VegasEffectTransform, EveryClassCreatesAndAnswersItsFaces) {
 
 TEST(VegasEffectTransform, AnAggregatedObjectCountsOnItsOuterObject) {
   Stub stub;
+  ASSERT_NE(stub.library, nullptr);
   Outer outer;
   ::IUnknown* inner = nullptr;
   const TransitionClass& cls = kTransitionClasses[kEffectOil];
@@ -103,6 +105,7 @@ TEST(VegasEffectTransform, AnAggregatedObjectCountsOnItsOuterObject) {
 
 TEST(VegasEffectTransform, ObjectSafetyKnowsFourInterfaces) {
   Stub stub;
+  ASSERT_NE(stub.library, nullptr);
   ::IUnknown* object = nullptr;
   ASSERT_EQ(EffectTransform::Create(kTransitionClasses[0], stub.library, nullptr, IID_IUnknown, reinterpret_cast<void**>(&object)), S_OK);
   auto* safety = Query<IObjectSafety>(object, IID_IObjectSafety);
@@ -132,6 +135,7 @@ TEST(VegasEffectTransform, ObjectSafetyKnowsFourInterfaces) {
 
 TEST(VegasEffectTransform, StorageHoldsTheRecordInContents) {
   Stub stub;
+  ASSERT_NE(stub.library, nullptr);
   const TransitionClass& cls = kTransitionClasses[kEffectMosaic];
   const uint32_t bytes = RecordBytes(kClassValueCounts[kEffectMosaic]);
   ILockBytes* memory = nullptr;

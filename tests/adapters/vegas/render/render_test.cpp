@@ -25,17 +25,18 @@ struct StubLink {
   StubLink() {
     module = LoadLibraryW((ProgramFolder() + kStubLibraryFile).c_str());
     state = StubLibraryStateOf(module);
+    if (state == nullptr) return;  // the test stops on the null library
     state->renderCount = 0;
     state->failRender = false;
     library = FindExport<GetEffectsLibraryProc>(module, "GetEffectsLibrary")();
   }
   ~StubLink() {
-    library->Release();
-    FreeLibrary(module);
+    if (library != nullptr) library->Release();
+    if (module != nullptr) FreeLibrary(module);
   }
-  HMODULE module;
-  StubLibraryState* state;
-  IEffectLibrary* library;
+  HMODULE module = nullptr;
+  StubLibraryState* state = nullptr;
+  IEffectLibrary* library = nullptr;
 };
 
 struct SurfaceLayout {
@@ -103,6 +104,7 @@ TEST(VegasRender, DescribesThePicturesAndTheFrameTimeAsTheLibraryExpects) {
   for (const auto& layout : kLayouts) {
     SCOPED_TRACE(layout.name);
     StubLink stub;
+    ASSERT_NE(stub.library, nullptr);
     RenderFixture f(stub.library, layout.out, layout.in0, layout.in1);
     ASSERT_EQ(f.object.Execute(nullptr, &clip, nullptr), S_OK);
     ASSERT_EQ(stub.state->renderCount, 1);
@@ -158,6 +160,7 @@ TEST(VegasRender, DescribesThePicturesAndTheFrameTimeAsTheLibraryExpects) {
   for (const auto& time : kTimes) {
     SCOPED_TRACE(time.name);
     StubLink stub;
+    ASSERT_NE(stub.library, nullptr);
     RenderFixture f(stub.library);
     f.output.answersTiming = time.answersTiming;
     f.output.timing = FrameTimingRecord{1.0, 25.0, 20000000};
@@ -178,6 +181,7 @@ TEST(VegasRender, DescribesThePicturesAndTheFrameTimeAsTheLibraryExpects) {
 
 TEST(VegasRender, TheLibraryReadsTheFramesValuesOfItsOwnKinds) {
   StubLink stub;
+  ASSERT_NE(stub.library, nullptr);
   RenderFixture f(stub.library);
   ParamRecord record = EmptyRecord(kStubN);
   for (int32_t i = 0; i < kStubN; ++i) record.values[i].choice = 40 + i;
@@ -225,6 +229,7 @@ TEST(VegasRender, PreviewBypassCutsToEitherInputByItsOwnRows) {
   for (const auto& cut : kCuts) {
     SCOPED_TRACE(cut.progress);
     StubLink stub;
+    ASSERT_NE(stub.library, nullptr);
     RenderFixture f(stub.library, kPlain, kPadded, kStraight);
     f.object.SetProgress(cut.progress);
     ASSERT_EQ(f.object.Execute(nullptr, nullptr, nullptr), S_OK);
@@ -234,6 +239,7 @@ TEST(VegasRender, PreviewBypassCutsToEitherInputByItsOwnRows) {
 
   // An empty region copies nothing.
   StubLink stub;
+  ASSERT_NE(stub.library, nullptr);
   RenderFixture f(stub.library);
   const std::vector<uint8_t> before = f.output.Rows();
   const DXWorkInfo empty = {Bounds(0, 0, kWidth, 0), Bounds(0, 0, kWidth, 0)};
@@ -257,6 +263,7 @@ TEST(VegasRender, AFailedLockReleasesTheLocksAlreadyTaken) {
   for (const auto& failure : kFailures) {
     SCOPED_TRACE(failure.surface);
     StubLink stub;
+    ASSERT_NE(stub.library, nullptr);
     RenderFixture f(stub.library);
     for (TestSurface* surface : {&f.output, &f.input0, &f.input1}) {
       if (surface->name == failure.surface) surface->lockResult = kRefused;
@@ -270,6 +277,7 @@ TEST(VegasRender, AFailedLockReleasesTheLocksAlreadyTaken) {
   // A surface that claims its samples in place and gives no address for them.
   {
     StubLink stub;
+    ASSERT_NE(stub.library, nullptr);
     RenderFixture f(stub.library);
     f.input1.addressable = false;
     EXPECT_EQ(f.object.Execute(nullptr, nullptr, nullptr), E_FAIL);
@@ -279,6 +287,7 @@ TEST(VegasRender, AFailedLockReleasesTheLocksAlreadyTaken) {
 
   // The "do" bounds must cover the output's.
   StubLink stub;
+  ASSERT_NE(stub.library, nullptr);
   RenderFixture f(stub.library);
   const DXWorkInfo narrow = {Bounds(0, 0, kWidth - 1, kHeight), Bounds(0, 0, kWidth, kHeight)};
   BOOL go = TRUE;
@@ -305,6 +314,7 @@ TEST(VegasRender, ARenderThatCannotRunShowsThePlainInputAndFails) {
     for (const float progress : {0.25f, 0.75f}) {
       SCOPED_TRACE(progress);
       StubLink stub;
+      ASSERT_NE(stub.library, nullptr);
       stub.state->failRender = c.failRender;
       RenderFixture f(c.library ? stub.library : nullptr, kStraight, kPlain, kPlain, c.effect);
       f.object.SetProgress(progress);
