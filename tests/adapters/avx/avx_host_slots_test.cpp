@@ -41,7 +41,7 @@ bool Is(const Guid* a, const Guid& b) { return a != nullptr && IsEqualGuid(*a, b
 // A picture: slots 4 width, 5 height, 6 and 7 the two host words, 8 layout,
 // 9 field, 11 pixel aspect, 13 row stride of a plane, 17 pixels.
 struct Picture {
-  Picture(const char* role, SlotLog& log, int32_t width, int32_t height, int32_t word)
+  Picture(const char* role, HostCallLog& log, int32_t width, int32_t height, int32_t word)
       : object(role, log,
                {TW_HOST_UNKNOWN_SLOTS, Uncalled<3>(), Slot(&Value<4, &Picture::width>),
                 Slot(&Value<5, &Picture::height>), Slot(&Value<6, &Picture::word1>), Slot(&Value<7, &Picture::word2>),
@@ -89,7 +89,7 @@ struct Picture {
 
 // A time: slot 3.
 struct Time {
-  Time(const char* role, SlotLog& log, double value)
+  Time(const char* role, HostCallLog& log, double value)
       : object(role, log, {TW_HOST_UNKNOWN_SLOTS, Slot(&Get)}, kNoInterface), value(value) {}
   static HResult TW_COMCALL Get(Time* self, double* out) {
     TW_SLOT_CALLED(&self->object, 3);
@@ -102,7 +102,7 @@ struct Time {
 
 // An input: slot 5 (frame time, field, layout) gives its picture.
 struct Input {
-  Input(SlotLog& log, Picture& picture)
+  Input(HostCallLog& log, Picture& picture)
       : object("input", log, {TW_HOST_UNKNOWN_SLOTS, Uncalled<3>(), Uncalled<4>(), Slot(&Get)}, kNoInterface),
         picture(picture) {}
   static HResult TW_COMCALL Get(Input* self, double frameTime, int32_t field, int32_t layout, HostObject** out) {
@@ -123,7 +123,7 @@ struct Input {
 
 // The output source: slot 4 (index, two identifiers) gives the output picture.
 struct Output {
-  Output(SlotLog& log, Picture& picture)
+  Output(HostCallLog& log, Picture& picture)
       : object("output source", log, {TW_HOST_UNKNOWN_SLOTS, Uncalled<3>(), Slot(&Get)}, kNoInterface),
         picture(picture) {}
   static HResult TW_COMCALL Get(Output* self, int32_t index, const Guid* a, const Guid* b, HostObject** out) {
@@ -142,7 +142,7 @@ struct Output {
 // time and its distance, 20 sets a key's value, 21 adds a key, 24 sets a
 // key's interpolation.
 struct Keyframes {
-  explicit Keyframes(SlotLog& log)
+  explicit Keyframes(HostCallLog& log)
       : object("keyframes", log,
                {TW_HOST_UNKNOWN_SLOTS, Uncalled<3>(),  Uncalled<4>(),     Uncalled<5>(),  Uncalled<6>(),
                 Slot(&Count),          Uncalled<8>(),  Uncalled<9>(),     Uncalled<10>(), Uncalled<11>(),
@@ -195,7 +195,7 @@ struct Keyframes {
 // range), 5 its value, 6 sets it, 9 its value at a time, 10 sets a value that
 // is not animated, 13 a component of a point or colour.
 struct Parameter {
-  Parameter(SlotLog& log, const Guid& type, std::vector<uint8_t> value)
+  Parameter(HostCallLog& log, const Guid& type, std::vector<uint8_t> value)
       : object("parameter", log,
                {TW_HOST_UNKNOWN_SLOTS, Slot(&Attribute), Uncalled<4>(), Slot(&Value), Slot(&SetValue), Uncalled<7>(),
                 Uncalled<8>(), Slot(&ValueAt), Slot(&SetValueAt), Uncalled<11>(), Uncalled<12>(), Slot(&Component)},
@@ -280,7 +280,7 @@ std::vector<uint8_t> Bytes(std::initializer_list<T> values) {
 // frame, 9 the length in frames, 11 the input count, 12 an input, 18 a
 // parameter by identifier, 20 frames per second.
 struct Context {
-  explicit Context(SlotLog& log)
+  explicit Context(HostCallLog& log)
       : object("context", log,
                {TW_HOST_UNKNOWN_SLOTS, Uncalled<3>(), Uncalled<4>(), Slot(&FrameRows), Uncalled<6>(), Uncalled<7>(),
                 Uncalled<8>(), Slot(&Length), Uncalled<10>(), Slot(&InputCount), Slot(&GetInput), Uncalled<13>(),
@@ -347,7 +347,7 @@ TEST(AvxHostSlots, ARenderReadsEveryValueFromItsWrittenSlot) {
   ASSERT_NE(effect, nullptr);
   StubLibraryState& stub = *avx.stub();
 
-  SlotLog log;
+  HostCallLog log;
   Picture outputPicture("output picture", log, kWidth, kHeight, 0x100);
   Picture fromPicture("input picture", log, kWidth, kHeight, 0x200);
   Picture toPicture("input picture", log, kWidth, kHeight, 0x300);
@@ -456,7 +456,7 @@ TEST(AvxHostSlots, OpeningAPresetWritesEveryValueThroughItsWrittenSlot) {
   auto* component = static_cast<avx::IAVXUpdateParams*>(made);
   ASSERT_NE(component, nullptr);
 
-  SlotLog log;
+  HostCallLog log;
   Context set(log);
   Time time("time", log, 20.0), second("second", log, 0.0);
   Parameter popup(log, kPopupType, Bytes<int32_t>({101}));  // "Open preset..."
@@ -541,7 +541,7 @@ const Guid kControlClass = GuidText("B710C2BC-DD00-4F3C-A8CC-ED5451F20BB4");
 // and adds top-level controls (15); a control adds items or grouped controls
 // (7).
 struct Definition {
-  Definition(SlotLog& log, const Guid& classId) : object(RoleOf(classId), log, SlotsOf(classId), kNoInterface) {}
+  Definition(HostCallLog& log, const Guid& classId) : object(RoleOf(classId), log, SlotsOf(classId), kNoInterface) {}
 
   static const char* RoleOf(const Guid& classId) {
     return IsEqualGuid(classId, kPluginClass)      ? "plug-in definition"
@@ -638,7 +638,7 @@ struct Definition {
 
 // The definition factory: slot 3 makes a definition of a class.
 struct DefinitionFactory {
-  explicit DefinitionFactory(SlotLog& log)
+  explicit DefinitionFactory(HostCallLog& log)
       : object("definition factory", log, {TW_HOST_UNKNOWN_SLOTS, Slot(&Create)}, kNoInterface), log(log) {}
   static HResult TW_COMCALL Create(DefinitionFactory* self, const Guid* classId, HostObject* outer, const Guid* iid,
                                    HostObject** out) {
@@ -658,13 +658,14 @@ struct DefinitionFactory {
     return found;
   }
   HostObject object;
-  SlotLog& log;
+  HostCallLog& log;
   std::vector<std::unique_ptr<Definition>> made;
 };
 
 // The host's unknown: it answers the definition factory.
 struct RegisteringHost {
-  explicit RegisteringHost(SlotLog& log) : object("host", log, {TW_HOST_UNKNOWN_SLOTS}, kNoInterface), factory(log) {
+  explicit RegisteringHost(HostCallLog& log)
+      : object("host", log, {TW_HOST_UNKNOWN_SLOTS}, kNoInterface), factory(log) {
     object.faces = {{kFactoryIid, &factory.object}};
   }
   HostObject object;
@@ -679,7 +680,7 @@ TEST(AvxHostSlots, RegistrationDefinesThroughTheFactorysWrittenSlots) {
   ASSERT_TRUE(avx.loaded());
   using Slots = std::vector<int32_t>;
   {
-    SlotLog log;
+    HostCallLog log;
     RegisteringHost host(log);
     HostObject* out = nullptr;
     ASSERT_EQ(avx.registerPlugin(host.object.as<avx::IACFUnknown>(), reinterpret_cast<void**>(&out)), avx::kAvxOk);
@@ -691,7 +692,7 @@ TEST(AvxHostSlots, RegistrationDefinesThroughTheFactorysWrittenSlots) {
     EXPECT_EQ(host.factory.made[0]->object.references, 1) << "the host's own";
     EXPECT_EQ(host.object.references + host.factory.object.references, 0);
   }
-  SlotLog log;
+  HostCallLog log;
   RegisteringHost host(log);
   HostObject* out = nullptr;
   ASSERT_EQ(avx.registerComponent(host.object.as<avx::IACFUnknown>(), kEffectOil, reinterpret_cast<void**>(&out)),

@@ -109,16 +109,16 @@ int32_t CallerArgumentBytes(const void* returnAddress) {
   return -1;
 }
 
-std::vector<int32_t> SlotLog::SlotsOf(const std::string& object, int32_t from) const {
+std::vector<int32_t> HostCallLog::SlotsOf(const std::string& object, int32_t from) const {
   std::vector<int32_t> slots;
-  for (const SlotCall& call : calls) {
+  for (const HostCall& call : calls) {
     if (call.object == object && call.slot >= from) slots.push_back(call.slot);
   }
   std::sort(slots.begin(), slots.end());
   return slots;
 }
 
-HostObject::HostObject(std::string role, SlotLog& log, const std::vector<SlotEntry>& slots, HResult noInterface)
+HostObject::HostObject(std::string role, HostCallLog& log, const std::vector<SlotEntry>& slots, HResult noInterface)
     : role(std::move(role)), log(log), noInterface(noInterface) {
   for (const SlotEntry& s : slots) {
     functions.push_back(s.function);
@@ -128,7 +128,7 @@ HostObject::HostObject(std::string role, SlotLog& log, const std::vector<SlotEnt
 }
 
 void HostObject::Called(int32_t slot, const void* returnAddress) {
-  const SlotCall call{role, slot, CallerArgumentBytes(returnAddress), argumentBytes[slot]};
+  const HostCall call{role, slot, CallerArgumentBytes(returnAddress), argumentBytes[slot]};
   log.calls.push_back(call);
   if (call.writtenBytes < 0) {
     ADD_FAILURE() << role << ": slot " << slot << " was called; no call should reach it";

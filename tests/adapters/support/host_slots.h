@@ -6,6 +6,11 @@
 // 32-bit build, the bytes of arguments its caller passed, which must be the
 // bytes of the slot's written argument list (the callee pops them there, so
 // any other count unbalances the caller's stack).
+//
+// Unlike raw_slots.h, whose slots take every argument as one machine word,
+// each function here has its slot's written signature, so hosts whose slots
+// take doubles by value (the AVX host's times) are typed as written on both
+// builds.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -39,7 +44,7 @@ SlotEntry Slot(R(TW_COMCALL* function)(A...)) {
   return {reinterpret_cast<void*>(function), ArgumentBytes(function)};
 }
 
-struct SlotCall {
+struct HostCall {
   std::string object;  // the host object's role
   int32_t slot;
   int32_t argumentBytes;  // what the caller passed; -1 where not read
@@ -50,8 +55,8 @@ struct SlotCall {
 // reaches a slot no call should reach, or (32-bit build) passes other bytes
 // than the slot's written list, also fails the running test at once, before
 // an unbalanced stack can take the program down.
-struct SlotLog {
-  std::vector<SlotCall> calls;
+struct HostCallLog {
+  std::vector<HostCall> calls;
 
   // The slots of `object` at or above `from` (past IUnknown's), sorted: what
   // was called, how often.
@@ -61,7 +66,7 @@ struct SlotLog {
 // A host object: its first word addresses its table. Role objects hold one as
 // their first member, so a slot function may take the role object itself.
 struct HostObject {
-  HostObject(std::string role, SlotLog& log, const std::vector<SlotEntry>& slots, HResult noInterface);
+  HostObject(std::string role, HostCallLog& log, const std::vector<SlotEntry>& slots, HResult noInterface);
   HostObject(const HostObject&) = delete;
   HostObject& operator=(const HostObject&) = delete;
 
@@ -75,7 +80,7 @@ struct HostObject {
 
   void* const* table;
   std::string role;
-  SlotLog& log;
+  HostCallLog& log;
   std::vector<void*> functions;
   std::vector<int32_t> argumentBytes;
   HResult noInterface;     // QueryInterface's answer for what the object lacks

@@ -61,7 +61,7 @@ struct Surface;
 // A sample pointer of a lock: 4 the native view, 11 unpacks a rectangle; a
 // read-write pointer also 14, packs one back.
 struct SamplePointer {
-  SamplePointer(SlotLog& log, Surface& surface, bool readWrite)
+  SamplePointer(HostCallLog& log, Surface& surface, bool readWrite)
       : object(readWrite ? "read-write pointer" : "read pointer", log,
                readWrite ? std::initializer_list<SlotEntry>{TW_HOST_UNKNOWN_SLOTS, Uncalled<3>(), Slot(&Native),
                                                             Uncalled<5>(), Uncalled<6>(), Uncalled<7>(), Uncalled<8>(),
@@ -86,7 +86,7 @@ struct SamplePointer {
 
 // The surface's timing face: slot 3 copies the record.
 struct TimingFace {
-  explicit TimingFace(SlotLog& log)
+  explicit TimingFace(HostCallLog& log)
       : object("frame timing", log, {TW_HOST_UNKNOWN_SLOTS, Slot(&Info)}, E_NOINTERFACE) {}
   static HRESULT TW_COMCALL Info(TimingFace* self, void* out, uint32_t size) {
     TW_SLOT_CALLED(&self->object, 3);
@@ -101,7 +101,7 @@ struct TimingFace {
 // A surface: 3 its generation, 6 its sample format, 7 its bounds, 10 locks a
 // region and hands out a sample pointer.
 struct Surface {
-  Surface(const char* role, SlotLog& log, int32_t width, int32_t height, uint32_t format, uint8_t seed)
+  Surface(const char* role, HostCallLog& log, int32_t width, int32_t height, uint32_t format, uint8_t seed)
       : object(role, log,
                {TW_HOST_UNKNOWN_SLOTS, Slot(&Generation), Uncalled<4>(), Uncalled<5>(), Slot(&PixelFormat),
                 Slot(&GetBounds), Uncalled<8>(), Uncalled<9>(), Slot(&Lock), Uncalled<11>(), Uncalled<12>(),
@@ -213,7 +213,7 @@ TEST(VegasHostSlots, AFrameLocksDescribesAndTimesEachSurfaceThroughItsWrittenSlo
     ASSERT_EQ(static_cast<vegas::IDXEffect*>(properties)->put_Progress(0.5f), S_OK);
     static_cast<vegas::IDXEffect*>(properties)->Release();
 
-    SlotLog log;
+    HostCallLog log;
     Surface from("input surface", log, kWidth, kHeight, format, 1);
     Surface to("input surface", log, kWidth, kHeight, format, 2);
     Surface output("output surface", log, kWidth, kHeight, format, 3);
