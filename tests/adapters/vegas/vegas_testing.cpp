@@ -3,6 +3,8 @@
 #include <cstring>
 #include <thread>
 
+#include "adapters/link/lib_link.h"
+
 namespace tw::testing {
 
 using namespace vegas;
@@ -147,6 +149,30 @@ DWORD RegSvr32(const std::wstring& path, bool unregister) {
   CloseHandle(process.hThread);
   CloseHandle(process.hProcess);
   return code;
+}
+
+StubbedServer::StubbedServer()
+    : stub(folder.Copy(kStubLibraryFile, L"Tintwell.dll")),
+      module(LoadLibraryW(folder.Copy(kServerFile, kServerFile).c_str())) {}
+
+StubbedServer::~StubbedServer() {
+  if (module != nullptr) FreeLibrary(module);
+}
+
+StubLibraryState* StubbedServer::state() const { return StubLibraryStateOf(LoadedModule(stub)); }
+
+void* StubbedServer::NewObject(const wchar_t* clsid, REFIID iid) const {
+  using DllGetClassObjectProc = HRESULT(TW_COMCALL*)(REFCLSID, REFIID, void**);
+  const auto getClassObject = FindExport<DllGetClassObjectProc>(module, "DllGetClassObject");
+  IClassFactory* factory = nullptr;
+  if (getClassObject == nullptr ||
+      FAILED(getClassObject(ClassId(clsid), IID_IClassFactory, reinterpret_cast<void**>(&factory)))) {
+    return nullptr;
+  }
+  void* object = nullptr;
+  factory->CreateInstance(nullptr, iid, &object);
+  factory->Release();
+  return object;
 }
 
 CLSID ClassId(const wchar_t* text) {

@@ -14,6 +14,7 @@
 #include "adapters/vegas/render/render_transition.h"
 #include "adapters/vegas/transition/param_state.h"
 #include "adapters/vegas/transition/video_host_face.h"
+#include "tests/adapters/support/adapter_testing.h"
 
 namespace tw::testing {
 
@@ -153,6 +154,25 @@ IID AsIid(const Guid& guid);
 
 // The COM server as the build leaves it beside the tests.
 inline constexpr wchar_t kServerFile[] = L"TintwellVegasHost.dll";
+
+// The server loaded from a folder of its own with the stub library beside
+// it (and no install path), so its transitions render through the stub.
+struct StubbedServer {
+  StubbedServer();
+  ~StubbedServer();
+  StubbedServer(const StubbedServer&) = delete;
+  StubbedServer& operator=(const StubbedServer&) = delete;
+
+  StubLibraryState* state() const;
+  // A new object of class `clsid` through the server's class factory, with
+  // the caller's reference on `iid`; null on failure.
+  void* NewObject(const wchar_t* clsid, REFIID iid) const;
+
+  InstallPathKey key{kProductKey};
+  TempFolder folder;
+  std::wstring stub;
+  HMODULE module;
+};
 
 // regsvr32's exit code for the server at `path`.
 DWORD RegSvr32(const std::wstring& path, bool unregister);
