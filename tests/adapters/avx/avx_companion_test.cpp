@@ -275,25 +275,6 @@ TEST_F(CompanionTest, HelpReachesTheViewerWithTheEffectsTopicAndTheHelpFile) {
   }
 }
 
-// The host's current folder for a while: a project or media folder that
-// others may write to.
-class CurrentFolder {
- public:
-  explicit CurrentFolder(const std::wstring& folder) {
-    wchar_t old[MAX_PATH * 2] = {};
-    GetCurrentDirectoryW(MAX_PATH * 2, old);
-    old_ = old;
-    changed_ = SetCurrentDirectoryW(folder.c_str()) != FALSE;
-  }
-  ~CurrentFolder() { SetCurrentDirectoryW(old_.c_str()); }
-
-  bool changed() const { return changed_; }
-
- private:
-  std::wstring old_;
-  bool changed_ = false;
-};
-
 TEST_F(CompanionTest, HelpRunsTheSystemsRundll32NotOneInTheCurrentFolder) {
   // A recorder named rundll32.exe in the current folder would record its own
   // start; the system's program runs the companion, which starts the viewer.

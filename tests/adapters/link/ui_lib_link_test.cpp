@@ -80,9 +80,8 @@ TEST_F(LinkTest, TheBareNameFindsTheDialogLibraryInTheApplicationsFolderOnly) {
   const std::wstring name = L"TwDialogProbe" + std::to_wstring(GetCurrentProcessId()) + L".dll";
   const std::wstring besideProgram = ProgramFolder() + name;
   TempFolder current;
-  wchar_t savedFolder[MAX_PATH];
-  GetCurrentDirectoryW(MAX_PATH, savedFolder);
-  ASSERT_TRUE(SetCurrentDirectoryW(current.path().c_str()));
+  CurrentFolder inCurrent(current.path());
+  ASSERT_TRUE(inCurrent.changed());
   struct Case {
     const char* where;
     bool inApplicationFolder, found;
@@ -102,7 +101,6 @@ TEST_F(LinkTest, TheBareNameFindsTheDialogLibraryInTheApplicationsFolderOnly) {
     }
     if (c.inApplicationFolder) DeleteFileW(besideProgram.c_str());
   }
-  SetCurrentDirectoryW(savedFolder);
 }
 
 TEST_F(LinkTest, ADialogLibraryWithoutTheExportGivesNoDialog) {

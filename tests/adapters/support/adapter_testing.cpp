@@ -25,6 +25,15 @@ std::wstring ProgramFolder() {
   return full.substr(0, full.rfind(L'\\') + 1);
 }
 
+CurrentFolder::CurrentFolder(const std::wstring& folder) {
+  wchar_t saved[MAX_PATH * 2] = {};
+  GetCurrentDirectoryW(MAX_PATH * 2, saved);
+  saved_ = saved;
+  changed_ = SetCurrentDirectoryW(folder.c_str()) != FALSE;
+}
+
+CurrentFolder::~CurrentFolder() { SetCurrentDirectoryW(saved_.c_str()); }
+
 TempFolder::TempFolder() {
   wchar_t temp[MAX_PATH];
   const DWORD n = GetTempPathW(MAX_PATH, temp);

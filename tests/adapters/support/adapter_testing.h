@@ -41,6 +41,22 @@ class TempFolder {
   std::vector<std::wstring> files_;
 };
 
+// The process's current folder set to `folder` for the object's life: a
+// project or media folder of the host's, where anyone may plant a file.
+class CurrentFolder {
+ public:
+  explicit CurrentFolder(const std::wstring& folder);
+  ~CurrentFolder();
+  CurrentFolder(const CurrentFolder&) = delete;
+  CurrentFolder& operator=(const CurrentFolder&) = delete;
+
+  bool changed() const { return changed_; }
+
+ private:
+  std::wstring saved_;
+  bool changed_ = false;
+};
+
 // A stand-in adapter module loaded from a folder of its own, so that "beside
 // the adapter" means that folder.
 class StandInAdapter {
